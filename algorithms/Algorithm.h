@@ -1,0 +1,33 @@
+#pragma once
+// The interface through which the context declares, prepares and drives an algorithm.
+#include <string>
+#include <vector>
+
+#include "framework/Forward.h"
+
+namespace vendil {
+
+class Algorithm {
+ public:
+  virtual ~Algorithm() = default;
+  // One generation of the algorithm on one deme.
+  virtual bool advanceDeme(const StateP& state, const DemeP& deme) = 0;
+  // One generation on every deme, in order; true only if every deme's advance was.
+  virtual bool advancePopulation(const StateP& state);
+  // The algorithm run by itself on the first deme (nothing in the framework calls it).
+  virtual bool runStandalone(const StateP& state) = 0;
+  virtual bool initialize(const StateP& state);
+  virtual void declareParameters(const StateP& state);
+  virtual void spareHook();
+
+  // Stores a new fitness from the evaluator in the individual.
+  void evaluate(const IndividualP& individual);
+
+  std::string name;
+  std::vector<SelectionOperatorP> selectionOperators;
+  CrossoverP crossover;
+  MutationP mutation;
+  EvaluateOpP evaluator;
+};
+
+}  // namespace vendil

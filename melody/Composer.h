@@ -1,0 +1,33 @@
+#pragma once
+// One melody run, from a fresh evolution context to the best melody: shared by the desktop
+// program's run command and the headless composer.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+namespace tavrel {
+
+struct ComposeSettings {
+  std::uint32_t populationSize = 30;
+  std::uint32_t generations = 30;
+  double mutationProbability = 0.3;
+  std::int32_t seed = 0;         // 0: the context seeds itself from the clock
+  std::ostream* trace = nullptr;  // where the run's trace goes; null suppresses it
+};
+
+struct Melody {
+  std::vector<std::int8_t> notes;
+  double fitness = 0.0;
+};
+
+// The number of notes of every composed melody.
+constexpr std::uint32_t melodyLength = 16;
+
+// Runs the evolution with the settings; the hall of fame's melody, or none when the run failed.
+std::optional<Melody> compose(const ComposeSettings& settings);
+
+// Whether a population of that many melodies fits in this machine's memory.
+bool populationFitsInMemory(std::uint64_t populationSize);
+
+}  // namespace tavrel

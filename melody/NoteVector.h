@@ -1,0 +1,44 @@
+#pragma once
+// The genotype of a melody: a fixed number of note indices into two octaves of a minor scale.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "genotypes/Genotype.h"
+
+namespace tavrel {
+
+// Pitch in semitones above the lowest note, by note index 0..13.
+extern const std::array<std::int8_t, 14> scalePitches;
+// The note indices a melody may start and end on: the lowest note, its third, fifth and octave.
+extern const std::array<std::int8_t, 4> chordNotes;
+// Note names by pitch 0..22.
+extern const std::array<const char*, 23> noteNames;
+
+class NoteVector : public vendil::Genotype {
+ public:
+  explicit NoteVector(std::uint32_t size);
+  bool initialize(const vendil::StateP& state) override;
+  vendil::GenotypeP copy() const override;
+  std::vector<vendil::CrossoverOpP> crossoverOperators() override;
+  std::vector<vendil::MutationOpP> mutationOperators() override;
+  void declareParameters(const vendil::StateP& state) override;
+  void write(vendil::XmlElement& element) const override;
+
+  std::vector<std::int8_t> notes;
+  std::uint32_t size;
+};
+
+// One-point crossover: a head of one parent, the tail of the other.
+class NoteVectorCrossover : public vendil::CrossoverOp {
+ public:
+  bool mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2, vendil::GenotypeP child) override;
+};
+
+// Steps one note up or down the scale, wrapping modulo 13.
+class NoteVectorMutation : public vendil::MutationOp {
+ public:
+  bool mutate(vendil::GenotypeP genotype) override;
+};
+
+}  // namespace tavrel

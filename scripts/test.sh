@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the suite (GUI tests in Xvfb), the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzzer for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDIL_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDIL_SANITIZE=ON -DVENDIL_WERROR=ON \
+  -DTAVREL_GUI=OFF -DTAVREL_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz (${fuzz_seconds} s each)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDIL_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$jobs"
+for fuzzer in build-fuzz/bin/fuzz_*; do
+  name=${fuzzer##*/fuzz_}
+  corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "-- $name"
+  (cd build-fuzz && "bin/fuzz_$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+    -print_final_stats=1 "corpus/$name" 2>"fuzz-$name.log") \
+    || { tail -n 60 "build-fuzz/fuzz-$name.log"; echo "fuzzer $name failed"; exit 1; }
+  grep -E '^(stat::number_of_executed_units|Done)' "build-fuzz/fuzz-$name.log" || true
+done
+echo "All tests passed."

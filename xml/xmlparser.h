@@ -1,0 +1,106 @@
+#pragma once
+// XML support: the element tree, the reader that builds it from text, and the writer that renders it.
+//
+// Texts cross this interface as zero-terminated strings; a null pointer stands for "none"
+// (no name, no value, no text). Every lookup that finds nothing returns the empty handle or null.
+#include <string>
+
+namespace vendil {
+
+// Status codes of the reader and the writer; errorMessage gives their texts.
+enum XmlStatus : int {
+  XmlNoError = 0,
+  XmlWarningUnmatchedEndTag = 1,
+  XmlWarningNoXmlTagFound = 2,
+  XmlErrorNoXmlData = 3,
+  XmlErrorMissingTagName = 4,
+  XmlErrorMissingEndTagName = 5,
+  XmlErrorUnmatchedEndTag = 6,
+  XmlErrorUnmatchedEndClearTag = 7,
+  XmlErrorUnexpectedToken = 8,
+  XmlErrorNoElements = 9,
+  XmlErrorFileNotFound = 10,
+  XmlErrorFirstTagNotFound = 11,
+  XmlErrorUnknownCharacterEntity = 12,
+  XmlErrorCharacterCodeAbove255 = 13,
+  XmlErrorCharConversionError = 14,
+  XmlErrorCannotOpenWriteFile = 15,
+  XmlErrorCannotWriteFile = 16,
+  XmlErrorBase64DataSizeIsNotMultipleOf4 = 17,
+  XmlErrorBase64DecodeIllegalCharacter = 18,
+  XmlErrorBase64DecodeTruncatedData = 19,
+  XmlErrorBase64DecodeBufferTooSmall = 20
+};
+
+// Where a parse stopped, and why. Line and column count from 1.
+struct XmlParseReport {
+  XmlStatus error = XmlNoError;
+  int line = 0;
+  int column = 0;
+};
+
+namespace detail {
+struct XmlRecord;
+}
+
+// A reference-counted handle to one element of a tree, or to none (the empty handle).
+class XmlElement {
+ public:
+  XmlElement() = default;
+  XmlElement(const XmlElement& other);
+  XmlElement(XmlElement&& other) noexcept;
+  XmlElement& operator=(const XmlElement& other);
+  XmlElement& operator=(XmlElement&& other) noexcept;
+  ~XmlElement();
+
+  // --- building (the writer) ---
+  // A new element with a copy of the name, no parent and no content.
+  static XmlElement createTopElement(const char* name, bool isDeclaration = false);
+  // Moves a named child here at the content position (-1: at the end); an unnamed child (a parsed
+  // document's top) gives up each of its children instead. Returns the child.
+  XmlElement addChild(XmlElement child, int position = -1);
+  // Appends an attribute; value may be null (written as the bare name). A null name adds nothing.
+  void addAttribute(const char* name, const char* value);
+  void addText(const char* text, int position = -1);
+  // The tags are not copied and must outlive the element.
+  void addRawSection(const char* value, const char* openTag = "<![CDATA[", const char* closeTag = "]]>",
+                     int position = -1);
+  // The element as XML text: indented when format is set (and whitespace trimming is on), else one line.
+  std::string toText(bool format) const;
+  // Writes the element to a file, with an XML header unless it is a declaration.
+  XmlStatus writeFile(const char* path, const char* encoding = nullptr, bool format = true) const;
+
+  // --- queries ---
+  const char* elementName() const;
+  int childCount() const;
+  int childCount(const char* name) const;  // children of that name, compared without case
+  XmlElement childAt(int index) const;
+  // The next child of that name (without case) from *position on; advances *position past it.
+  XmlElement findChild(const char* name, int* position = nullptr) const;
+  const char* attributeValue(const char* name, int* position = nullptr) const;
+  const char* textAt(int index) const;
+  bool isEmpty() const { return record_ == nullptr; }
+  bool isDeclaration() const;
+  int elementCount() const;
+
+ private:
+  explicit XmlElement(detail::XmlRecord* record);
+  friend struct detail::XmlRecord;
+  friend class XmlReader;
+  detail::XmlRecord* record_ = nullptr;
+};
+
+// Process-wide options. Returns false when the encoding code (1..6) was taken, true when it was not.
+bool setXmlOptions(int encoding, bool detectUtf16 = true, bool trimWhitespace = true,
+                   bool joinTextsAcrossComments = true);
+const char* errorMessage(XmlStatus status);
+// Text with &, <, >, " and ' replaced by their entities, as the writer escapes texts and values.
+std::string escapeXml(const std::string& text);
+
+// Parses XML text; with firstTag, returns that element (matched without case) rather than the top.
+XmlElement parseText(const char* text, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
+XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
+// Like parseFromFile, but any code other than 0 is reported on standard error and ends the process.
+XmlElement parseFileOrAbort(const char* path, const char* firstTag);
+
+}  // namespace vendil
