@@ -1,36 +1,410 @@
+// The element tree: handles and their reference counting, the records, the queries and the building
+// operations, the process-wide options and the status messages.
 #include "xml/xmlparser.h"
 
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "xml/xmlrecord.h"
+
 namespace vendil {
+namespace detail {
 
-XmlElement::XmlElement(const XmlElement&) {}
-XmlElement::XmlElement(XmlElement&&) noexcept {}
-XmlElement& XmlElement::operator=(const XmlElement&) { return *this; }
-XmlElement& XmlElement::operator=(XmlElement&&) noexcept { return *this; }
-XmlElement::~XmlElement() {}
-XmlElement::XmlElement(detail::XmlRecord* record) : record_(record) {}
+namespace {
 
-XmlElement XmlElement::createTopElement(const char*, bool) { return XmlElement(); }
-XmlElement XmlElement::addChild(XmlElement child, int) { return child; }
-void XmlElement::addAttribute(const char*, const char*) {}
-void XmlElement::addText(const char*, int) {}
-void XmlElement::addRawSection(const char*, const char*, const char*, int) {}
-std::string XmlElement::toText(bool) const { return std::string(); }
-XmlStatus XmlElement::writeFile(const char*, const char*, bool) const { return XmlNoError; }
-const char* XmlElement::elementName() const { return nullptr; }
-int XmlElement::childCount() const { return 0; }
-int XmlElement::childCount(const char*) const { return 0; }
-XmlElement XmlElement::childAt(int) const { return XmlElement(); }
-XmlElement XmlElement::findChild(const char*, int*) const { return XmlElement(); }
-const char* XmlElement::attributeValue(const char*, int*) const { return nullptr; }
-const char* XmlElement::textAt(int) const { return nullptr; }
-bool XmlElement::isDeclaration() const { return false; }
-int XmlElement::elementCount() const { return 0; }
+// Fills a 256-entry length table: byte 0 has length 0, every byte in [from, to] the given length,
+// every other byte length 1.
+struct LengthTable {
+  unsigned char lengths[256];
+  explicit LengthTable(std::initializer_list<int> ranges) {
+    std::memset(lengths, 1, sizeof lengths);
+    const int* r = ranges.begin();
+    for (; r != ranges.end(); r += 3) {
+      for (int b = r[0]; b <= r[1]; ++b) lengths[b] = static_cast<unsigned char>(r[2]);
+    }
+    lengths[0] = 0;
+  }
+};
 
-bool setXmlOptions(int, bool, bool, bool) { return false; }
-const char* errorMessage(XmlStatus) { return "Unknown"; }
-std::string escapeXml(const std::string& text) { return text; }
-XmlElement parseText(const char*, const char*, XmlParseReport*) { return XmlElement(); }
-XmlElement parseFromFile(const char*, const char*, XmlParseReport*) { return XmlElement(); }
-XmlElement parseFileOrAbort(const char*, const char*) { return XmlElement(); }
+const LengthTable encodingTables[6] = {
+    LengthTable({0xC2, 0xDF, 2, 0xE0, 0xEF, 3, 0xF0, 0xF4, 4}),  // 1 UTF-8
+    LengthTable(std::initializer_list<int>{}),                                          // 2 single-byte
+    LengthTable({0x81, 0x9F, 2, 0xE0, 0xEF, 2}),                  // 3 Shift-JIS
+    LengthTable({0xA1, 0xF7, 2}),                                 // 4 GB2312
+    LengthTable({0x81, 0xFE, 2}),                                 // 5 Big5
+    LengthTable({0x81, 0xFE, 2}),                                 // 6 GBK
+};
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+XmlOptions& xmlOptions() {
+  static XmlOptions options;
+  return options;
+}
+
+const unsigned char* characterLengths(int encoding) { return encodingTables[encoding - 1].lengths; }
+
+const unsigned char* currentCharacterLengths() { return characterLengths(xmlOptions().encoding); }
+
+bool sameName(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (lowerAscii(*a) != lowerAscii(*b)) return false;
+  }
+  return *a == *b;
+}
+
+bool sameName(const char* a, const char* b, size_t bLength) {
+  if (a == nullptr) return false;
+  for (size_t k = 0; k < bLength; ++k) {
+    if (a[k] == '\0' || lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  }
+  return a[bLength] == '\0';
+}
+
+const RawSectionKind rawSectionKinds[rawSectionKindCount] = {
+    {"<![CDATA[", "]]>"}, {"<!DOCTYPE", ">"}, {"<!--", "-->"}, {"<PRE>", "</PRE>"}};
+const char* const doctypeSubsetCloseTag = "]>";
+
+void XmlRecord::release(void* p) const {
+  if (p != nullptr && !insideBlock(p)) ::operator delete(p);
+}
+
+char* XmlRecord::copyText(const char* text) const {
+  size_t length = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(::operator new(length));
+  std::memcpy(copy, text, length);
+  return copy;
+}
+
+XmlRecord* XmlRecord::allocate(size_t blockSize, const char* name, size_t nameLength, bool isDeclaration) {
+  char* block = static_cast<char*>(::operator new(blockSize));
+  XmlRecord* record = new (block) XmlRecord();
+  record->blockEnd = block + blockSize;
+  record->isDeclaration = isDeclaration;
+  if (name != nullptr) {
+    record->name = block + blockSize - (nameLength + 1);
+    std::memcpy(record->name, name, nameLength);
+    record->name[nameLength] = '\0';
+  }
+  return record;
+}
+
+XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
+  size_t nameLength = name == nullptr ? 0 : std::strlen(name);
+  size_t size = sizeof(XmlRecord) + (name == nullptr ? 0 : nameLength + 1);
+  return allocate(size, name, nameLength, isDeclaration);
+}
+
+void XmlRecord::dropReference(XmlRecord* record) {
+  if (record == nullptr || --record->refCount > 0) return;
+  // Freed without recursion: records whose last reference is gone wait in a list linked through
+  // their parent field, which a record without references no longer needs.
+  record->parent = nullptr;
+  XmlRecord* waiting = record;
+  while (waiting != nullptr) {
+    XmlRecord* current = waiting;
+    waiting = current->parent;
+    for (int i = 0; i < current->childCount; ++i) {
+      XmlRecord* child = current->children[i];
+      child->parent = nullptr;
+      if (--child->refCount == 0) {
+        child->parent = waiting;
+        waiting = child;
+      }
+    }
+    for (int i = 0; i < current->textCount; ++i) current->release(current->texts[i]);
+    for (int i = 0; i < current->rawCount; ++i) current->release(current->raws[i].value);
+    for (int i = 0; i < current->attributeCount; ++i) {
+      current->release(current->attributes[i].name);
+      current->release(current->attributes[i].value);
+    }
+    current->release(current->children);
+    current->release(current->texts);
+    current->release(current->raws);
+    current->release(current->attributes);
+    current->release(current->order);
+    current->~XmlRecord();
+    ::operator delete(static_cast<void*>(current));
+  }
+}
+
+namespace {
+
+// Arrays built through the API grow geometrically: appending one at a time stays linear.
+template <class T>
+void growFor(const XmlRecord& record, T*& array, int count, int& capacity) {
+  if (count < capacity) return;
+  int fresh = capacity < 4 ? 4 : capacity * 2;
+  T* grown = static_cast<T*>(::operator new(sizeof(T) * static_cast<size_t>(fresh)));
+  if (count > 0) std::memcpy(static_cast<void*>(grown), array, sizeof(T) * static_cast<size_t>(count));
+  record.release(array);
+  array = grown;
+  capacity = fresh;
+}
+
+template <class T>
+void insertAt(T* array, int count, int index, const T& item) {
+  std::memmove(static_cast<void*>(array + index + 1), array + index, sizeof(T) * static_cast<size_t>(count - index));
+  array[index] = item;
+}
+
+}  // namespace
+
+void XmlRecord::reserveOneMore(ContentKind kind) {
+  growFor(*this, order, contentCount(), orderCapacity);
+  switch (kind) {
+    case ChildContent: growFor(*this, children, childCount, childCapacity); break;
+    case TextContent: growFor(*this, texts, textCount, textCapacity); break;
+    case RawContent: growFor(*this, raws, rawCount, rawCapacity); break;
+  }
+}
+
+int XmlRecord::placeInOrder(ContentKind kind, int position) {
+  int total = contentCount();
+  int kindCount = kind == ChildContent ? childCount : kind == TextContent ? textCount : rawCount;
+  if (position < 0 || position >= total) {
+    order[total] = kindCount * 4 + kind;
+    return kindCount;
+  }
+  // The new item takes the place of the first item of its kind at or after the position.
+  int index = kindCount;
+  for (int i = position; i < total; ++i) {
+    if ((order[i] & 3) == kind) {
+      index = order[i] >> 2;
+      break;
+    }
+  }
+  for (int i = 0; i < total; ++i) {
+    if ((order[i] & 3) == kind && (order[i] >> 2) >= index) order[i] += 4;
+  }
+  insertAt(order, total, position, index * 4 + static_cast<int>(kind));
+  return index;
+}
+
+void XmlRecord::insertChild(XmlRecord* child, int position) {
+  reserveOneMore(ChildContent);
+  int index = placeInOrder(ChildContent, position);
+  insertAt(children, childCount, index, child);
+  ++childCount;
+  child->parent = this;
+}
+
+void XmlRecord::removeChild(XmlRecord* child) {
+  int index = 0;
+  while (children[index] != child) ++index;
+  std::memmove(children + index, children + index + 1, sizeof(XmlRecord*) * static_cast<size_t>(childCount - index - 1));
+  --childCount;
+  int total = contentCount() + 1;
+  int entry = index * 4 + ChildContent;
+  int at = 0;
+  while (order[at] != entry) ++at;
+  std::memmove(order + at, order + at + 1, sizeof(int) * static_cast<size_t>(total - at - 1));
+  for (int i = 0; i < total - 1; ++i) {
+    if ((order[i] & 3) == ChildContent && order[i] > entry) order[i] -= 4;
+  }
+  child->parent = nullptr;
+}
+
+bool XmlRecord::isSelfOrAncestorOf(const XmlRecord* record) const {
+  // Only a record with children can hold another one; this spares the walk when a tree is built
+  // downwards, one new element at a time.
+  if (this == record) return true;
+  if (childCount == 0) return false;
+  for (const XmlRecord* r = record->parent; r != nullptr; r = r->parent) {
+    if (r == this) return true;
+  }
+  return false;
+}
+
+}  // namespace detail
+
+using detail::XmlRecord;
+
+XmlElement::XmlElement(detail::XmlRecord* record) : record_(record) {
+  if (record_ != nullptr) XmlRecord::addReference(record_);
+}
+
+XmlElement::XmlElement(const XmlElement& other) : XmlElement(other.record_) {}
+
+XmlElement::XmlElement(XmlElement&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
+
+XmlElement& XmlElement::operator=(const XmlElement& other) {
+  if (other.record_ != nullptr) XmlRecord::addReference(other.record_);
+  XmlRecord::dropReference(record_);
+  record_ = other.record_;
+  return *this;
+}
+
+XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
+  if (this != &other) {
+    XmlRecord::dropReference(record_);
+    record_ = other.record_;
+    other.record_ = nullptr;
+  }
+  return *this;
+}
+
+XmlElement::~XmlElement() { XmlRecord::dropReference(record_); }
+
+XmlElement XmlElement::createTopElement(const char* name, bool isDeclaration) {
+  return XmlElement(XmlRecord::create(name, isDeclaration));
+}
+
+namespace {
+
+// Moves a named child under the parent; a child that would become its own ancestor stays where it is.
+void adopt(XmlRecord* parent, XmlRecord* child, int position) {
+  if (child->isSelfOrAncestorOf(parent)) return;
+  if (child->parent != nullptr) {
+    child->parent->removeChild(child);  // the old parent's reference passes to the new one
+  } else {
+    XmlRecord::addReference(child);
+  }
+  parent->insertChild(child, position);
+}
+
+}  // namespace
+
+XmlElement XmlElement::addChild(XmlElement child, int position) {
+  XmlRecord* moved = child.record_;
+  if (record_ == nullptr || moved == nullptr) return child;
+  if (moved->name != nullptr) {
+    adopt(record_, moved, position);
+    return child;
+  }
+  if (moved == record_) return child;
+  int index = 0;
+  while (index < moved->childCount) {
+    XmlRecord* grandchild = moved->children[index];
+    if (grandchild->isSelfOrAncestorOf(record_)) {
+      ++index;  // would hold its own new parent: it stays behind
+      continue;
+    }
+    adopt(record_, grandchild, position);
+    if (position >= 0) ++position;
+  }
+  return child;
+}
+
+void XmlElement::addAttribute(const char* name, const char* value) {
+  if (record_ == nullptr || name == nullptr) return;
+  XmlRecord& r = *record_;
+  detail::growFor(r, r.attributes, r.attributeCount, r.attributeCapacity);
+  r.attributes[r.attributeCount++] = {r.copyText(name), value == nullptr ? nullptr : r.copyText(value)};
+}
+
+void XmlElement::addText(const char* text, int position) {
+  if (record_ == nullptr || text == nullptr) return;
+  XmlRecord& r = *record_;
+  r.reserveOneMore(detail::TextContent);
+  int index = r.placeInOrder(detail::TextContent, position);
+  detail::insertAt(r.texts, r.textCount, index, r.copyText(text));
+  ++r.textCount;
+}
+
+void XmlElement::addRawSection(const char* value, const char* openTag, const char* closeTag, int position) {
+  if (record_ == nullptr || value == nullptr) return;
+  XmlRecord& r = *record_;
+  r.reserveOneMore(detail::RawContent);
+  int index = r.placeInOrder(detail::RawContent, position);
+  detail::XmlRawSection section{r.copyText(value), openTag == nullptr ? "" : openTag,
+                                closeTag == nullptr ? "" : closeTag};
+  detail::insertAt(r.raws, r.rawCount, index, section);
+  ++r.rawCount;
+}
+
+const char* XmlElement::elementName() const { return record_ == nullptr ? nullptr : record_->name; }
+
+int XmlElement::childCount() const { return record_ == nullptr ? 0 : record_->childCount; }
+
+int XmlElement::childCount(const char* name) const {
+  if (record_ == nullptr) return 0;
+  int count = 0;
+  for (int i = 0; i < record_->childCount; ++i) {
+    if (detail::sameName(record_->children[i]->name, name)) ++count;
+  }
+  return count;
+}
+
+XmlElement XmlElement::childAt(int index) const {
+  if (record_ == nullptr || index < 0 || index >= record_->childCount) return XmlElement();
+  return XmlElement(record_->children[index]);
+}
+
+XmlElement XmlElement::findChild(const char* name, int* position) const {
+  if (record_ == nullptr) return XmlElement();
+  for (int i = position == nullptr ? 0 : *position; i >= 0 && i < record_->childCount; ++i) {
+    if (detail::sameName(record_->children[i]->name, name)) {
+      if (position != nullptr) *position = i + 1;
+      return XmlElement(record_->children[i]);
+    }
+  }
+  return XmlElement();
+}
+
+const char* XmlElement::attributeValue(const char* name, int* position) const {
+  if (record_ == nullptr) return nullptr;
+  for (int i = position == nullptr ? 0 : *position; i >= 0 && i < record_->attributeCount; ++i) {
+    if (detail::sameName(record_->attributes[i].name, name)) {
+      if (position != nullptr) *position = i + 1;
+      return record_->attributes[i].value;
+    }
+  }
+  return nullptr;
+}
+
+const char* XmlElement::textAt(int index) const {
+  if (record_ == nullptr || index < 0 || index >= record_->textCount) return nullptr;
+  return record_->texts[index];
+}
+
+bool XmlElement::isDeclaration() const { return record_ != nullptr && record_->isDeclaration; }
+
+int XmlElement::elementCount() const {
+  if (record_ == nullptr) return 0;
+  return record_->contentCount() + record_->attributeCount;
+}
+
+bool setXmlOptions(int encoding, bool detectUtf16, bool trimWhitespace, bool joinTextsAcrossComments) {
+  detail::XmlOptions& options = detail::xmlOptions();
+  options.detectUtf16 = detectUtf16;
+  options.trimWhitespace = trimWhitespace;
+  options.joinTextsAcrossComments = joinTextsAcrossComments;
+  if (encoding < 1 || encoding > 6) return true;
+  options.encoding = encoding;
+  return false;
+}
+
+const char* errorMessage(XmlStatus status) {
+  static const char* const messages[] = {
+      "No error",
+      "Warning: Unmatched end tag",
+      "Warning: No XML tag found",
+      "Error: No XML data",
+      "Error: Missing start tag name",
+      "Error: Missing end tag name",
+      "Error: Unmatched end tag",
+      "Error: Unmatched clear tag end",
+      "Error: Unexpected token found",
+      "Error: No elements found",
+      "Error: File not found",
+      "Error: First Tag not found",
+      "Error: Unknown character entity",
+      "Error: Character code above 255 is forbidden in MultiByte char mode.",
+      "Error: unable to convert between WideChar and MultiByte chars",
+      "Error: unable to open file for writing",
+      "Error: cannot write into file",
+      "Warning: Base64-string length is not a multiple of 4",
+      "Error: Base64-string contains an illegal character",
+      "Warning: Base64-string is truncated",
+      "Error: Base64 decode output buffer is too small"};
+  int code = static_cast<int>(status);
+  if (code < 0 || code >= static_cast<int>(sizeof messages / sizeof messages[0])) return "Unknown";
+  return messages[code];
+}
 
 }  // namespace vendil
