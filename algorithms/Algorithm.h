@@ -1,5 +1,6 @@
 #pragma once
 // The interface through which the context declares, prepares and drives an algorithm.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ class Algorithm {
   CrossoverP crossover;
   MutationP mutation;
   EvaluateOpP evaluator;
+
+ protected:
+  // Writes "deme[k]: value" for every position of the deme; nothing when the trace is off.
+  static void traceDeme(std::ostream* trace, const Deme& deme);
+  // The start of a standalone run: evaluates the deme position by position, tracing each value.
+  void evaluateDeme(const StateP& state, const Deme& deme);
 };
 
 }  // namespace vendil

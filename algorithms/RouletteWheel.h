@@ -26,6 +26,10 @@ class RouletteWheel : public Algorithm {
   std::shared_ptr<SelFitnessProportionalOp> wheelSelector;
   std::shared_ptr<SelRandomOp> randomSelector;
   std::shared_ptr<SelBestOp> bestSelector;
+
+ private:
+  // One pair: two random parents, two children in their places, both evaluated.
+  void crossPair(const StateP& state, Deme& deme);
 };
 
 }  // namespace vendil

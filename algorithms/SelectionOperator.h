@@ -1,5 +1,6 @@
 #pragma once
 // Operators that pick one individual out of a non-empty list.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,13 @@ class SelFitnessProportionalOp : public SelectionOperator {
   std::vector<IndividualP> selectSeveral(const std::vector<IndividualP>& pool, std::uint32_t count);
 
   double selectionPressure = 2.0;
+
+ private:
+  void buildWheel(const std::vector<IndividualP>& pool);
+  std::size_t spin() const;
+
+  std::vector<double> cumulative_;  // reused from wheel to wheel
+  bool allEqual_ = false;
 };
 
 }  // namespace vendil
