@@ -53,10 +53,18 @@ class State : public std::enable_shared_from_this<State> {
   bool readGenotypeSection(const XmlElement& element);
 
  private:
+  bool prepare(int argc, const char* const* argv);
+  bool initializeComponents();
+  void activateOperators();
   void declareAllParameters();
+  void reseedFromConfiguration();
   void readMilestoneSettings();
   void writeMilestone();
   void evaluatePopulation();
+  void reportBestOfRun();
+  // Drops the context's own reference, so that it dies with its host's last pointer; may destroy
+  // the context, so nothing may touch a member after the call.
+  void releaseSelf();
 
   RandomizerP randomizer_;
   RegistryP registry_;
@@ -82,7 +90,7 @@ class State : public std::enable_shared_from_this<State> {
   HallOfFameP hallOfFame_;
   StatCalcP statistics_;
   std::vector<GenotypeP> genotypes_;
-  std::ostream* trace_;
+  std::ostream* trace_ = nullptr;
 };
 
 }  // namespace vendil
