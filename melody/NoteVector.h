@@ -2,6 +2,7 @@
 // The genotype of a melody: a fixed number of note indices into two octaves of a minor scale.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "genotypes/Genotype.h"
@@ -14,6 +15,9 @@ extern const std::array<std::int8_t, 14> scalePitches;
 extern const std::array<std::int8_t, 4> chordNotes;
 // Note names by pitch 0..22.
 extern const std::array<const char*, 23> noteNames;
+
+// The notes by name, each followed by one space: the text of a melody's XML element.
+std::string noteNamesText(const std::vector<std::int8_t>& notes);
 
 class NoteVector : public vendil::Genotype {
  public:

@@ -1,0 +1,26 @@
+#pragma once
+// The headless composer's checks and printing, kept out of its main so that tests reach them.
+#include <iosfwd>
+#include <string>
+
+namespace tavrel {
+
+// The option values as typed on the command line; the defaults are the window's presets.
+struct ComposeOptions {
+  std::string population = "30";
+  std::string generations = "30";
+  std::string mutation = "0.3";
+  std::string seed = "0";
+  bool quiet = false;
+};
+
+// Exit codes of the composer.
+constexpr int exitSuccess = 0;
+constexpr int exitRunFailed = 1;
+constexpr int exitBadUsage = 2;
+
+// Checks the options, runs the evolution and prints its trace (unless quiet) and the result on out.
+// A refused option gives one line on errors naming it and its value, and no run.
+int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors);
+
+}  // namespace tavrel

@@ -1,0 +1,102 @@
+#include "melody/NoteVector.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "framework/Randomizer.h"
+#include "framework/Registry.h"
+#include "framework/State.h"
+#include "xml/xmlparser.h"
+
+namespace tavrel {
+
+const std::array<std::int8_t, 14> scalePitches = {0, 2, 3, 5, 7, 8, 10, 12, 14, 15, 17, 19, 20, 22};
+const std::array<std::int8_t, 4> chordNotes = {0, 2, 4, 7};
+const std::array<const char*, 23> noteNames = {
+    "a1", "a#1", "h1", "c1", "c#1", "d1", "d#1", "e1", "f1", "f#1", "g1", "g#1",
+    "a2", "a#2", "h2", "c2", "c#2", "d2", "d#2", "e2", "f2", "f#2", "g2"};
+
+std::string noteNamesText(const std::vector<std::int8_t>& notes) {
+  std::string text;
+  for (const std::int8_t note : notes) {
+    text += noteNames[static_cast<std::size_t>(scalePitches[static_cast<std::size_t>(note)])];
+    text += ' ';
+  }
+  return text;
+}
+
+NoteVector::NoteVector(std::uint32_t size) : size(size) { name = "NoteVector"; }
+
+bool NoteVector::initialize(const vendil::StateP& state) {
+  // A melody without notes has no first and last note to put on the chord.
+  if (size == 0) {
+    notes.clear();
+    return false;
+  }
+  vendil::Randomizer& random = *state->randomizer();
+  notes.resize(size);
+  // The two ends are drawn before the middle: a seeded run depends on this order.
+  notes[0] = chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
+  notes[size - 1] = chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
+  for (std::uint32_t i = 1; i + 1 < size; ++i) {
+    notes[i] = static_cast<std::int8_t>(random.drawInteger(0, 13));
+  }
+  return true;
+}
+
+vendil::GenotypeP NoteVector::copy() const { return std::make_shared<NoteVector>(*this); }
+
+std::vector<vendil::CrossoverOpP> NoteVector::crossoverOperators() {
+  return {std::make_shared<NoteVectorCrossover>()};
+}
+
+std::vector<vendil::MutationOpP> NoteVector::mutationOperators() {
+  return {std::make_shared<NoteVectorMutation>()};
+}
+
+void NoteVector::declareParameters(const vendil::StateP& state) {
+  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size),
+                             vendil::ParamUnsigned, genotypeIndex);
+}
+
+void NoteVector::write(vendil::XmlElement& element) const {
+  element = vendil::XmlElement::createTopElement("NoteVector");
+  element.addAttribute("size", std::to_string(size).c_str());
+  element.addText(noteNamesText(notes).c_str());
+}
+
+bool NoteVectorCrossover::mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2,
+                               vendil::GenotypeP child) {
+  const auto& first = static_cast<const NoteVector&>(*parent1);
+  const auto& second = static_cast<const NoteVector&>(*parent2);
+  auto& offspring = static_cast<NoteVector&>(*child);
+  vendil::Randomizer& random = *state->randomizer();
+  const auto cut = static_cast<std::size_t>(random.drawInteger(1, static_cast<std::int32_t>(first.size) - 1));
+  const bool secondLeads = random.drawInteger(0, 1) == 1;
+  const NoteVector& head = secondLeads ? second : first;
+  const NoteVector& tail = secondLeads ? first : second;
+  // Only positions all three melodies hold are written, so a short partner cannot be overrun.
+  // Each position reads only its own index, so the child may be one of the parents.
+  const std::size_t length = std::min({static_cast<std::size_t>(first.size), head.notes.size(),
+                                       tail.notes.size(), offspring.notes.size()});
+  for (std::size_t i = 0; i < length; ++i) {
+    offspring.notes[i] = i < cut ? head.notes[i] : tail.notes[i];
+  }
+  return true;
+}
+
+bool NoteVectorMutation::mutate(vendil::GenotypeP genotype) {
+  auto& melody = static_cast<NoteVector&>(*genotype);
+  vendil::Randomizer& random = *state->randomizer();
+  const auto position = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.size) - 1));
+  const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
+  // The draws are made even for a melody without notes, so the run's sequence does not shift.
+  if (position < melody.notes.size()) {
+    // Modulo 13, not 14: a stepped note never becomes the top g2, and 13 wraps to 1 or 12.
+    melody.notes[position] = static_cast<std::int8_t>((melody.notes[position] + direction + 13) % 13);
+  }
+  return true;
+}
+
+}  // namespace tavrel
