@@ -37,7 +37,10 @@ class Binary : public Genotype {
   std::int32_t dimension = 0;
 
  private:
+  // Writes the reason to standard error when the bounds, precision or dimension admit no coding.
   bool parametersUsable() const;
+  double scale() const;    // 10^precision
+  double maxCode() const;  // 2^bitsPerVariable - 1
   void drawVariable(std::size_t i, std::ostream* trace);
 };
 

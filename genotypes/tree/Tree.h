@@ -54,6 +54,19 @@ class Tree : public Genotype {
   std::uint32_t minDepth = 0;
   std::uint32_t currentNode = 0;  // cursor of evaluation and of the shape walks
   PrimitiveSetP primitiveSet;
+
+ private:
+  // The genotype in use of this tree's index, which keeps the index's primitive set.
+  Tree& homeTree(const State& state);
+  // Reads the two sets from the registry; empty, with one line on standard error, when unusable.
+  PrimitiveSetP readPrimitiveSet(State& state) const;
+  // Writes the reason to standard error when the depth limits allow no tree that can be built.
+  bool depthsUsable() const;
+  std::uint32_t buildSubtree(PrimitiveSet& set, std::uint32_t depth, bool grow);
+  PrimitiveP choosePrimitive(PrimitiveSet& set, std::uint32_t depth, bool grow) const;
+  std::uint32_t sizeFromCurrentNode();
+  void depthFromCurrentNode(std::uint32_t depth);
+  std::string prefixText() const;
 };
 
 }  // namespace vendil
