@@ -1,1 +1,4 @@
-int main() { return 0; }  // placeholder
+// The desktop program: the toolkit creates the application object and runs its event loop.
+#include "gui/Tavrel.h"
+
+wxIMPLEMENT_APP(tavrel::Tavrel);

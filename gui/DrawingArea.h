@@ -1,0 +1,39 @@
+#pragma once
+// The scrollable staff on which the best melody of a run is drawn.
+#include <cstdint>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/scrolwin.h>
+
+namespace tavrel {
+
+class DrawingArea : public wxScrolledWindow {
+ public:
+  // Loads the three pictures; the owner sets the background and the scrollable surface.
+  explicit DrawingArea(wxWindow* parent);
+
+  // Replaces the melody without repainting; the caller asks for the repaint.
+  void setNotes(std::vector<std::int8_t> newNotes);
+  const std::vector<std::int8_t>& shownNotes() const { return notes; }
+
+  // Replaces the pictures; an invalid note picture is drawn as a plain head, a clef not at all.
+  void setPictures(const wxBitmap& clef, const wxBitmap& upNote, const wxBitmap& downNote);
+
+  // Draws the five lines, the bar lines, the clef and at most 16 notes with the context's pen.
+  void drawStaff(wxDC& dc) const;
+
+ private:
+  void onPaint(wxPaintEvent& event);
+  void drawNote(wxDC& dc, int position, int index) const;
+
+  wxBitmap clefImage;
+  wxBitmap upNoteImage;
+  wxBitmap downNoteImage;
+  std::vector<std::int8_t> notes;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace tavrel
