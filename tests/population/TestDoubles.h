@@ -1,0 +1,181 @@
+#pragma once
+// Small stand-ins for the parts a host supplies (a genotype, an evaluator, a random source), so that
+// the population model and the algorithms can be tested without any real genotype kind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/Operator.h"
+#include "framework/Randomizer.h"
+#include "framework/Registry.h"
+#include "framework/State.h"
+#include "genotypes/Genotype.h"
+#include "population/Deme.h"
+#include "population/Fitness.h"
+#include "population/Individual.h"
+#include "population/Population.h"
+#include "xml/xmlparser.h"
+
+namespace vendil::test {
+
+// Returns the draws it is given, in order, and logs every call ("int 0 3", "unit").
+class ScriptedRandomizer : public Randomizer {
+ public:
+  ScriptedRandomizer(std::initializer_list<std::int32_t> integers, std::initializer_list<double> units)
+      : integers_(integers), units_(units) {}
+
+  std::int32_t drawInteger(std::int32_t low, std::int32_t high) override {
+    calls.push_back("int " + std::to_string(low) + " " + std::to_string(high));
+    if (integers_.empty()) {
+      ADD_FAILURE() << "integer draw beyond the script";
+      return low;
+    }
+    const std::int32_t draw = integers_.front();
+    integers_.pop_front();
+    return draw;
+  }
+
+  double drawUnit() override {
+    calls.push_back("unit");
+    if (units_.empty()) {
+      ADD_FAILURE() << "unit draw beyond the script";
+      return 1.0;
+    }
+    const double draw = units_.front();
+    units_.pop_front();
+    return draw;
+  }
+
+  bool exhausted() const { return integers_.empty() && units_.empty(); }
+
+  std::vector<std::string> calls;
+
+ private:
+  std::deque<std::int32_t> integers_;
+  std::deque<double> units_;
+};
+
+// A genotype that is one whole number. Initialisation draws it from 0 to 99; crossover makes the
+// child the sum of its parents (both read before the child is written, so a parent may be the
+// child); mutation adds a draw from 1 to 9.
+class Counter : public Genotype {
+ public:
+  explicit Counter(int start = 0) : value(start) { name = "Counter"; }
+
+  bool initialize(const StateP& state) override {
+    value = state->randomizer()->drawInteger(0, 99);
+    return true;
+  }
+  GenotypeP copy() const override { return std::make_shared<Counter>(*this); }
+  std::vector<CrossoverOpP> crossoverOperators() override;
+  std::vector<MutationOpP> mutationOperators() override;
+  void write(XmlElement& element) const override {
+    element = XmlElement::createTopElement("Counter");
+    element.addAttribute("size", "1");
+    element.addText(std::to_string(value).c_str());
+  }
+
+  int value;
+};
+
+inline int& counterOf(const IndividualP& individual, std::size_t genotype = 0) {
+  return static_cast<Counter&>(*(*individual)[genotype]).value;
+}
+
+class CounterSum : public CrossoverOp {
+ public:
+  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override {
+    const int sum = static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value;
+    static_cast<Counter&>(*child).value = sum;
+    return true;
+  }
+};
+
+class CounterStep : public MutationOp {
+ public:
+  bool mutate(GenotypeP genotype) override {
+    static_cast<Counter&>(*genotype).value += state->randomizer()->drawInteger(1, 9);
+    return true;
+  }
+};
+
+inline std::vector<CrossoverOpP> Counter::crossoverOperators() { return {std::make_shared<CounterSum>()}; }
+inline std::vector<MutationOpP> Counter::mutationOperators() { return {std::make_shared<CounterStep>()}; }
+
+// Scores an individual by its first counter, and counts how often it was asked.
+template <typename F>
+class CounterEval : public EvaluateOp {
+ public:
+  FitnessP evaluate(const IndividualP& individual) override {
+    ++calls;
+    auto fitness = std::make_shared<F>();
+    fitness->value = counterOf(individual);
+    return fitness;
+  }
+
+  int calls = 0;
+};
+
+template <typename F>
+FitnessP fitnessOf(double value) {
+  auto fitness = std::make_shared<F>();
+  fitness->value = value;
+  return fitness;
+}
+
+// An individual with one counter and an evaluated fitness.
+template <typename F = FitnessMax>
+IndividualP individualOf(double value, int counter = 0) {
+  auto individual = std::make_shared<Individual>();
+  individual->push_back(std::make_shared<Counter>(counter));
+  individual->fitness = fitnessOf<F>(value);
+  return individual;
+}
+
+// A deme of individuals with these fitness values; each counter equals its value.
+template <typename F = FitnessMax>
+DemeP demeOf(std::initializer_list<double> values) {
+  auto deme = std::make_shared<Deme>();
+  for (double value : values) {
+    deme->push_back(individualOf<F>(value, static_cast<int>(value)));
+    deme->back()->index = static_cast<std::uint32_t>(deme->size() - 1);
+  }
+  deme->nominalSize = static_cast<std::uint32_t>(deme->size());
+  return deme;
+}
+
+// A context with the counter genotype in use and the trace suppressed.
+inline StateP counterState(RandomizerP randomizer) {
+  auto state = std::make_shared<State>();
+  state->useTrace(nullptr);
+  state->useRandomizer(std::move(randomizer));
+  state->useGenotype(std::make_shared<Counter>());
+  return state;
+}
+
+inline void declareUnsigned(const StateP& state, const std::string& key, std::uint32_t value) {
+  state->registry()->declare(key, std::make_shared<std::uint32_t>(value), ParamUnsigned);
+}
+
+inline void declareDouble(const StateP& state, const std::string& key, double value) {
+  state->registry()->declare(key, std::make_shared<double>(value), ParamDouble);
+}
+
+// The lines of a captured trace, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace vendil::test

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "population/Fitness.h"
+#include "population/TestDoubles.h"
+#include "xml/xmlparser.h"
+
+using namespace vendil;
+using namespace vendil::test;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+struct Comparison {
+  bool minimised;
+  double left;
+  double right;
+  bool leftOutranks;
+};
+
+FitnessP scoreOf(bool minimised, double value) {
+  return minimised ? fitnessOf<FitnessMin>(value) : fitnessOf<FitnessMax>(value);
+}
+
+}  // namespace
+
+TEST(Fitness, OutranksIsStrictAndFollowsTheClass) {
+  const Comparison table[] = {
+      {false, 5, 3, true},  {false, 3, 5, false}, {false, 3, 3, false},
+      {true, 3, 5, true},   {true, 5, 3, false},  {true, 3, 3, false},
+      {false, notANumber, 1, false}, {false, 1, notANumber, false}, {false, notANumber, notANumber, false},
+      {true, notANumber, 1, false},  {true, 1, notANumber, false},  {true, notANumber, notANumber, false},
+  };
+  for (const Comparison& c : table) {
+    EXPECT_EQ(scoreOf(c.minimised, c.left)->outranks(scoreOf(c.minimised, c.right)), c.leftOutranks)
+        << (c.minimised ? "FitnessMin " : "FitnessMax ") << c.left << " vs " << c.right;
+  }
+}
+
+TEST(Fitness, TheCallersRuleDecidesWhateverTheOthersClass) {
+  EXPECT_TRUE(fitnessOf<FitnessMax>(5)->outranks(fitnessOf<FitnessMin>(3)));
+  EXPECT_TRUE(fitnessOf<FitnessMin>(3)->outranks(fitnessOf<FitnessMax>(5)));
+}
+
+TEST(Fitness, CopyKeepsClassValidityAndValueButSharesNothing) {
+  FitnessP minimised = fitnessOf<FitnessMin>(4);
+  minimised->invalidate();
+  FitnessP twin = minimised->copy();
+
+  ASSERT_NE(twin, minimised);
+  EXPECT_NE(std::dynamic_pointer_cast<FitnessMin>(twin), nullptr);
+  EXPECT_FALSE(twin->isValid());
+  EXPECT_EQ(twin->value, 4);
+  twin->value = 9;
+  EXPECT_EQ(minimised->value, 4);
+
+  FitnessP maximised = fitnessOf<FitnessMax>(1)->copy();
+  EXPECT_NE(std::dynamic_pointer_cast<FitnessMax>(maximised), nullptr);
+  EXPECT_TRUE(maximised->isValid());
+}
+
+TEST(Fitness, InvalidateClearsOnlyThisObject) {
+  FitnessP source = fitnessOf<FitnessMax>(2);
+  FitnessP twin = source->copy();
+  EXPECT_TRUE(source->isValid());
+  twin->invalidate();
+  EXPECT_TRUE(source->isValid());
+  EXPECT_FALSE(twin->isValid());
+}
+
+TEST(Fitness, WritesOneElementWithOnlyTheValueAttribute) {
+  struct Case {
+    FitnessP fitness;
+    const char* name;
+    const char* value;
+  };
+  const Case table[] = {
+      {fitnessOf<FitnessMax>(0.5), "FitnessMax", "0.5"},
+      {fitnessOf<FitnessMin>(2.5), "FitnessMin", "2.5"},
+      {fitnessOf<FitnessMax>(1.0 / 3.0), "FitnessMax", "0.333333"},
+      {fitnessOf<FitnessMax>(1234567), "FitnessMax", "1.23457e+06"},
+      {fitnessOf<FitnessMin>(-17), "FitnessMin", "-17"},
+  };
+  for (const Case& c : table) {
+    XmlElement element = XmlElement::createTopElement("Old");
+    c.fitness->write(element);
+    ASSERT_FALSE(element.isEmpty());
+    EXPECT_STREQ(element.elementName(), c.name);
+    ASSERT_NE(element.attributeValue("value"), nullptr);
+    EXPECT_STREQ(element.attributeValue("value"), c.value);
+    EXPECT_EQ(element.elementCount(), 1) << "one attribute, no children, no text";
+  }
+}
+
+TEST(Fitness, WritesNotANumberWithoutFailing) {
+  XmlElement element;
+  fitnessOf<FitnessMax>(notANumber)->write(element);
+  ASSERT_NE(element.attributeValue("value"), nullptr);
+  EXPECT_NE(std::string(element.attributeValue("value")).find("nan"), std::string::npos);
+}

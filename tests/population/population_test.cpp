@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "population/Deme.h"
+#include "population/Individual.h"
+#include "population/Population.h"
+#include "population/TestDoubles.h"
+#include "xml/xmlparser.h"
+
+using namespace vendil;
+using namespace vendil::test;
+
+namespace {
+
+// A context with the population's parameters declared (a host's values first, as a host does).
+StateP populationState(RandomizerP randomizer, std::uint32_t size, std::uint32_t demes) {
+  StateP state = counterState(std::move(randomizer));
+  declareUnsigned(state, "population.size", size);
+  declareUnsigned(state, "population.demes", demes);
+  state->population()->declareParameters(state);
+  return state;
+}
+
+}  // namespace
+
+TEST(Individual, InitializeCopiesEveryGenotypeInUseThenInitialisesInIndexOrder) {
+  auto randomizer = std::make_shared<ScriptedRandomizer>(std::initializer_list<std::int32_t>{7, 8},
+                                                         std::initializer_list<double>{});
+  StateP state = counterState(randomizer);
+  state->useGenotype(std::make_shared<Counter>());
+
+  auto individual = std::make_shared<Individual>();
+  EXPECT_TRUE(individual->initialize(state));
+
+  ASSERT_EQ(individual->size(), 2u);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ((*individual)[i]->genotypeIndex, i);
+    EXPECT_NE((*individual)[i], state->genotypes()[i]) << "a copy, not the context's genotype";
+  }
+  EXPECT_EQ(counterOf(individual, 0), 7);
+  EXPECT_EQ(counterOf(individual, 1), 8);
+  EXPECT_EQ(individual->fitness, nullptr);
+}
+
+TEST(Individual, CloneIsIndependentInBothDirections) {
+  IndividualP source = individualOf(5, 5);
+  source->push_back(std::make_shared<Counter>(6));
+  source->index = 4;
+  IndividualP twin = source->clone();
+
+  ASSERT_EQ(twin->size(), 2u);
+  EXPECT_EQ(twin->index, 0u);
+  EXPECT_NE(twin->fitness, source->fitness);
+  EXPECT_FALSE(twin->fitness->outranks(source->fitness));
+  EXPECT_FALSE(source->fitness->outranks(twin->fitness));
+
+  counterOf(twin, 0) = 50;
+  counterOf(source, 1) = 60;
+  twin->fitness->value = 1;
+  EXPECT_EQ(counterOf(source, 0), 5);
+  EXPECT_EQ(counterOf(twin, 1), 6);
+  EXPECT_EQ(source->fitness->value, 5);
+}
+
+TEST(Individual, CloneOfAnUnevaluatedIndividualHasNoFitness) {
+  auto source = std::make_shared<Individual>();
+  source->push_back(std::make_shared<Counter>(3));
+  IndividualP twin = source->clone();
+  EXPECT_EQ(twin->fitness, nullptr);
+  EXPECT_EQ(counterOf(twin), 3);
+}
+
+TEST(Population, BuildsDemesOfIndividualsIndexedByPosition) {
+  struct Case {
+    std::uint32_t size;
+    std::uint32_t demes;
+  };
+  for (const Case c : {Case{10, 1}, Case{4, 3}, Case{1, 1}}) {
+    StateP state = populationState(std::make_shared<SimpleRandomizer>(1), c.size, c.demes);
+    const PopulationP& population = state->population();
+    ASSERT_TRUE(population->initialize(state));
+
+    EXPECT_EQ(population->demeSize, c.size);
+    EXPECT_EQ(population->demeCount, c.demes);
+    ASSERT_EQ(population->size(), c.demes);
+    for (const DemeP& deme : *population) {
+      EXPECT_EQ(deme->nominalSize, c.size);
+      ASSERT_EQ(deme->size(), c.size);
+      for (std::uint32_t p = 0; p < c.size; ++p) {
+        EXPECT_EQ((*deme)[p]->index, p);
+        ASSERT_EQ((*deme)[p]->size(), 1u);
+        EXPECT_EQ((*(*deme)[p])[0]->genotypeIndex, 0u);
+      }
+    }
+  }
+}
+
+TEST(Population, DefaultsGiveOneDemeOfTen) {
+  StateP state = counterState(std::make_shared<SimpleRandomizer>(1));
+  state->population()->declareParameters(state);
+  ASSERT_TRUE(state->population()->initialize(state));
+  ASSERT_EQ(state->population()->size(), 1u);
+  EXPECT_EQ(state->population()->front()->size(), 10u);
+}
+
+TEST(Population, InitialisesDemeByDemeAndPositionByPosition) {
+  auto randomizer = std::make_shared<ScriptedRandomizer>(std::initializer_list<std::int32_t>{0, 1, 2, 3, 4, 5},
+                                                         std::initializer_list<double>{});
+  StateP state = populationState(randomizer, 3, 2);
+  ASSERT_TRUE(state->population()->initialize(state));
+  int expected = 0;
+  for (const DemeP& deme : *state->population()) {
+    for (const IndividualP& individual : *deme) {
+      EXPECT_EQ(counterOf(individual), expected++);
+    }
+  }
+  EXPECT_TRUE(randomizer->exhausted());
+}
+
+TEST(Population, RefusesACountOfZeroAndBuildsNothing) {
+  struct Case {
+    std::uint32_t size;
+    std::uint32_t demes;
+    const char* message;
+  };
+  const Case table[] = {
+      {0, 1, "Error: population.size must be at least 1, not 0\n"},
+      {3, 0, "Error: population.demes must be at least 1, not 0\n"},
+  };
+  for (const Case& c : table) {
+    StateP state = populationState(std::make_shared<SimpleRandomizer>(1), c.size, c.demes);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(state->population()->initialize(state));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_TRUE(state->population()->empty());
+  }
+}
+
+TEST(Deme, ReplaceSetsTheIndexAndDropsTheOldIndividual) {
+  DemeP deme = demeOf({1, 2, 3});
+  std::weak_ptr<Individual> old = (*deme)[1];
+  IndividualP newcomer = individualOf(9);
+  newcomer->index = 7;
+
+  EXPECT_TRUE(deme->replace(1, newcomer));
+  EXPECT_EQ((*deme)[1], newcomer);
+  EXPECT_EQ(newcomer->index, 1u);
+  EXPECT_TRUE(old.expired());
+}
+
+TEST(PopulationXml, IndividualHoldsItsFitnessThenItsGenotypes) {
+  IndividualP individual = individualOf(2.5, 4);
+  individual->push_back(std::make_shared<Counter>(8));
+  XmlElement element;
+  individual->write(element);
+
+  EXPECT_STREQ(element.elementName(), "Individual");
+  EXPECT_STREQ(element.attributeValue("size"), "2");
+  ASSERT_EQ(element.childCount(), 3);
+  EXPECT_STREQ(element.childAt(0).elementName(), "FitnessMax");
+  EXPECT_STREQ(element.childAt(0).attributeValue("value"), "2.5");
+  EXPECT_STREQ(element.childAt(1).elementName(), "Counter");
+  EXPECT_STREQ(element.childAt(1).textAt(0), "4");
+  EXPECT_STREQ(element.childAt(2).textAt(0), "8");
+}
+
+TEST(PopulationXml, PopulationWritesOnlyItsFirstDemeUnderSizeOne) {
+  StateP state = populationState(std::make_shared<SimpleRandomizer>(1), 2, 3);
+  ASSERT_TRUE(state->population()->initialize(state));
+  for (const DemeP& deme : *state->population()) {
+    for (const IndividualP& individual : *deme) {
+      individual->fitness = fitnessOf<FitnessMax>(counterOf(individual));
+    }
+  }
+  XmlElement element;
+  state->population()->write(element);
+
+  EXPECT_STREQ(element.elementName(), "Population");
+  EXPECT_STREQ(element.attributeValue("size"), "1");
+  ASSERT_EQ(element.childCount(), 1);
+  const XmlElement deme = element.childAt(0);
+  EXPECT_STREQ(deme.elementName(), "Deme");
+  EXPECT_STREQ(deme.attributeValue("size"), "2");
+  ASSERT_EQ(deme.childCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const XmlElement individual = deme.childAt(i);
+    EXPECT_STREQ(individual.elementName(), "Individual");
+    EXPECT_STREQ(individual.attributeValue("size"), "1");
+    const std::string counter = std::to_string(counterOf((*state->population()->front())[i]));
+    EXPECT_STREQ(individual.childAt(1).textAt(0), counter.c_str());
+  }
+}
