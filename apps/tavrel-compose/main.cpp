@@ -9,10 +9,10 @@ int main(int argc, char** argv) {
   CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.",
                "tavrel-compose"};
   // Values are taken as text and checked by the library, which names the option in its message.
-  app.add_option("--population", options.population, "Population size")->capture_default_str();
-  app.add_option("--generations", options.generations, "Number of generations")->capture_default_str();
-  app.add_option("--mutation", options.mutation, "Mutation probability, 0 to 1")->capture_default_str();
-  app.add_option("--seed", options.seed, "Random seed; 0 seeds from the clock")->capture_default_str();
+  app.add_option("--population", options.population, "Population size")->type_name("N")->capture_default_str();
+  app.add_option("--generations", options.generations, "Number of generations")->type_name("N")->capture_default_str();
+  app.add_option("--mutation", options.mutation, "Mutation probability, 0 to 1")->type_name("P")->capture_default_str();
+  app.add_option("--seed", options.seed, "Random seed; 0 seeds from the clock")->type_name("S")->capture_default_str();
   app.add_flag("--quiet", options.quiet, "Print only the best melody and its fitness");
   try {
     app.parse(argc, argv);

@@ -1,0 +1,80 @@
+#include "melody/Composer.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "melody/NoteVector.h"
+#include "melody/NoteVectorEval.h"
+#include "population/Fitness.h"
+#include "population/Individual.h"
+
+namespace {
+
+tavrel::ComposeSettings smallRun(std::int32_t seed) {
+  tavrel::ComposeSettings settings;
+  settings.populationSize = 20;
+  settings.generations = 10;
+  settings.seed = seed;
+  return settings;
+}
+
+double scoreOf(const std::vector<std::int8_t>& notes) {
+  auto genotype = std::make_shared<tavrel::NoteVector>(tavrel::melodyLength);
+  genotype->notes = notes;
+  auto individual = std::make_shared<vendil::Individual>();
+  individual->push_back(genotype);
+  return tavrel::NoteVectorEval().evaluate(individual)->value;
+}
+
+TEST(Compose, SeededRunIsReproducibleAndScoresItsOwnMelody) {
+  const auto first = tavrel::compose(smallRun(17));
+  const auto second = tavrel::compose(smallRun(17));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->notes, second->notes);
+  EXPECT_EQ(first->fitness, second->fitness);
+  EXPECT_EQ(first->notes.size(), tavrel::melodyLength);
+  EXPECT_EQ(first->fitness, scoreOf(first->notes));
+
+  // Were the seed ignored, two runs within the same clock second would agree as well.
+  const auto other = tavrel::compose(smallRun(18));
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->notes, first->notes);
+}
+
+TEST(Compose, TraceGoesToTheGivenStreamOnly) {
+  testing::internal::CaptureStdout();
+  std::ostringstream trace;
+  auto settings = smallRun(5);
+  settings.trace = &trace;
+  const auto traced = tavrel::compose(settings);
+  settings.trace = nullptr;
+  const auto silent = tavrel::compose(settings);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  ASSERT_TRUE(traced && silent);
+  EXPECT_EQ(traced->notes, silent->notes);
+  const std::string text = trace.str();
+  EXPECT_NE(text.find("Jedinke odabrane za krizanje: "), std::string::npos);
+  EXPECT_NE(text.find("Best of run: \n"), std::string::npos);
+  EXPECT_NE(text.find(">" + tavrel::noteNamesText(traced->notes) + "</NoteVector>"), std::string::npos);
+  EXPECT_NE(text.find("Iznos standardne devijacije: "), std::string::npos);
+}
+
+TEST(Compose, EmptyPopulationGivesNoMelody) {
+  auto settings = smallRun(3);
+  settings.populationSize = 0;
+  EXPECT_FALSE(tavrel::compose(settings));
+}
+
+TEST(PopulationFitsInMemory, RefusesWhatTheMachineCannotHold) {
+  EXPECT_TRUE(tavrel::populationFitsInMemory(1));
+  EXPECT_TRUE(tavrel::populationFitsInMemory(1000));
+  EXPECT_FALSE(tavrel::populationFitsInMemory(std::uint64_t{1} << 40));
+  EXPECT_FALSE(tavrel::populationFitsInMemory(std::numeric_limits<std::uint64_t>::max()));
+}
+
+}  // namespace
