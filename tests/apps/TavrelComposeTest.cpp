@@ -1,0 +1,117 @@
+// Runs the built tavrel-compose as a user would and checks its streams and exit code.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string errors;
+};
+
+std::string contents(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    result.push_back(line);
+  }
+  return result;
+}
+
+// The arguments are passed to the shell in single quotes; none of the cases holds one.
+Outcome runCompose(const std::vector<std::string>& arguments) {
+  const std::string base = testing::TempDir() + "tavrel-compose-" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string commandLine = std::string("'") + TAVREL_COMPOSE + "'";
+  for (const std::string& argument : arguments) {
+    commandLine += " '" + argument + "'";
+  }
+  commandLine += " >'" + base + ".out' 2>'" + base + ".err'";
+  const int status = std::system(commandLine.c_str());
+  Outcome outcome;
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = contents(base + ".out");
+  outcome.errors = contents(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return outcome;
+}
+
+TEST(TavrelCompose, QuietPrintsTheMelodyAndTheFitnessLine) {
+  const Outcome outcome = runCompose({"--seed", "1", "--quiet"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.errors, "");
+  const auto printed = lines(outcome.out);
+  ASSERT_EQ(printed.size(), 2u);
+  // Sixteen scale note names, each followed by one space.
+  const std::set<std::string> scale = {"a1", "h1", "c1", "d1", "e1", "f1", "g1",
+                                       "a2", "h2", "c2", "d2", "e2", "f2", "g2"};
+  std::istringstream names(printed[0]);
+  std::vector<std::string> melody;
+  for (std::string name; names >> name;) {
+    EXPECT_EQ(scale.count(name), 1u) << name;
+    melody.push_back(name);
+  }
+  EXPECT_EQ(melody.size(), 16u);
+  EXPECT_EQ(printed[0].back(), ' ');
+  EXPECT_EQ(printed[1].rfind("Najbolji fitness: ", 0), 0u);
+  EXPECT_EQ(printed[1].find_first_not_of("0123456789-", 18), std::string::npos);
+}
+
+TEST(TavrelCompose, FullOutputIsTheRunEndingWithTheQuietRunsResult) {
+  const Outcome quiet = runCompose({"--seed", "1", "--quiet"});
+  const Outcome full = runCompose({"--seed", "1"});
+  EXPECT_EQ(full.code, 0);
+  const auto printed = lines(full.out);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), lines(quiet.out).back());
+  EXPECT_NE(full.out.find("Best of run: "), std::string::npos);
+  EXPECT_NE(full.out.find("Nova: "), std::string::npos);
+}
+
+TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--population", "many"},      {"--population", "0"},       {"--population", "-5"},
+      {"--population", "4000000000"}, {"--generations", "-1"},    {"--generations", "2.5"},
+      {"--generations=-1"},          {"--mutation", "1.01"},      {"--mutation", "x"},
+      {"--seed", "2147483648"},      {"--seed", "one"},           {"--population"},
+      {"--unknown"},                 {"extra"},
+  };
+  for (const auto& arguments : cases) {
+    const Outcome outcome = runCompose(arguments);
+    const std::string shown = testing::PrintToString(arguments);
+    EXPECT_EQ(outcome.code, 2) << shown;
+    EXPECT_EQ(outcome.out, "") << shown;
+    ASSERT_EQ(lines(outcome.errors).size(), 1u) << shown << ": " << outcome.errors;
+    // The line names the option.
+    const std::string option = arguments[0].substr(0, arguments[0].find('='));
+    EXPECT_NE(outcome.errors.find(option), std::string::npos) << shown << ": " << outcome.errors;
+  }
+}
+
+TEST(TavrelCompose, HelpShowsTheUsage) {
+  const Outcome outcome = runCompose({"--help"});
+  EXPECT_EQ(outcome.code, 0);
+  for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet"}) {
+    EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
