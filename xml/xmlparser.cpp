@@ -80,23 +80,22 @@ char* XmlRecord::copyText(const char* text) const {
   return copy;
 }
 
-XmlRecord* XmlRecord::allocate(size_t blockSize, const char* name, size_t nameLength, bool isDeclaration) {
+XmlRecord* XmlRecord::allocate(size_t blockSize) {
   char* block = static_cast<char*>(::operator new(blockSize));
   XmlRecord* record = new (block) XmlRecord();
   record->blockEnd = block + blockSize;
-  record->isDeclaration = isDeclaration;
-  if (name != nullptr) {
-    record->name = block + blockSize - (nameLength + 1);
-    std::memcpy(record->name, name, nameLength);
-    record->name[nameLength] = '\0';
-  }
   return record;
 }
 
 XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
-  size_t nameLength = name == nullptr ? 0 : std::strlen(name);
-  size_t size = sizeof(XmlRecord) + (name == nullptr ? 0 : nameLength + 1);
-  return allocate(size, name, nameLength, isDeclaration);
+  size_t nameSize = name == nullptr ? 0 : std::strlen(name) + 1;
+  XmlRecord* record = allocate(sizeof(XmlRecord) + nameSize);
+  record->isDeclaration = isDeclaration;
+  if (name != nullptr) {
+    record->name = reinterpret_cast<char*>(record + 1);
+    std::memcpy(record->name, name, nameSize);
+  }
+  return record;
 }
 
 void XmlRecord::dropReference(XmlRecord* record) {

@@ -1,9 +1,717 @@
+// The reader: turns XML text into an element tree, repairing missing and mismatched end tags.
+//
+// Elements are parsed with a stack of frames rather than by recursion, so that no depth of nesting can
+// exhaust the call stack. While an element is open, its content waits in scratch stacks shared by all
+// open elements (a child's items always sit above its parent's); when the element ends, its record is
+// allocated once, with its arrays, name and texts packed behind it, at their exact sizes.
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "xml/xmlparser.h"
+#include "xml/xmlrecord.h"
 
 namespace vendil {
 
-XmlElement parseText(const char*, const char*, XmlParseReport*) { return XmlElement(); }
-XmlElement parseFromFile(const char*, const char*, XmlParseReport*) { return XmlElement(); }
-XmlElement parseFileOrAbort(const char*, const char*) { return XmlElement(); }
+using detail::XmlRecord;
+
+namespace {
+
+struct EntityName {
+  const char* text;
+  size_t length;
+  char value;
+};
+const EntityName entityNames[] = {
+    {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameWithoutCase(const char* a, const char* b, size_t length) {
+  for (size_t k = 0; k < length; ++k) {
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  }
+  return true;
+}
+
+int digitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The character reference or entity at p ("&"), within a text that ends at end.
+XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& consumed) {
+  if (end - p >= 2 && p[1] == '#') {
+    const char* digits = p + 2;
+    int base = 10;
+    if (digits < end && (*digits == 'x' || *digits == 'X')) {
+      base = 16;
+      ++digits;
+    }
+    const char* semicolon = static_cast<const char*>(std::memchr(digits, ';', static_cast<size_t>(end - digits)));
+    if (semicolon == nullptr || semicolon == digits) return XmlErrorUnknownCharacterEntity;
+    int code = 0;
+    for (const char* d = digits; d < semicolon; ++d) {
+      int digit = digitValue(*d, base);
+      if (digit < 0) return XmlErrorUnknownCharacterEntity;
+      code = code * base + digit;
+      if (code > 255) code = 256;  // large enough to refuse, small enough never to overflow
+    }
+    if (code > 255) return XmlErrorCharacterCodeAbove255;
+    // A zero byte would silently cut the text short.
+    if (code == 0) return XmlErrorUnknownCharacterEntity;
+    value = static_cast<char>(code);
+    consumed = static_cast<size_t>(semicolon + 1 - p);
+    return XmlNoError;
+  }
+  for (const EntityName& entity : entityNames) {
+    if (static_cast<size_t>(end - p) >= entity.length && sameWithoutCase(p, entity.text, entity.length)) {
+      value = entity.value;
+      consumed = entity.length;
+      return XmlNoError;
+    }
+  }
+  return XmlErrorUnknownCharacterEntity;
+}
+
+// The next "&" at or after p on the character grid that starts at p, or end.
+const char* findAmpersand(const char* p, const char* end, const unsigned char* lengths) {
+  while (p < end) {
+    unsigned char byte = static_cast<unsigned char>(*p);
+    if (byte == '&') return p;
+    p += lengths[byte] > 1 ? detail::characterLength(lengths, p, end) : 1;
+  }
+  return end;
+}
+
+// True when no byte of [p, end) has its high bit set: then every byte is a character of its own in
+// every encoding, and a plain byte search finds what stepping character by character would.
+bool allSingleBytes(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    unsigned long long word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; p < end; ++p) {
+    if (static_cast<unsigned char>(*p) & 0x80) return false;
+  }
+  return true;
+}
+
+// Entity decoding in two passes: measure (and check) first, then write exactly that many bytes.
+class Decoder {
+ public:
+  explicit Decoder(const unsigned char* lengths, bool singleByte) : lengths_(lengths), singleByte_(singleByte) {}
+
+  XmlStatus measure(const char* text, size_t length, size_t& decoded) const {
+    const char* end = text + length;
+    decoded = 0;
+    for (const char* p = text;;) {
+      const char* amp = next(p, end);
+      decoded += static_cast<size_t>(amp - p);
+      if (amp == end) return XmlNoError;
+      char value;
+      size_t consumed;
+      XmlStatus status = decodeReference(amp, end, value, consumed);
+      if (status != XmlNoError) return status;
+      ++decoded;
+      p = amp + consumed;
+    }
+  }
+
+  // Writes the decoded text of one that measure accepted; returns the end of what it wrote.
+  char* write(const char* text, size_t length, char* out) const {
+    const char* end = text + length;
+    for (const char* p = text;;) {
+      const char* amp = next(p, end);
+      std::memcpy(out, p, static_cast<size_t>(amp - p));
+      out += amp - p;
+      if (amp == end) return out;
+      size_t consumed = 0;
+      decodeReference(amp, end, *out++, consumed);
+      p = amp + consumed;
+    }
+  }
+
+ private:
+  const char* next(const char* p, const char* end) const {
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+    if (amp == nullptr) amp = end;
+    if (singleByte_ || allSingleBytes(p, amp)) return amp;
+    return findAmpersand(p, end, lengths_);
+  }
+
+  const unsigned char* lengths_;
+  bool singleByte_;
+};
+
+}  // namespace
+
+class XmlReader {
+ public:
+  explicit XmlReader(const char* text)
+      : text_(text),
+        end_(text + std::strlen(text)),
+        position_(text),
+        options_(detail::xmlOptions()),
+        lengths_(detail::currentCharacterLengths()),
+        singleByte_(options_.encoding == 2),
+        decoder_(lengths_, singleByte_) {}
+
+  // Parses the whole text into an unnamed top element.
+  XmlElement parse();
+  XmlStatus code() const { return code_; }
+  // Where parsing stopped (for code 1, where the repair was made).
+  const char* stop() const { return code_ == XmlWarningUnmatchedEndTag ? remembered_ : position_; }
+
+ private:
+  enum Token { End, RawSection, QuotedText, PlainText, TagStart, EndTagStart, DeclarationStart, EmptyTagEnd, Equals, TagEnd };
+  enum State { ExpectName, ExpectEquals, ExpectValue, InContent };
+
+  struct Span {
+    const char* start = nullptr;
+    size_t length = 0;
+  };
+  static bool sameName(const Span& a, const Span& b) {
+    return a.start != nullptr && a.length == b.length && sameWithoutCase(a.start, b.start, a.length);
+  }
+  struct PendingText {
+    Span source;
+    size_t decoded;
+    char* built;  // a text joined across a comment, already decoded; else null
+  };
+  struct PendingAttribute {
+    Span name;
+    Span value;
+    size_t decoded;
+    bool hasValue;
+  };
+  struct PendingRaw {
+    Span value;
+    const char* openTag;
+    const char* closeTag;
+  };
+  struct Frame {
+    Span name;
+    bool isDeclaration;
+    State state;
+    size_t slot;  // this element's place among its parent's children
+    size_t childBase, textBase, rawBase, attributeBase, orderBase;
+    Span pendingName;
+  };
+
+  void run();
+  bool content();
+  bool tag(Token token);
+  bool startChild(bool isDeclaration);
+  bool endTag();
+  bool rawSection(int kind);
+  bool complete();
+  bool fail(XmlStatus status) {
+    code_ = status;
+    return false;
+  }
+
+  Token next(int* rawKind = nullptr);
+  const char* plainTextEnd(const char* p) const;
+  const char* nextTagInContent(const char* p) const;
+  size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
+
+  bool storeText(const char* tokenEnd);
+  bool joinAcrossComment(const Frame& frame, const Span& text, size_t decoded);
+  bool addAttribute(const Frame& frame, Span value, bool hasValue);
+  void finishFrame();
+
+  const char* text_;
+  const char* end_;
+  const char* position_;
+  const detail::XmlOptions& options_;
+  const unsigned char* lengths_;
+  bool singleByte_;
+  Decoder decoder_;
+
+  Span token_;  // the text of the last plain or quoted text token
+  const char* textStart_ = nullptr;
+  XmlStatus code_ = XmlNoError;
+  const char* remembered_ = nullptr;
+  bool endTagPending_ = false;
+  Span pendingEndTag_;
+
+  std::vector<Frame> frames_;
+  std::vector<XmlRecord*> children_;
+  std::vector<PendingText> texts_;
+  std::vector<PendingRaw> raws_;
+  std::vector<PendingAttribute> attributes_;
+  std::vector<int> order_;
+  XmlRecord* top_ = nullptr;
+};
+
+// --- tokens ---
+
+const char* XmlReader::plainTextEnd(const char* p) const {
+  for (;;) {
+    char c = *p;
+    if (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || (c == '/' && p[1] == '>')) return p;
+    p += step(p);
+  }
+}
+
+XmlReader::Token XmlReader::next(int* rawKind) {
+  while (detail::isBlank(*position_)) ++position_;
+  const char* start = position_;
+  char c = *start;
+  switch (c) {
+    case '\0':
+      return End;
+    case '<':
+      for (int kind = 0; kind < detail::rawSectionKindCount; ++kind) {
+        const char* open = detail::rawSectionKinds[kind].openTag;
+        size_t length = std::strlen(open);
+        if (std::strncmp(start, open, length) == 0) {
+          position_ = start + length;
+          if (rawKind != nullptr) *rawKind = kind;
+          return RawSection;
+        }
+      }
+      if (start[1] == '/' || start[1] == '?') {
+        position_ = start + 2;
+        return start[1] == '/' ? EndTagStart : DeclarationStart;
+      }
+      position_ = start + 1;
+      return TagStart;
+    case '"':
+    case '\'': {
+      const char* p = start + 1;
+      while (*p != '\0' && *p != c && *p != '<') p += step(p);
+      if (*p == c) {
+        position_ = p + 1;
+        token_ = {start, static_cast<size_t>(position_ - start)};
+        return QuotedText;
+      }
+      // No closing quote before a tag: read on as plain text that begins at the quote.
+      const char* tokenEnd = plainTextEnd(start + 1);
+      token_ = {start, static_cast<size_t>(tokenEnd - start)};
+      position_ = detail::isBlank(*tokenEnd) ? tokenEnd + 1 : tokenEnd;
+      return PlainText;
+    }
+    case '/':
+      if (start[1] == '>') {
+        position_ = start + 2;
+        return EmptyTagEnd;
+      }
+      break;
+    case '=':
+      position_ = start + 1;
+      return Equals;
+    case '>':
+      position_ = start + 1;
+      return TagEnd;
+    default:
+      break;
+  }
+  const char* tokenEnd = plainTextEnd(start + step(start));
+  token_ = {start, static_cast<size_t>(tokenEnd - start)};
+  position_ = detail::isBlank(*tokenEnd) ? tokenEnd + 1 : tokenEnd;
+  return PlainText;
+}
+
+// In content only tokens that begin with "<" (or the end) do anything, and every "<" on the character
+// grid begins a token (plain and quoted texts stop there), so the reader can skip straight to it.
+const char* XmlReader::nextTagInContent(const char* p) const {
+  const char* tag = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end_ - p)));
+  if (tag == nullptr) tag = end_;
+  if (singleByte_ || allSingleBytes(p, tag)) return tag;
+  while (*p != '\0' && *p != '<') p += step(p);
+  return p;
+}
+
+// --- element parsing ---
+
+XmlElement XmlReader::parse() {
+  frames_.push_back(Frame{Span(), false, InContent, 0, 0, 0, 0, 0, 0, Span()});
+  textStart_ = text_;
+  run();
+  // Whatever ended the parse, the elements still open keep what was built so far.
+  while (!frames_.empty()) finishFrame();
+  XmlElement top = XmlRecord::handle(top_);
+  return top;
+}
+
+// Runs until the top element ends or the parse fails.
+void XmlReader::run() {
+  for (;;) {
+    bool going = frames_.back().state == InContent ? content() : tag(next());
+    if (!going) return;
+  }
+}
+
+bool XmlReader::content() {
+  position_ = nextTagInContent(position_);
+  const char* tokenStart = position_;
+  int rawKind = 0;
+  switch (next(&rawKind)) {
+    case TagStart:
+      return storeText(tokenStart) && startChild(false);
+    case DeclarationStart:
+      return storeText(tokenStart) && startChild(true);
+    case EndTagStart:
+      return storeText(tokenStart) && endTag();
+    case RawSection:
+      return storeText(tokenStart) && rawSection(rawKind);
+    case End: {
+      const Frame& frame = frames_.back();
+      if (!frame.isDeclaration && frames_.size() > 1) {
+        code_ = XmlWarningUnmatchedEndTag;  // never closed
+        remembered_ = position_;
+      }
+      storeText(end_);
+      return false;
+    }
+    default:
+      return true;  // cannot happen: the content scan stops only at "<" or the end
+  }
+}
+
+bool XmlReader::startChild(bool isDeclaration) {
+  if (next() != PlainText) return fail(XmlErrorMissingTagName);
+  Frame& parent = frames_.back();
+  order_.push_back(static_cast<int>(children_.size() - parent.childBase) * 4 + detail::ChildContent);
+  children_.push_back(nullptr);
+  frames_.push_back(Frame{token_, isDeclaration, ExpectName, children_.size() - 1, children_.size(), texts_.size(),
+                          raws_.size(), attributes_.size(), order_.size(), Span()});
+  return true;
+}
+
+bool XmlReader::endTag() {
+  if (next() != PlainText) return fail(XmlErrorMissingEndTagName);
+  Span name = token_;
+  if (next() != TagEnd) return fail(XmlErrorMissingEndTagName);
+  textStart_ = position_;
+  if (!sameName(frames_.back().name, name)) {
+    code_ = XmlWarningUnmatchedEndTag;
+    remembered_ = position_;
+    endTagPending_ = true;
+    pendingEndTag_ = name;
+  }
+  return complete();
+}
+
+bool XmlReader::rawSection(int kind) {
+  const char* open = detail::rawSectionKinds[kind].openTag;
+  const char* close = detail::rawSectionKinds[kind].closeTag;
+  const char* valueEnd;
+  if (kind == 1) {
+    // A document-type declaration ends at ">", unless an internal subset ("<") comes first.
+    const char* p = position_;
+    while (*p != '\0' && *p != '>' && *p != '<') p += step(p);
+    if (*p == '<') {
+      close = detail::doctypeSubsetCloseTag;
+      valueEnd = std::strstr(position_, close);
+    } else {
+      valueEnd = *p == '>' ? p : nullptr;
+    }
+  } else {
+    valueEnd = std::strstr(position_, close);
+  }
+  if (valueEnd == nullptr) return fail(XmlErrorUnmatchedEndClearTag);
+  Frame& frame = frames_.back();
+  order_.push_back(static_cast<int>(raws_.size() - frame.rawBase) * 4 + detail::RawContent);
+  raws_.push_back(PendingRaw{{position_, static_cast<size_t>(valueEnd - position_)}, open, close});
+  position_ = valueEnd + std::strlen(close);
+  textStart_ = position_;
+  return true;
+}
+
+bool XmlReader::tag(Token token) {
+  Frame& frame = frames_.back();
+  switch (frame.state) {
+    case ExpectName:
+      if (token == PlainText) {
+        frame.pendingName = token_;
+        frame.state = ExpectEquals;
+        return true;
+      }
+      if (token == TagEnd || token == EmptyTagEnd) {
+        textStart_ = position_;
+        frame.state = InContent;
+        return token == TagEnd || complete();
+      }
+      return fail(XmlErrorUnexpectedToken);
+    case ExpectEquals:
+      if (token == PlainText) {
+        if (!addAttribute(frame, Span(), false)) return false;
+        frame.pendingName = token_;
+        return true;
+      }
+      if (token == TagEnd || token == EmptyTagEnd) {
+        textStart_ = position_;
+        bool done = token == EmptyTagEnd;
+        Span& name = frame.pendingName;
+        if (frame.isDeclaration && name.start[name.length - 1] == '?') {
+          --name.length;
+          // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
+          if (frames_.size() > 2) done = true;
+        }
+        if (name.length > 0 && !addAttribute(frame, Span(), false)) return false;
+        frame.state = InContent;
+        return !done || complete();
+      }
+      if (token == Equals) {
+        frame.state = ExpectValue;
+        return true;
+      }
+      return fail(XmlErrorUnexpectedToken);
+    case ExpectValue: {
+      if (token != PlainText && token != QuotedText) return fail(XmlErrorUnexpectedToken);
+      Span value = token_;
+      if (frame.isDeclaration && value.start[value.length - 1] == '?') --value.length;
+      if (token == QuotedText) value = {value.start + 1, value.length - 2};
+      frame.state = ExpectName;
+      return frame.pendingName.length == 0 || addAttribute(frame, value, true);
+    }
+    case InContent:
+      break;
+  }
+  return true;
+}
+
+bool XmlReader::addAttribute(const Frame& frame, Span value, bool hasValue) {
+  size_t decoded = 0;
+  if (hasValue) {
+    XmlStatus status = decoder_.measure(value.start, value.length, decoded);
+    if (status != XmlNoError) return fail(status);
+  }
+  attributes_.push_back(PendingAttribute{frame.pendingName, value, decoded, hasValue});
+  return true;
+}
+
+// The open element is complete. An unmatched end tag then closes the open elements up to and
+// including the one it names; reaching the top with it still pending is an error.
+bool XmlReader::complete() {
+  if (frames_.size() == 1) return false;
+  finishFrame();
+  while (endTagPending_) {
+    if (frames_.size() == 1) return fail(XmlErrorUnmatchedEndTag);
+    if (sameName(frames_.back().name, pendingEndTag_)) endTagPending_ = false;
+    finishFrame();
+  }
+  return true;
+}
+
+// --- texts ---
+
+bool XmlReader::storeText(const char* tokenEnd) {
+  if (textStart_ == nullptr) return true;
+  const char* start = textStart_;
+  const char* end = tokenEnd;
+  textStart_ = nullptr;
+  if (options_.trimWhitespace) {
+    while (start < end && detail::isBlank(*start)) ++start;
+    while (end > start && detail::isBlank(end[-1])) --end;
+  }
+  if (start == end) return true;
+  Span text{start, static_cast<size_t>(end - start)};
+  size_t decoded = 0;
+  XmlStatus status = decoder_.measure(text.start, text.length, decoded);
+  if (status != XmlNoError) return fail(status);
+  const Frame& frame = frames_.back();
+  if (options_.joinTextsAcrossComments && joinAcrossComment(frame, text, decoded)) return true;
+  order_.push_back(static_cast<int>(texts_.size() - frame.textBase) * 4 + detail::TextContent);
+  texts_.push_back(PendingText{text, decoded, nullptr});
+  return true;
+}
+
+// A comment between two texts gives way: the texts become one.
+bool XmlReader::joinAcrossComment(const Frame& frame, const Span& text, size_t decoded) {
+  size_t count = order_.size() - frame.orderBase;
+  if (count < 2 || (order_.back() & 3) != detail::RawContent || (order_[order_.size() - 2] & 3) != detail::TextContent)
+    return false;
+  if (raws_.back().openTag != detail::rawSectionKinds[2].openTag) return false;
+  PendingText& before = texts_.back();
+  char* joined = static_cast<char*>(::operator new(before.decoded + decoded + 1));
+  char* out = joined;
+  if (before.built != nullptr) {
+    std::memcpy(out, before.built, before.decoded);
+    out += before.decoded;
+    ::operator delete(before.built);
+  } else {
+    out = decoder_.write(before.source.start, before.source.length, out);
+  }
+  out = decoder_.write(text.start, text.length, out);
+  *out = '\0';
+  before.built = joined;
+  before.decoded += decoded;
+  raws_.pop_back();
+  order_.pop_back();
+  return true;
+}
+
+// --- records ---
+
+namespace {
+
+char* packText(char*& cursor, const char* text, size_t length) {
+  char* copy = cursor;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  cursor += length + 1;
+  return copy;
+}
+
+template <class T>
+T* packArray(char*& cursor, size_t count) {
+  if (count == 0) return nullptr;
+  T* array = reinterpret_cast<T*>(cursor);
+  cursor += sizeof(T) * count;
+  return array;
+}
+
+}  // namespace
+
+// Builds the record of the innermost open element and closes it.
+void XmlReader::finishFrame() {
+  const Frame frame = frames_.back();
+  size_t childCount = children_.size() - frame.childBase;
+  size_t textCount = texts_.size() - frame.textBase;
+  size_t rawCount = raws_.size() - frame.rawBase;
+  size_t attributeCount = attributes_.size() - frame.attributeBase;
+  size_t orderCount = order_.size() - frame.orderBase;
+
+  size_t size = sizeof(XmlRecord) + childCount * sizeof(XmlRecord*) + textCount * sizeof(char*) +
+                rawCount * sizeof(detail::XmlRawSection) + attributeCount * sizeof(detail::XmlAttribute) +
+                orderCount * sizeof(int);
+  if (frame.name.start != nullptr) size += frame.name.length + 1;
+  for (size_t i = frame.textBase; i < texts_.size(); ++i) {
+    if (texts_[i].built == nullptr) size += texts_[i].decoded + 1;
+  }
+  for (size_t i = frame.rawBase; i < raws_.size(); ++i) size += raws_[i].value.length + 1;
+  for (size_t i = frame.attributeBase; i < attributes_.size(); ++i) {
+    size += attributes_[i].name.length + 1 + (attributes_[i].hasValue ? attributes_[i].decoded + 1 : 0);
+  }
+
+  XmlRecord* record = XmlRecord::allocate(size);
+  char* cursor = reinterpret_cast<char*>(record + 1);
+  record->children = packArray<XmlRecord*>(cursor, childCount);
+  record->texts = packArray<char*>(cursor, textCount);
+  record->raws = packArray<detail::XmlRawSection>(cursor, rawCount);
+  record->attributes = packArray<detail::XmlAttribute>(cursor, attributeCount);
+  record->order = packArray<int>(cursor, orderCount);
+  record->childCount = record->childCapacity = static_cast<int>(childCount);
+  record->textCount = record->textCapacity = static_cast<int>(textCount);
+  record->rawCount = record->rawCapacity = static_cast<int>(rawCount);
+  record->attributeCount = record->attributeCapacity = static_cast<int>(attributeCount);
+  record->orderCapacity = static_cast<int>(orderCount);
+  record->isDeclaration = frame.isDeclaration;
+  if (frame.name.start != nullptr) record->name = packText(cursor, frame.name.start, frame.name.length);
+
+  for (size_t i = 0; i < childCount; ++i) {
+    XmlRecord* child = children_[frame.childBase + i];
+    child->parent = record;
+    record->children[i] = child;
+  }
+  if (orderCount > 0) std::memcpy(record->order, &order_[frame.orderBase], orderCount * sizeof(int));
+  for (size_t i = 0; i < textCount; ++i) {
+    const PendingText& text = texts_[frame.textBase + i];
+    if (text.built != nullptr) {
+      record->texts[i] = text.built;
+      continue;
+    }
+    record->texts[i] = cursor;
+    cursor = decoder_.write(text.source.start, text.source.length, cursor);
+    *cursor++ = '\0';
+  }
+  for (size_t i = 0; i < rawCount; ++i) {
+    const PendingRaw& raw = raws_[frame.rawBase + i];
+    record->raws[i] = {packText(cursor, raw.value.start, raw.value.length), raw.openTag, raw.closeTag};
+  }
+  for (size_t i = 0; i < attributeCount; ++i) {
+    const PendingAttribute& attribute = attributes_[frame.attributeBase + i];
+    detail::XmlAttribute& stored = record->attributes[i];
+    stored.name = packText(cursor, attribute.name.start, attribute.name.length);
+    stored.value = nullptr;
+    if (attribute.hasValue) {
+      stored.value = cursor;
+      cursor = decoder_.write(attribute.value.start, attribute.value.length, cursor);
+      *cursor++ = '\0';
+    }
+  }
+
+  children_.resize(frame.childBase);
+  texts_.resize(frame.textBase);
+  raws_.resize(frame.rawBase);
+  attributes_.resize(frame.attributeBase);
+  order_.resize(frame.orderBase);
+  frames_.pop_back();
+  if (frames_.empty()) {
+    top_ = record;
+  } else {
+    record->refCount = 1;  // the parent's reference
+    children_[frame.slot] = record;
+  }
+}
+
+namespace {
+
+void fillReport(XmlParseReport* report, XmlStatus code, int line, int column) {
+  if (report == nullptr) return;
+  report->error = code;
+  report->line = line;
+  report->column = column;
+}
+
+// Line and column of stop, counted in characters from the start of the text.
+void locate(const char* text, const char* stop, int& line, int& column) {
+  const unsigned char* lengths = detail::currentCharacterLengths();
+  line = 1;
+  column = 1;
+  for (const char* p = text; p < stop && *p != '\0';) {
+    if (*p == '\n') {
+      ++line;
+      column = 1;
+      ++p;
+    } else {
+      ++column;
+      p += detail::characterLength(lengths, p);
+    }
+  }
+}
+
+bool isWarning(XmlStatus code) {
+  return code == XmlNoError || code == XmlWarningUnmatchedEndTag || code == XmlWarningNoXmlTagFound;
+}
+
+}  // namespace
+
+XmlElement parseText(const char* text, const char* firstTag, XmlParseReport* report) {
+  if (text == nullptr) {
+    fillReport(report, XmlErrorNoElements, 0, 0);
+    return XmlElement();
+  }
+  XmlReader reader(text);
+  XmlElement top = reader.parse();
+  XmlStatus code = reader.code();
+  const XmlRecord& record = *XmlRecord::of(top);
+  if (record.childCount == 0) code = XmlWarningNoXmlTagFound;
+  bool onlyOneChild = record.childCount == 1 && record.textCount == 0 && record.rawCount == 0 &&
+                      record.attributeCount == 0;
+  XmlElement result = onlyOneChild ? top.childAt(0) : top;
+  top = XmlElement();
+  if (!isWarning(code)) {
+    result = XmlElement();
+  } else if (firstTag != nullptr && firstTag[0] != '\0' && !detail::sameName(result.elementName(), firstTag)) {
+    result = result.findChild(firstTag);
+    if (result.isEmpty()) {
+      fillReport(report, XmlErrorFirstTagNotFound, 0, 0);
+      return result;
+    }
+  }
+  int line = 0;
+  int column = 0;
+  if (code != XmlNoError) locate(text, reader.stop(), line, column);
+  fillReport(report, code, line, column);
+  return result;
+}
 
 }  // namespace vendil

@@ -100,8 +100,9 @@ struct XmlRecord {
   void release(void* p) const;
   char* copyText(const char* text) const;
 
-  // A record with no content in a block of the given size (at least the record and the name).
-  static XmlRecord* allocate(size_t blockSize, const char* name, size_t nameLength, bool isDeclaration);
+  // A record without name or content at the start of a block of the given size, which the caller
+  // fills with whatever it packs behind the record.
+  static XmlRecord* allocate(size_t blockSize);
   static XmlRecord* create(const char* name, bool isDeclaration);
   static void addReference(XmlRecord* record) { ++record->refCount; }
   // Frees the record when this was the last reference, and in turn every child left without one.
