@@ -1,0 +1,59 @@
+#pragma once
+// Shared pieces of the genotype tests: a context whose trace goes where the test says, and a
+// random-number source that answers from a script and records every range asked for.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/Randomizer.h"
+#include "framework/State.h"
+
+namespace genotype_test {
+
+class ScriptedDraws : public vendil::Randomizer {
+ public:
+  explicit ScriptedDraws(std::vector<std::int32_t> answers) : answers_(std::move(answers)) {}
+
+  std::int32_t drawInteger(std::int32_t low, std::int32_t high) override {
+    ranges.emplace_back(low, high);
+    if (next_ >= answers_.size()) {
+      ADD_FAILURE() << "more draws than scripted";
+      return low;
+    }
+    return answers_[next_++];
+  }
+  double drawUnit() override {
+    ADD_FAILURE() << "unexpected unit draw";
+    return 0.0;
+  }
+  bool exhausted() const { return next_ == answers_.size(); }
+
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+
+ private:
+  std::vector<std::int32_t> answers_;
+  std::size_t next_ = 0;
+};
+
+using Range = std::pair<std::int32_t, std::int32_t>;
+
+// A context with its trace redirected (null suppresses it).
+inline vendil::StateP makeState(std::ostream* trace = nullptr) {
+  auto state = std::make_shared<vendil::State>();
+  state->useTrace(trace);
+  return state;
+}
+
+// Installs a scripted source in the context and returns it for inspection.
+inline std::shared_ptr<ScriptedDraws> script(const vendil::StateP& state, std::vector<std::int32_t> answers) {
+  auto draws = std::make_shared<ScriptedDraws>(std::move(answers));
+  state->useRandomizer(draws);
+  return draws;
+}
+
+}  // namespace genotype_test

@@ -1,0 +1,204 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GenotypeFixtures.h"
+#include "framework/Randomizer.h"
+#include "framework/Registry.h"
+#include "framework/State.h"
+#include "genotypes/bitstring/BitString.h"
+#include "xml/xmlparser.h"
+
+namespace vendil {
+namespace {
+
+using genotype_test::makeState;
+using genotype_test::Range;
+using genotype_test::script;
+
+std::shared_ptr<BitString> fromText(const std::string& text) {
+  auto genotype = std::make_shared<BitString>(static_cast<std::uint32_t>(text.size()));
+  for (const char c : text) {
+    genotype->bits.push_back(c == '1');
+  }
+  return genotype;
+}
+
+std::string textOf(const BitString& genotype) {
+  std::string text;
+  for (const bool bit : genotype.bits) {
+    text += bit ? '1' : '0';
+  }
+  return text;
+}
+
+TEST(BitStringParameters, DeclaresItsSizeOrTenForTheEmptyPrototype) {
+  struct Case {
+    std::uint32_t constructed;
+    std::uint32_t index;
+    std::uint32_t declared;
+  };
+  for (const Case& c : {Case{0, 0, 10}, Case{20, 0, 20}, Case{0, 2, 10}}) {
+    auto state = makeState();
+    BitString prototype(c.constructed);
+    prototype.genotypeIndex = c.index;
+    prototype.declareParameters(state);
+    EXPECT_EQ(prototype.size, c.declared);
+    EXPECT_EQ(state->registry()->get<std::uint32_t>("BitString.size", c.index), c.declared);
+    EXPECT_EQ(state->registry()->typeOf(indexedKey("BitString.size", c.index)), ParamUnsigned);
+  }
+}
+
+TEST(BitStringInitialize, TakesOneRawDrawPerBitPositionZeroFirst) {
+  auto state = makeState();
+  state->registry()->declare("BitString.size", std::make_shared<std::uint32_t>(10), ParamUnsigned);
+  BitString genotype;
+  genotype.declareParameters(state);
+  // Seed 1 gives the raw draws 41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464.
+  seedGenerator(1);
+  ASSERT_TRUE(genotype.initialize(state));
+  EXPECT_EQ(genotype.size, 10u);
+  EXPECT_EQ(textOf(genotype), "1100100000");
+  EXPECT_EQ(drawRaw(), 5705) << "exactly ten raw draws are taken";
+}
+
+TEST(BitStringInitialize, RefusesASizeOfZeroNamingTheKey) {
+  for (const std::uint32_t index : {0u, 1u}) {
+    auto state = makeState();
+    state->registry()->declare("BitString.size", std::make_shared<std::uint32_t>(0), ParamUnsigned, index);
+    BitString genotype(7);
+    genotype.genotypeIndex = index;
+    genotype.declareParameters(state);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(genotype.initialize(state));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              indexedKey("BitString.size", index) + ": 0 is not a usable size, it must be at least 1\n");
+  }
+}
+
+TEST(BitStringCopy, KeepsNameIndexAndBitsAndChangesIndependently) {
+  auto state = makeState();
+  auto original = fromText("0000");
+  original->genotypeIndex = 3;
+  auto copy = std::static_pointer_cast<BitString>(original->copy());
+  EXPECT_EQ(copy->name, "BitString");
+  EXPECT_EQ(copy->genotypeIndex, 3u);
+  EXPECT_EQ(copy->size, 4u);
+
+  auto mutation = copy->mutationOperators().front();
+  mutation->state = state.get();
+  script(state, {2});
+  mutation->mutate(copy);
+  EXPECT_EQ(textOf(*copy), "0010");
+  EXPECT_EQ(textOf(*original), "0000");
+}
+
+TEST(BitStringOperators, EveryCallMakesNewOperators) {
+  BitString genotype;
+  EXPECT_NE(genotype.crossoverOperators().front(), genotype.crossoverOperators().front());
+  EXPECT_NE(genotype.mutationOperators().front(), genotype.mutationOperators().front());
+  EXPECT_NE(std::dynamic_pointer_cast<BitStringCrsOnePoint>(genotype.crossoverOperators().front()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<BitStringMutSimple>(genotype.mutationOperators().front()), nullptr);
+}
+
+TEST(BitStringWrite, WritesTheSizeAndOneDigitPerBit) {
+  struct Case {
+    std::string bits;
+    const char* size;
+  };
+  for (const Case& c : {Case{"10110", "5"}, Case{"", "0"}}) {
+    XmlElement element;
+    fromText(c.bits)->write(element);
+    EXPECT_STREQ(element.elementName(), "BitString");
+    EXPECT_STREQ(element.attributeValue("size"), c.size);
+    ASSERT_NE(element.textAt(0), nullptr);
+    EXPECT_EQ(std::string(element.textAt(0)), c.bits);
+  }
+}
+
+TEST(BitStringCrsOnePoint, DrawsTheCutThenTheSideAndJoinsTheParents) {
+  struct Case {
+    std::int32_t cut;
+    std::int32_t side;
+    const char* child;
+  };
+  const char* parent1 = "11111111";
+  const char* parent2 = "00000000";
+  for (const Case& c : {Case{3, 0, "11100000"}, Case{3, 1, "00011111"}, Case{0, 0, "00000000"},
+                        Case{0, 1, "11111111"}, Case{7, 0, "11111110"}}) {
+    auto state = makeState();
+    auto draws = script(state, {c.cut, c.side});
+    BitStringCrsOnePoint crossover;
+    crossover.state = state.get();
+    auto child = fromText("01010101");
+    EXPECT_TRUE(crossover.mate(fromText(parent1), fromText(parent2), child));
+    EXPECT_EQ(textOf(*child), c.child) << "cut " << c.cut << " side " << c.side;
+    EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, 7}, {0, 1}}));
+  }
+}
+
+TEST(BitStringCrsOnePoint, AChildThatIsAParentGetsWhatASeparateChildWould) {
+  for (const std::int32_t side : {0, 1}) {
+    auto state = makeState();
+    BitStringCrsOnePoint crossover;
+    crossover.state = state.get();
+    auto parent1 = fromText("11001100");
+    auto parent2 = fromText("10101010");
+    auto separate = fromText("00000000");
+    script(state, {5, side, 5, side, 5, side});
+    crossover.mate(parent1, parent2, separate);
+    auto first = fromText("11001100");
+    crossover.mate(first, parent2, first);
+    auto second = fromText("10101010");
+    crossover.mate(parent1, second, second);
+    EXPECT_EQ(textOf(*first), textOf(*separate));
+    EXPECT_EQ(textOf(*second), textOf(*separate));
+  }
+}
+
+TEST(BitStringCrsOnePoint, OneBitParentsAlwaysCutAtZero) {
+  auto state = makeState();
+  auto draws = script(state, {0, 1});
+  BitStringCrsOnePoint crossover;
+  crossover.state = state.get();
+  auto child = fromText("0");
+  crossover.mate(fromText("1"), fromText("0"), child);
+  EXPECT_EQ(textOf(*child), "1");
+  EXPECT_EQ(draws->ranges.front(), Range(0, 0));
+}
+
+TEST(BitStringMutSimple, FlipsExactlyTheDrawnBit) {
+  struct Case {
+    const char* before;
+    std::int32_t position;
+    const char* after;
+  };
+  for (const Case& c : {Case{"00000000", 0, "10000000"}, Case{"11111111", 7, "11111110"}, Case{"1", 0, "0"}}) {
+    auto state = makeState();
+    auto draws = script(state, {c.position});
+    BitStringMutSimple mutation;
+    mutation.state = state.get();
+    auto genotype = fromText(c.before);
+    EXPECT_TRUE(mutation.mutate(genotype));
+    EXPECT_EQ(textOf(*genotype), c.after);
+    const auto last = static_cast<std::int32_t>(std::string(c.before).size()) - 1;
+    EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, last}}));
+  }
+}
+
+TEST(BitStringMutSimple, LeavesAnEmptyBitStringAloneWithoutDrawing) {
+  auto state = makeState();
+  auto draws = script(state, {});
+  BitStringMutSimple mutation;
+  mutation.state = state.get();
+  auto genotype = fromText("");
+  EXPECT_TRUE(mutation.mutate(genotype));
+  EXPECT_TRUE(genotype->bits.empty());
+  EXPECT_TRUE(draws->ranges.empty());
+}
+
+}  // namespace
+}  // namespace vendil
