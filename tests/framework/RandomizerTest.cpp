@@ -1,0 +1,114 @@
+#include "framework/Randomizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <thread>
+
+namespace vendil {
+namespace {
+
+// The seed after which the next raw draw is exactly the target: the generator's step run backwards
+// from a state whose bits 16 to 30 hold the target.
+std::uint32_t seedForNextDraw(std::int32_t target) {
+  std::uint32_t inverse = 214013u;  // Newton's iteration for the inverse modulo 2^32
+  for (int i = 0; i < 5; ++i) {
+    inverse *= 2u - 214013u * inverse;
+  }
+  const std::uint32_t next = static_cast<std::uint32_t>(target) << 16;
+  return (next - 2531011u) * inverse;
+}
+
+TEST(Generator, SeedOneDrawsTheKnownSequence) {
+  seedGenerator(1);
+  EXPECT_EQ(drawRaw(), 41);
+  EXPECT_EQ(drawRaw(), 18467);
+  EXPECT_EQ(drawRaw(), 6334);
+
+  SimpleRandomizer randomizer(1);  // construction reseeds the same generator
+  EXPECT_EQ(randomizer.drawInteger(0, rawDrawMax), 41);
+  EXPECT_EQ(randomizer.drawInteger(0, rawDrawMax), 18467);
+}
+
+TEST(Generator, SeedForNextDrawHelperHitsItsTarget) {
+  for (std::int32_t target : {0, 1, 16383, 16384, rawDrawMax}) {
+    seedGenerator(seedForNextDraw(target));
+    EXPECT_EQ(drawRaw(), target);
+  }
+}
+
+TEST(Generator, EachThreadHasItsOwnSequence) {
+  seedGenerator(1);
+  EXPECT_EQ(drawRaw(), 41);
+  std::thread other([] {
+    seedGenerator(7);
+    drawRaw();
+  });
+  other.join();
+  EXPECT_EQ(drawRaw(), 18467);
+}
+
+TEST(Generator, ClockSeedMakesContextsOfOneSecondDrawAlike) {
+  // Both constructions fall within the same second unless the clock ticks between them; retry once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SimpleRandomizer first(0);
+    const std::int32_t a = drawRaw();
+    SimpleRandomizer second(0);
+    if (drawRaw() == a) {
+      return;
+    }
+  }
+  FAIL() << "two clock-seeded randomizers drew differently twice in a row";
+}
+
+struct IntegerCase {
+  std::int32_t draw;
+  std::int32_t low;
+  std::int32_t high;
+  std::int32_t expected;
+};
+
+TEST(SimpleRandomizer, DrawIntegerMapsDrawsOntoTheRange) {
+  const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+  const IntegerCase cases[] = {
+      {0, 0, 0, 0},         {rawDrawMax, 0, 0, 0},    {0, 0, 1, 0},
+      {16383, 0, 1, 0},     {16384, 0, 1, 1},         {rawDrawMax, 0, 1, 1},
+      {0, 5, 4, 5},         {rawDrawMax, 5, 4, 5},    {rawDrawMax, -3, 3, 3},
+      {0, -3, 3, -3},       {16384, 10, 19, 15},      {rawDrawMax, 0, 99, 99},
+      {rawDrawMax, min, max, min},  // the width wraps to 0 in 32 bits: the low end
+  };
+  SimpleRandomizer randomizer(1);
+  for (const IntegerCase& c : cases) {
+    seedGenerator(seedForNextDraw(c.draw));
+    EXPECT_EQ(randomizer.drawInteger(c.low, c.high), c.expected)
+        << "draw " << c.draw << " range " << c.low << ".." << c.high;
+  }
+}
+
+TEST(SimpleRandomizer, DrawIntegerCoversSmallRangesEvenly) {
+  SimpleRandomizer randomizer(1);
+  int counts[3] = {0, 0, 0};
+  for (std::int32_t draw = 0; draw <= rawDrawMax; ++draw) {
+    seedGenerator(seedForNextDraw(draw));
+    ++counts[randomizer.drawInteger(0, 2)];
+  }
+  // 32768 draws over three values: each gets the floor or the ceiling of 32768 / 3.
+  for (int count : counts) {
+    EXPECT_TRUE(count == 10922 || count == 10923) << count;
+  }
+}
+
+TEST(SimpleRandomizer, DrawUnitIncludesBothEnds) {
+  SimpleRandomizer randomizer(1);
+  const std::pair<std::int32_t, double> cases[] = {
+      {0, 0.0}, {rawDrawMax, 1.0}, {1, 1.0 / 32767.0}, {16384, 16384.0 / 32767.0}};
+  for (const auto& [draw, expected] : cases) {
+    seedGenerator(seedForNextDraw(draw));
+    EXPECT_EQ(randomizer.drawUnit(), expected) << "draw " << draw;
+  }
+}
+
+}  // namespace
+}  // namespace vendil

@@ -1,0 +1,213 @@
+#include "framework/State.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "population/Deme.h"
+#include "population/HallOfFame.h"
+#include "population/Individual.h"
+#include "population/Population.h"
+#include "tests/framework/Fixtures.h"
+#include "xml/xmlparser.h"
+
+namespace vendil {
+namespace {
+
+using testing::Capture;
+using testing::Counter;
+using testing::Host;
+
+TEST(State, ConstructionDeclaresNothing) {
+  State state;
+  for (const char* key : {"milestone.interval", "term.maxgen", "population.size", "log.level",
+                          "randomizer.seed", "SteadyStateTournament.tsize", "mutation.indprob"}) {
+    EXPECT_FALSE(state.registry()->isDeclared(key)) << key;
+  }
+  EXPECT_EQ(state.trace(), &std::cout);
+  EXPECT_TRUE(state.genotypes().empty());
+  EXPECT_TRUE(state.population()->empty());
+  EXPECT_EQ(state.generation(), 0u);
+}
+
+TEST(State, SharedSelfSharesTheHostsOwnership) {
+  auto state = std::make_shared<State>();
+  const StateP self = state->sharedSelf();
+  EXPECT_EQ(self, state);
+  EXPECT_EQ(state.use_count(), 2);
+}
+
+TEST(State, UseGenotypeStoresAnIndexedCopy) {
+  State state;
+  auto genotype = std::make_shared<Counter>();
+  EXPECT_EQ(state.useGenotype(genotype), 0u);
+  EXPECT_EQ(state.useGenotype(genotype), 1u);
+  ASSERT_EQ(state.genotypes().size(), 2u);
+  EXPECT_NE(state.genotypes()[0], genotype);
+  EXPECT_EQ(state.genotypes()[1]->genotypeIndex, 1u);
+  EXPECT_EQ(genotype->genotypeIndex, 0u);
+}
+
+TEST(StateInitialize, WithoutGenotypeFailsAndRunRefuses) {
+  auto state = std::make_shared<State>();
+  state->useEvaluator(std::make_shared<testing::CounterEval>());
+  Capture err(std::cerr);
+  EXPECT_FALSE(state->initialize(0, nullptr));
+  EXPECT_FALSE(state->run());
+  EXPECT_EQ(err.text(),
+            "Error: no Genotype defined!\nInitialization failed (screaming in horror).\n");
+}
+
+TEST(StateInitialize, PreparesThePopulationFromHostValues) {
+  Host host(7);
+  ASSERT_TRUE(host.initialize());
+  ASSERT_EQ(host.state->population()->size(), 1u);
+  const Deme& deme = *host.state->population()->front();
+  ASSERT_EQ(deme.size(), 7u);
+  EXPECT_EQ(deme[3]->index, 3u);
+  // The host's genotype was only trial-initialised on a copy; its parameters were never declared.
+  const auto& inUse = static_cast<const Counter&>(*host.state->genotypes()[0]);
+  EXPECT_EQ(inUse.number, 0);
+  EXPECT_EQ(inUse.declareCalls, 0);
+  EXPECT_EQ(host.evaluator->declareCalls, 1);
+}
+
+TEST(StateInitialize, DrawsTrialGenotypeFirstThenThePopulationInOrder) {
+  Host host(2);
+  seedGenerator(1);
+  ASSERT_TRUE(host.initialize());
+  const Deme& deme = *host.state->population()->front();
+  // Draw 41 went to the trial copy.
+  EXPECT_EQ(static_cast<const Counter&>(*(*deme[0])[0]).number, 18467);
+  EXPECT_EQ(static_cast<const Counter&>(*(*deme[1])[0]).number, 6334);
+}
+
+// Which keys exist when the evaluator declares: those of the steps before it, none of those after.
+TEST(StateInitialize, DeclaresParametersInTheContextsOrder) {
+  static std::string declaredBefore;
+  Host host;
+  host.evaluator->onDeclare = [](Registry& registry) {
+    declaredBefore.clear();
+    for (const char* key : {"milestone.interval", "milestone.filename", "RouletteWheel.ngen",
+                            "SteadyStateTournament.tsize", "term.maxgen", "mutation.indprob",
+                            "randomizer.seed", "population.demes", "log.level"}) {
+      declaredBefore += std::string(key) + (registry.isDeclared(key) ? "+ " : "- ");
+    }
+  };
+  ASSERT_TRUE(host.initialize());
+  EXPECT_EQ(declaredBefore,
+            "milestone.interval+ milestone.filename+ RouletteWheel.ngen+ "
+            "SteadyStateTournament.tsize+ term.maxgen+ mutation.indprob+ randomizer.seed- "
+            "population.demes- log.level- ");
+  const Registry& registry = *host.state->registry();
+  EXPECT_EQ(registry.get<std::uint32_t>("milestone.interval"), 0u);
+  EXPECT_EQ(registry.get<std::string>("milestone.filename"), "milestone.txt");
+  EXPECT_EQ(registry.get<std::uint32_t>("randomizer.seed"), 0u);
+}
+
+TEST(StateInitialize, EveryComponentReportsAndAnyFailureFails) {
+  Host host(0);
+  host.state->registry()->declare("SteadyStateTournament.tsize", std::make_shared<std::uint32_t>(2),
+                                  ParamUnsigned);
+  Capture err(std::cerr);
+  EXPECT_FALSE(host.initialize());
+  // The population fails first; the algorithm is initialised all the same (the default one).
+  EXPECT_NE(err.text().find("population.size"), std::string::npos) << err.text();
+  EXPECT_NE(err.text().find("SteadyStateTournament.tsize"), std::string::npos) << err.text();
+}
+
+TEST(StateInitialize, FailsWhenAGenotypeOrTheEvaluatorRefuses) {
+  {
+    Host host;
+    auto unusable = std::make_shared<Counter>();
+    unusable->usable = false;
+    host.state->useGenotype(unusable);
+    EXPECT_FALSE(host.initialize());
+    EXPECT_TRUE(host.state->population()->empty()) << "no population after a failed trial";
+  }
+  {
+    Host host;
+    host.evaluator->usable = false;
+    EXPECT_FALSE(host.initialize());
+  }
+  {
+    auto state = std::make_shared<State>();
+    state->useGenotype(std::make_shared<Counter>());
+    Capture err(std::cerr);
+    EXPECT_FALSE(state->initialize(0, nullptr));
+    EXPECT_EQ(err.text(), "Error: no evaluator defined!\n");
+  }
+}
+
+TEST(StateRun, ReportsTheBestOfRunOnTheTrace) {
+  Host host(4, 3);
+  std::ostringstream trace;
+  host.state->useTrace(&trace);
+  ASSERT_TRUE(host.initialize());
+  ASSERT_TRUE(host.state->run());
+
+  XmlElement best;
+  host.state->hallOfFame()->write(best);
+  const std::string report = "\nBest of run: \n" + best.toText(true) + "\n";
+  const std::string text = trace.str();
+  const auto at = text.find(report);
+  ASSERT_NE(at, std::string::npos) << text;
+  // The statistics follow the report.
+  EXPECT_NE(text.find("Maksimalna vrijednost fitness funkcije: ", at), std::string::npos);
+  EXPECT_EQ(host.state->generation(), 3u);
+}
+
+TEST(StateRun, SuppressedTraceWritesNothing) {
+  Host host(4, 2);
+  Capture out(std::cout);
+  ASSERT_TRUE(host.initialize());
+  ASSERT_TRUE(host.state->run());
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST(StateRun, HallOfFameKeepsTheBestMember) {
+  Host host(6, 4);
+  ASSERT_TRUE(host.initialize());
+  ASSERT_TRUE(host.state->run());
+  ASSERT_FALSE(host.state->hallOfFame()->members().empty());
+  const double best = host.state->hallOfFame()->members()[0]->fitness->value;
+  for (const IndividualP& individual : *host.state->population()->front()) {
+    EXPECT_GE(best, individual->fitness->value);
+  }
+}
+
+TEST(StateRun, ASecondRunStartsCountingAgain) {
+  Host host(4, 2);
+  ASSERT_TRUE(host.initialize());
+  ASSERT_TRUE(host.state->run());
+  ASSERT_TRUE(host.state->run());
+  EXPECT_EQ(host.state->generation(), 2u);
+}
+
+TEST(StateLifetime, ContextDiesWithItsHostsLastPointerAfterRun) {
+  std::weak_ptr<State> watched;
+  {
+    Host host(4, 1);
+    watched = host.state;
+    ASSERT_TRUE(host.initialize());
+    EXPECT_FALSE(watched.expired());
+    ASSERT_TRUE(host.state->run());
+  }
+  EXPECT_TRUE(watched.expired());
+}
+
+TEST(StateLifetime, ContextDiesWithItsHostsLastPointerAfterAFailedInitialize) {
+  std::weak_ptr<State> watched;
+  {
+    auto state = std::make_shared<State>();
+    watched = state;
+    Capture err(std::cerr);
+    EXPECT_FALSE(state->initialize(0, nullptr));
+  }
+  EXPECT_TRUE(watched.expired());
+}
+
+}  // namespace
+}  // namespace vendil
