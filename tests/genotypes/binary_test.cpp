@@ -1,0 +1,308 @@
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GenotypeFixtures.h"
+#include "framework/Randomizer.h"
+#include "framework/Registry.h"
+#include "framework/State.h"
+#include "genotypes/binary/Binary.h"
+#include "xml/xmlparser.h"
+
+namespace vendil {
+namespace {
+
+using genotype_test::makeState;
+using genotype_test::Range;
+using genotype_test::script;
+
+// Seed 15040 makes the first raw draw 16384, the middle of the range.
+constexpr std::uint32_t middleDrawSeed = 15040;
+
+struct Settings {
+  std::int32_t lbound = 0;
+  std::int32_t ubound = 10;
+  std::int32_t precision = 1;
+  std::int32_t dimension = 1;
+};
+
+// Declares the settings as a host would, before the genotype's own declarations.
+std::shared_ptr<Binary> declared(const StateP& state, const Settings& s, std::uint32_t index = 0) {
+  Registry& registry = *state->registry();
+  registry.declare("Binary.lbound", std::make_shared<std::int32_t>(s.lbound), ParamInt, index);
+  registry.declare("Binary.ubound", std::make_shared<std::int32_t>(s.ubound), ParamInt, index);
+  registry.declare("Binary.precision", std::make_shared<std::int32_t>(s.precision), ParamInt, index);
+  registry.declare("Binary.dimension", std::make_shared<std::int32_t>(s.dimension), ParamInt, index);
+  auto genotype = std::make_shared<Binary>();
+  genotype->genotypeIndex = index;
+  genotype->declareParameters(state);
+  return genotype;
+}
+
+std::vector<bool> bitsOf(const std::string& text) {
+  std::vector<bool> bits;
+  for (const char c : text) {
+    bits.push_back(c == '1');
+  }
+  return bits;
+}
+
+std::string textOf(const std::vector<bool>& bits) {
+  std::string text;
+  for (const bool bit : bits) {
+    text += bit ? '1' : '0';
+  }
+  return text;
+}
+
+// A genotype with the default coding (7 bits over 0..10, one decimal place) and the given variables.
+std::shared_ptr<Binary> withVariables(const std::vector<std::string>& variables) {
+  auto genotype = std::make_shared<Binary>();
+  genotype->lowerBound = 0;
+  genotype->upperBound = 10;
+  genotype->precision = 1;
+  genotype->bitsPerVariable = 7;
+  genotype->dimension = static_cast<std::int32_t>(variables.size());
+  for (const std::string& text : variables) {
+    genotype->variables.push_back(bitsOf(text));
+  }
+  genotype->decimalValues.resize(variables.size());
+  genotype->realValues.resize(variables.size());
+  return genotype;
+}
+
+TEST(BinaryParameters, DeclaresTheFourKeysWithTheirDefaults) {
+  auto state = makeState();
+  Binary genotype;
+  genotype.genotypeIndex = 1;
+  genotype.declareParameters(state);
+  const Registry& registry = *state->registry();
+  EXPECT_EQ(registry.get<std::int32_t>("Binary.lbound", 1), 0);
+  EXPECT_EQ(registry.get<std::int32_t>("Binary.ubound", 1), 10);
+  EXPECT_EQ(registry.get<std::int32_t>("Binary.precision", 1), 1);
+  EXPECT_EQ(registry.get<std::int32_t>("Binary.dimension", 1), 1);
+  EXPECT_EQ(registry.typeOf("Binary.dimension1"), ParamInt);
+}
+
+TEST(BinaryInitialize, CodesTheMiddleDrawAndReportsEveryStep) {
+  std::ostringstream trace;
+  auto state = makeState(&trace);
+  auto genotype = declared(state, Settings{});
+  seedGenerator(middleDrawSeed);
+  ASSERT_TRUE(genotype->initialize(state));
+  EXPECT_EQ(genotype->valueCount, 100.0);
+  EXPECT_EQ(genotype->bitsPerVariable, 7);
+  EXPECT_EQ(genotype->realValues, std::vector<double>{5.0});
+  EXPECT_EQ(genotype->decimalValues, std::vector<std::int32_t>{63});
+  EXPECT_EQ(textOf(genotype->variables[0]), "0111111");
+  EXPECT_EQ(trace.str(),
+            "numIndividual 100\nnumBits 7\nRealna vrijednost: 5\nDekadska vrijednost: 63\nGenotip:\n0111111\n");
+}
+
+TEST(BinaryInitialize, DrawsTheSameWithTheTraceSuppressed) {
+  std::ostringstream trace;
+  auto traced = makeState(&trace);
+  auto silent = makeState(nullptr);
+  const Settings three{-5, 5, 2, 3};
+  auto shown = declared(traced, three);
+  auto hidden = declared(silent, three);
+  seedGenerator(7);
+  shown->initialize(traced);
+  seedGenerator(7);
+  hidden->initialize(silent);
+  EXPECT_EQ(hidden->variables, shown->variables);
+  EXPECT_EQ(hidden->realValues, shown->realValues);
+  EXPECT_EQ(shown->variables.size(), 3u);
+  EXPECT_NE(trace.str().find("Genotip:\n"), std::string::npos);
+}
+
+TEST(BinaryInitialize, TakesAsManyBitsAsTheStepCountHasBinaryDigits) {
+  struct Case {
+    Settings settings;
+    double valueCount;
+    std::int32_t bits;
+  };
+  for (const Case& c : {Case{{0, 10, 1, 1}, 100, 7}, Case{{0, 64, 0, 1}, 64, 7}, Case{{0, 100, 1, 1}, 1000, 10},
+                        Case{{-1, 0, 0, 2}, 1, 1}}) {
+    auto state = makeState();
+    auto genotype = declared(state, c.settings);
+    ASSERT_TRUE(genotype->initialize(state));
+    EXPECT_EQ(genotype->valueCount, c.valueCount);
+    EXPECT_EQ(genotype->bitsPerVariable, c.bits) << "value count " << c.valueCount;
+    for (const auto& variable : genotype->variables) {
+      EXPECT_EQ(variable.size(), static_cast<std::size_t>(c.bits));
+    }
+  }
+}
+
+TEST(BinaryInitialize, RefusesParametersThatAdmitNoCoding) {
+  struct Case {
+    Settings settings;
+    std::uint32_t index;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{10, 10, 1, 1}, 0, "Binary.ubound: 10 is not above Binary.lbound 10\n"},
+      {{5, -5, 1, 1}, 2, "Binary.ubound2: -5 is not above Binary.lbound2 5\n"},
+      {{0, 10, -1, 1}, 0, "Binary.precision: -1 is negative\n"},
+      {{0, 10, 1, 0}, 0, "Binary.dimension: 0 is below 1\n"},
+      {{0, 10, 9, 1}, 0, "Binary.precision: 9 with Binary.lbound 0 and Binary.ubound 10 needs codes beyond 32 bits\n"},
+      // 1e6 steps fit, but codes times the width of 10000 do not.
+      {{0, 10000, 2, 1}, 0,
+       "Binary.precision: 2 with Binary.lbound 0 and Binary.ubound 10000 needs codes beyond 32 bits\n"},
+      // Scaled bounds beyond 32 bits, though the interval itself is narrow.
+      {{300000000, 300000001, 1, 1}, 0,
+       "Binary.precision: 1 with Binary.lbound 300000000 and Binary.ubound 300000001 needs codes beyond 32 bits\n"},
+      {{-2000000000, 2000000000, 0, 1}, 0,
+       "Binary.precision: 0 with Binary.lbound -2000000000 and Binary.ubound 2000000000 needs codes beyond 32 "
+       "bits\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream trace;
+    auto state = makeState(&trace);
+    auto genotype = declared(state, c.settings, c.index);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(genotype->initialize(state));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(trace.str(), "") << c.message;
+  }
+}
+
+TEST(BinaryInitialize, AcceptsTheWidestCodingThatFits) {
+  // 2^15 steps need 16 bits; 65535 codes times a width of 32768 stays below 2^31.
+  auto state = makeState();
+  auto genotype = declared(state, Settings{-16384, 16384, 0, 2});
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(genotype->initialize(state));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(genotype->bitsPerVariable, 16);
+}
+
+TEST(BinaryDecode, RecomputesCodesAndTruncatedRealValues) {
+  struct Case {
+    std::string bits;
+    std::int32_t code;
+    double real;
+  };
+  for (const Case& c : {Case{"0111111", 63, 4.9}, Case{"1111111", 127, 10.0}, Case{"0000000", 0, 0.0},
+                        Case{"1000000", 64, 5.0}}) {
+    auto genotype = withVariables({c.bits});
+    EXPECT_TRUE(genotype->decode());
+    EXPECT_EQ(genotype->decimalValues[0], c.code) << c.bits;
+    EXPECT_DOUBLE_EQ(genotype->realValues[0], c.real) << c.bits;
+  }
+}
+
+TEST(BinaryDecode, AllOnesAndAllZerosGiveTheBoundsOfANegativeInterval) {
+  auto genotype = withVariables({"1111111", "0000000"});
+  genotype->lowerBound = -5;
+  genotype->upperBound = 3;
+  genotype->decode();
+  EXPECT_EQ(genotype->realValues, (std::vector<double>{3.0, -5.0}));
+}
+
+TEST(BinaryCopy, KeepsEveryFieldAndChangesIndependently) {
+  auto state = makeState();
+  auto original = declared(state, Settings{0, 10, 1, 2}, 4);
+  original->initialize(state);
+  auto copy = std::static_pointer_cast<Binary>(original->copy());
+  EXPECT_EQ(copy->name, "Binary");
+  EXPECT_EQ(copy->genotypeIndex, 4u);
+  EXPECT_EQ(copy->variables, original->variables);
+  EXPECT_EQ(copy->realValues, original->realValues);
+  EXPECT_EQ(copy->valueCount, original->valueCount);
+
+  const auto before = original->variables;
+  auto mutation = copy->mutationOperators().front();
+  mutation->state = state.get();
+  script(state, {0, 1});
+  mutation->mutate(copy);
+  EXPECT_NE(copy->variables, before);
+  EXPECT_EQ(original->variables, before);
+}
+
+TEST(BinaryWrite, WritesTheDimensionAndTabLedRealValues) {
+  auto genotype = withVariables({"0000000", "0000000", "0000000"});
+  genotype->realValues = {3.5, 7.1, 1.0 / 3.0};
+  XmlElement element;
+  genotype->write(element);
+  EXPECT_STREQ(element.elementName(), "Binary");
+  EXPECT_STREQ(element.attributeValue("size"), "3");
+  EXPECT_STREQ(element.textAt(0), "\t3.5\t7.1\t0.333333");
+}
+
+TEST(BinaryCrsOnePoint, DrawsOneCutThenOneSidePerVariableAndDecodes) {
+  struct Case {
+    std::vector<std::int32_t> draws;
+    std::string child0;
+    std::string child1;
+  };
+  const std::vector<Case> cases = {
+      {{3, 0, 1}, "1110000", "0001111"},
+      {{0, 0, 1}, "0000000", "1111111"},
+      {{6, 1, 0}, "0000001", "1111110"},
+  };
+  for (const Case& c : cases) {
+    auto state = makeState();
+    auto draws = script(state, c.draws);
+    BinaryCrsOnePoint crossover;
+    crossover.state = state.get();
+    auto child = withVariables({"0101010", "0101010"});
+    EXPECT_TRUE(crossover.mate(withVariables({"1111111", "1111111"}), withVariables({"0000000", "0000000"}), child));
+    EXPECT_EQ(textOf(child->variables[0]), c.child0);
+    EXPECT_EQ(textOf(child->variables[1]), c.child1);
+    EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, 6}, {0, 1}, {0, 1}}));
+    auto expected = withVariables({c.child0, c.child1});
+    expected->decode();
+    EXPECT_EQ(child->realValues, expected->realValues);
+    EXPECT_EQ(child->decimalValues, expected->decimalValues);
+  }
+}
+
+TEST(BinaryCrsOnePoint, AChildThatIsAParentGetsWhatASeparateChildWould) {
+  auto state = makeState();
+  BinaryCrsOnePoint crossover;
+  crossover.state = state.get();
+  script(state, {4, 0, 4, 0});
+  auto separate = withVariables({"0000000"});
+  crossover.mate(withVariables({"1100110"}), withVariables({"1010101"}), separate);
+  auto parent2 = withVariables({"1010101"});
+  crossover.mate(withVariables({"1100110"}), parent2, parent2);
+  EXPECT_EQ(parent2->variables, separate->variables);
+  EXPECT_EQ(parent2->realValues, separate->realValues);
+}
+
+TEST(BinaryMutSimple, DrawsThePositionThenTheVariableFlipsAndDecodes) {
+  struct Case {
+    std::int32_t position;
+    std::int32_t variable;
+    std::string variable0;
+    std::string variable1;
+  };
+  for (const Case& c : {Case{0, 0, "1000000", "0000000"}, Case{6, 1, "0000000", "0000001"}}) {
+    auto state = makeState();
+    auto draws = script(state, {c.position, c.variable});
+    BinaryMutSimple mutation;
+    mutation.state = state.get();
+    auto genotype = withVariables({"0000000", "0000000"});
+    EXPECT_TRUE(mutation.mutate(genotype));
+    EXPECT_EQ(textOf(genotype->variables[0]), c.variable0);
+    EXPECT_EQ(textOf(genotype->variables[1]), c.variable1);
+    EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, 6}, {0, 1}}));
+  }
+  auto state = makeState();
+  script(state, {0, 0});
+  BinaryMutSimple mutation;
+  mutation.state = state.get();
+  auto genotype = withVariables({"0000000"});
+  mutation.mutate(genotype);
+  EXPECT_EQ(genotype->decimalValues[0], 64);
+  EXPECT_EQ(genotype->realValues[0], 5.0);
+}
+
+}  // namespace
+}  // namespace vendil
