@@ -135,12 +135,15 @@ class TempFile {
   std::filesystem::path path_;
 };
 
-// A context with a Counter genotype, a CounterEval and the trace suppressed; the host values are
+// A context with a Counter genotype (unless the configuration is to give one), a CounterEval and the trace suppressed; the host values are
 // declared the way a host fixes them before initialize.
 struct Host {
-  explicit Host(std::uint32_t populationSize = 5, std::uint32_t generations = 2) {
+  explicit Host(std::uint32_t populationSize = 5, std::uint32_t generations = 2,
+                bool withCounter = true) {
     state->useTrace(nullptr);
-    state->useGenotype(std::make_shared<Counter>());
+    if (withCounter) {
+      state->useGenotype(std::make_shared<Counter>());
+    }
     state->useEvaluator(evaluator);
     state->registry()->declare("population.size", std::make_shared<std::uint32_t>(populationSize),
                                ParamUnsigned);
