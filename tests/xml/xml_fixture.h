@@ -1,0 +1,35 @@
+#pragma once
+// One-line fixtures for the XML tests: options back at their start values around every test, and a
+// parse that returns the element together with its report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xml/xmlparser.h"
+
+namespace vendil {
+namespace testing_xml {
+
+struct Parsed {
+  XmlElement element;
+  XmlParseReport report;
+};
+
+inline Parsed parse(const char* text, const char* firstTag = nullptr) {
+  Parsed parsed;
+  parsed.element = parseText(text, firstTag, &parsed.report);
+  return parsed;
+}
+
+inline Parsed parse(const std::string& text, const char* firstTag = nullptr) { return parse(text.c_str(), firstTag); }
+
+inline XmlElement element(const char* name) { return XmlElement::createTopElement(name); }
+
+class XmlTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setXmlOptions(1, true, true, true); }
+  void TearDown() override { setXmlOptions(1, true, true, true); }
+};
+
+}  // namespace testing_xml
+}  // namespace vendil
