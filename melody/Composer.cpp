@@ -10,17 +10,17 @@
 #include "framework/State.h"
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
+#include "population/Fitness.h"
 #include "population/HallOfFame.h"
 #include "population/Individual.h"
-#include "population/Fitness.h"
 
 namespace tavrel {
 namespace {
 
-// Resident bytes one melody individual costs while a run is under way: about 290 measured after
-// initialisation (individual, genotype, notes, fitness, deme slot) plus the hall of fame's and the
-// statistics' per-individual lists, rounded up for allocator slack.
-constexpr std::uint64_t bytesPerIndividual = 400;
+// Resident bytes one melody individual costs while a run is under way. bench_evolution --memory
+// measured about 275 after initialisation and 350 at the peak of a run (the hall of fame's and the
+// statistics' per-individual lists come on top); the margin covers other allocators' slack.
+constexpr std::uint64_t bytesPerIndividual = 450;
 
 // The kernel's estimate of what can still be allocated without swapping. Total physical memory
 // would admit a population that only fits by pushing other programs (or this one) into swap.
@@ -51,11 +51,7 @@ void declareRunParameters(vendil::Registry& registry, const ComposeSettings& set
 
 }  // namespace
 
-std::optional<Melody> compose(const ComposeSettings& settings) {
-  // Selection and the hall of fame read the first individual of the deme.
-  if (settings.populationSize == 0) {
-    return std::nullopt;
-  }
+vendil::StateP prepareComposition(const ComposeSettings& settings) {
   auto state = std::make_shared<vendil::State>();
   if (settings.seed != 0) {
     state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(settings.seed));
@@ -65,7 +61,17 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
   state->useEvaluator(std::make_shared<NoteVectorEval>());
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
   const char* const noArguments[] = {nullptr};
+  // A failed initialisation is reported by run, which then refuses to start.
   state->initialize(0, noArguments);
+  return state;
+}
+
+std::optional<Melody> compose(const ComposeSettings& settings) {
+  // Selection and the hall of fame read the first individual of the deme.
+  if (settings.populationSize == 0) {
+    return std::nullopt;
+  }
+  const vendil::StateP state = prepareComposition(settings);
   if (!state->run()) {
     return std::nullopt;
   }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "framework/Forward.h"
+
 namespace tavrel {
 
 struct ComposeSettings {
@@ -26,6 +28,10 @@ constexpr std::uint32_t melodyLength = 16;
 
 // Runs the evolution with the settings; the hall of fame's melody, or none when the run failed.
 std::optional<Melody> compose(const ComposeSettings& settings);
+
+// The context compose() runs, initialised with the settings and not yet run (for measurements that
+// need the population before its first generation). Check populationSize is at least 1 first.
+vendil::StateP prepareComposition(const ComposeSettings& settings);
 
 // Whether a population of that many melodies fits in this machine's memory.
 bool populationFitsInMemory(std::uint64_t populationSize);
