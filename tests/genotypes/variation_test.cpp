@@ -167,11 +167,11 @@ TEST(Variation, OnlyGenotypeZeroIsCrossedAndMutated) {
   IndividualP child = twoGenotypes(0, 300);
 
   managers.crossover.mate(parent1, parent2, child);
-  EXPECT_EQ(counterOf(child, 0), 3);
+  EXPECT_EQ(counterOf(child, 0), 12);
   EXPECT_EQ(counterOf(child, 1), 300);
 
   managers.mutation.mutate(child);
-  EXPECT_EQ(counterOf(child, 0), 8);
+  EXPECT_EQ(counterOf(child, 0), 17);
   EXPECT_EQ(counterOf(child, 1), 300);
 }
 
@@ -179,7 +179,7 @@ TEST(Variation, AChildMayBeItsOwnParent) {
   Managers managers(script({}, {}));
   IndividualP self = individualOf(0, 6);
   managers.crossover.mate(self, self, self);
-  EXPECT_EQ(counterOf(self), 12);
+  EXPECT_EQ(counterOf(self), 66);
 }
 
 TEST(Variation, WithoutOperatorsTheManagersDoNothing) {

@@ -62,8 +62,9 @@ class ScriptedRandomizer : public Randomizer {
 };
 
 // A genotype that is one whole number. Initialisation draws it from 0 to 99; crossover makes the
-// child the sum of its parents (both read before the child is written, so a parent may be the
-// child); mutation adds a draw from 1 to 9.
+// child ten times the first parent plus the second, kept below 1000 (both parents are read before
+// the child is written, so a parent may be the child, and the parents' order shows); mutation adds
+// a draw from 1 to 9.
 class Counter : public Genotype {
  public:
   explicit Counter(int start = 0) : value(start) { name = "Counter"; }
@@ -88,11 +89,11 @@ inline int& counterOf(const IndividualP& individual, std::size_t genotype = 0) {
   return static_cast<Counter&>(*(*individual)[genotype]).value;
 }
 
-class CounterSum : public CrossoverOp {
+class CounterJoin : public CrossoverOp {
  public:
   bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override {
-    const int sum = static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value;
-    static_cast<Counter&>(*child).value = sum;
+    const int joined = (10 * static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value) % 1000;
+    static_cast<Counter&>(*child).value = joined;
     return true;
   }
 };
@@ -105,7 +106,7 @@ class CounterStep : public MutationOp {
   }
 };
 
-inline std::vector<CrossoverOpP> Counter::crossoverOperators() { return {std::make_shared<CounterSum>()}; }
+inline std::vector<CrossoverOpP> Counter::crossoverOperators() { return {std::make_shared<CounterJoin>()}; }
 inline std::vector<MutationOpP> Counter::mutationOperators() { return {std::make_shared<CounterStep>()}; }
 
 // Scores an individual by its first counter, and counts how often it was asked.

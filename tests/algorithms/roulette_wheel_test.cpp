@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "algorithms/AlgorithmRig.h"
+#include "algorithms/RouletteWheel.h"
+#include "algorithms/SelectionOperator.h"
+#include "population/HallOfFame.h"
+
+using namespace vendil;
+using namespace vendil::test;
+
+namespace {
+
+using Rig = AlgorithmRig<RouletteWheel>;
+
+std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
+                                           std::initializer_list<double> units) {
+  return std::make_shared<ScriptedRandomizer>(integers, units);
+}
+
+DemeP demeOfTen() { return demeOf({3, 1, 4, 1, 5, 9, 2, 6, 5, 3}); }
+
+}  // namespace
+
+// Deme 1, 2, 3 (cumulative weights 1, 2.5, 4.5), crossover probability 1 (one pair), mutation 0.5.
+//   wheel draws 1.0, 0.0, 0.5 choose 3, 1, 2;
+//   the pair draws positions 0 and 2: parents 3 and 2, both children 32, at positions 0 and 2;
+//   mutation draws 0.9, 0.1 (position 1 mutated by 4: 5), 0.9.
+TEST(RouletteWheel, OneGenerationDrawsAndTracesExactly) {
+  auto randomizer = script({0, 2, 4}, {1.0, 0.0, 0.5, 0.9, 0.1, 0.9});
+  Rig rig(randomizer, demeOf({1, 2, 3}), 0.5);
+  declareDouble(rig.state, "RouletteWheel.crxprob", 1.0);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_TRUE(rig.algorithm.advanceDeme(rig.state, rig.state->population()->front()));
+
+  EXPECT_EQ(rig.trace.str(),
+            "Selected:\n3\n1\n2\n"
+            "Roditelji: 3, 2\nDjeca: 32, 32\n"
+            "deme[0]: 32\ndeme[1]: 5\ndeme[2]: 32\n");
+  EXPECT_EQ(randomizer->calls, (std::vector<std::string>{"unit", "unit", "unit", "int 0 2", "int 0 2", "unit",
+                                                         "unit", "int 1 9", "unit"}));
+  EXPECT_EQ(rig.evaluator->calls, 3) << "two children and the one mutated individual";
+  for (std::uint32_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(rig.deme()[p]->index, p);
+  }
+}
+
+TEST(RouletteWheel, PairCountFollowsTheCrossoverProbability) {
+  struct Case {
+    double crossoverProbability;
+    std::initializer_list<double> values;
+    std::size_t pairs;
+  };
+  const Case table[] = {
+      {0.5, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, 2},
+      {0.0, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, 0},
+      {1.0, {3, 1, 4, 1, 5, 9, 2}, 3},
+      {0.5, {3}, 0},
+  };
+  for (const Case& c : table) {
+    Rig rig(std::make_shared<SimpleRandomizer>(5), demeOf(c.values), 0.3);
+    declareDouble(rig.state, "RouletteWheel.crxprob", c.crossoverProbability);
+    ASSERT_TRUE(rig.prepare());
+    rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+    const std::vector<std::string> lines = rig.lines();
+    EXPECT_EQ(countLines(lines, "Roditelji: "), c.pairs) << "crxprob " << c.crossoverProbability;
+    EXPECT_EQ(countLines(lines, "Djeca: "), c.pairs);
+  }
+}
+
+TEST(RouletteWheel, DefaultTraceOfADemeOfTen) {
+  Rig rig(std::make_shared<SimpleRandomizer>(11), demeOfTen(), 0.3);
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+
+  const std::vector<std::string> lines = rig.lines();
+  ASSERT_EQ(lines.size(), 1u + 10u + 4u + 10u);
+  EXPECT_EQ(lines[0], "Selected:");
+  for (std::size_t k = 1; k <= 10; ++k) {
+    EXPECT_EQ(lines[k].find(':'), std::string::npos) << "a bare value: " << lines[k];
+  }
+  for (std::size_t pair = 0; pair < 2; ++pair) {
+    EXPECT_EQ(lines[11 + 2 * pair].rfind("Roditelji: ", 0), 0u);
+    EXPECT_EQ(lines[12 + 2 * pair].rfind("Djeca: ", 0), 0u);
+  }
+  for (std::size_t k = 0; k < 10; ++k) {
+    EXPECT_EQ(lines[15 + k].rfind("deme[" + std::to_string(k) + "]: ", 0), 0u);
+  }
+}
+
+TEST(RouletteWheel, EqualValuesFillTheDemeWithCopiesOfTheFirst) {
+  auto randomizer = script({}, {0.3, 0.9, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0});
+  Rig rig(randomizer, demeOf({5, 5, 5, 5}), 0.0);
+  for (int p = 0; p < 4; ++p) {
+    counterOf(rig.deme()[p]) = p + 1;
+  }
+  const IndividualP first = rig.deme()[0];
+  declareDouble(rig.state, "RouletteWheel.crxprob", 0.0);
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+
+  EXPECT_EQ(rig.counters(), (std::vector<int>{1, 1, 1, 1}));
+  std::set<IndividualP> distinct(rig.deme().begin(), rig.deme().end());
+  EXPECT_EQ(distinct.size(), 4u) << "independent copies";
+  EXPECT_EQ(distinct.count(first), 0u);
+  EXPECT_EQ(rig.evaluator->calls, 0) << "copies keep their valid fitness and nothing mutated";
+  EXPECT_TRUE(randomizer->exhausted());
+}
+
+TEST(RouletteWheel, ReadsItsParametersAndHandsThePressureOnOnlyAboveOne) {
+  struct Case {
+    double pressure;
+    double wheelPressure;
+  };
+  for (const Case c : {Case{0.5, 2.0}, Case{1.0, 2.0}, Case{3.0, 3.0}}) {
+    Rig rig(script({}, {}), demeOf({1}), 0.3);
+    declareDouble(rig.state, "RouletteWheel.selpressure", c.pressure);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(rig.prepare());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(rig.algorithm.selectionPressure, c.pressure);
+    EXPECT_EQ(rig.algorithm.wheelSelector->selectionPressure, c.wheelPressure);
+    EXPECT_TRUE(rig.trace.str().empty());
+  }
+  Rig defaults(script({}, {}), demeOf({1}), 0.3);
+  ASSERT_TRUE(defaults.prepare());
+  EXPECT_EQ(defaults.algorithm.generationCount, 10u);
+  EXPECT_EQ(defaults.algorithm.mutationProbability, 0.3);
+  EXPECT_EQ(defaults.algorithm.crossoverProbability, 0.5);
+  EXPECT_EQ(defaults.algorithm.name, "RouletteWheel");
+}
+
+TEST(RouletteWheel, RefusesANegativeCrossoverProbability) {
+  Rig rig(script({}, {}), demeOf({1, 2}), 0.3);
+  declareDouble(rig.state, "RouletteWheel.crxprob", -0.5);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(rig.prepare());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: RouletteWheel.crxprob must be at least 0, not -0.5\n");
+}
+
+TEST(RouletteWheel, StandaloneRunsItsOwnGenerationCount) {
+  Rig rig(std::make_shared<SimpleRandomizer>(2), demeOf({1, 2, 3}), 0.3);
+  declareUnsigned(rig.state, "RouletteWheel.ngen", 2);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_TRUE(rig.algorithm.runStandalone(rig.state));
+  EXPECT_EQ(countLines(rig.lines(), "deme["), 3u * 3u);
+  EXPECT_EQ(countLines(rig.lines(), "Selected:"), 2u);
+  EXPECT_NE(rig.state->hallOfFame()->members().at(0), nullptr);
+}

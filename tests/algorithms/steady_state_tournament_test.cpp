@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "algorithms/AlgorithmRig.h"
+#include "algorithms/SteadyStateTournament.h"
+#include "population/HallOfFame.h"
+
+using namespace vendil;
+using namespace vendil::test;
+
+namespace {
+
+using Rig = AlgorithmRig<SteadyStateTournament>;
+
+std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
+                                           std::initializer_list<double> units) {
+  return std::make_shared<ScriptedRandomizer>(integers, units);
+}
+
+}  // namespace
+
+// Deme 1, 2, 4, mutation probability 0.5. The counter's child is ten times the first parent plus the
+// second; a mutation adds its draw.
+//   step 1 draws 2, 0, 1: members 4, 1, 2; worst 1 (position 0) becomes 42; draw 0.9, no mutation.
+//   step 2 draws 1, 1, 2: members 2, 2, 4; the worst is drawn twice and is its own first parent:
+//          it becomes 24; draw 0.1 mutates it by 3 to 27.
+//   step 3 draws 0, 2, 1: members 42, 4, 27; worst 4 becomes 447; draw 0.5 (a hit) adds 1: 448.
+TEST(SteadyStateTournament, OneGenerationDrawsAndTracesExactly) {
+  auto randomizer = script({2, 0, 1, 1, 1, 2, 3, 0, 2, 1, 1}, {0.9, 0.1, 0.5});
+  Rig rig(randomizer, demeOf({1, 2, 4}), 0.5);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_TRUE(rig.algorithm.advanceDeme(rig.state, rig.state->population()->front()));
+
+  EXPECT_EQ(rig.trace.str(),
+            "Jedinke odabrane za krizanje: \n\t4\n\t1\n\t2\nNajgora od odabranih: 1\nNova: 42\n"
+            "Jedinke odabrane za krizanje: \n\t2\n\t2\n\t4\nNajgora od odabranih: 2\nNova: 27\n"
+            "Jedinke odabrane za krizanje: \n\t42\n\t4\n\t27\nNajgora od odabranih: 4\nNova: 448\n"
+            "deme[0]: 42\ndeme[1]: 27\ndeme[2]: 448\n");
+  const std::vector<std::string> member(3, "int 0 2");
+  std::vector<std::string> expected = member;
+  expected.push_back("unit");
+  expected.insert(expected.end(), member.begin(), member.end());
+  expected.insert(expected.end(), {"unit", "int 1 9"});
+  expected.insert(expected.end(), member.begin(), member.end());
+  expected.insert(expected.end(), {"unit", "int 1 9"});
+  EXPECT_EQ(randomizer->calls, expected);
+  EXPECT_TRUE(randomizer->exhausted());
+  for (std::uint32_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(rig.deme()[p]->index, p) << "children are rewritten in place";
+  }
+}
+
+TEST(SteadyStateTournament, AmongEqualFitnessTheFirstDrawnIsReplaced) {
+  Rig rig(script({1, 2, 0, 0, 0, 0, 0, 0, 0}, {1.0, 1.0, 1.0}), demeOf({5, 5, 5}), 0.3);
+  // Counters 1, 2, 4 under equal fitness 5; the first tournament draws positions 1, 2, 0.
+  counterOf(rig.deme()[0]) = 1;
+  counterOf(rig.deme()[1]) = 2;
+  counterOf(rig.deme()[2]) = 4;
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+  EXPECT_EQ(rig.lines().at(5), "Nova: 41") << "position 1 replaced by a child of positions 2 and 0";
+}
+
+TEST(SteadyStateTournament, ADemeOfOneIsBothParentsAndTheChild) {
+  auto randomizer = script({0, 0, 0}, {1.0});
+  Rig rig(randomizer, demeOf({3}), 0.3);
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+  EXPECT_EQ(rig.counters(), std::vector<int>{33});
+  EXPECT_EQ(randomizer->calls, (std::vector<std::string>{"int 0 0", "int 0 0", "int 0 0", "unit"}));
+}
+
+TEST(SteadyStateTournament, ParentsAreTheFirstTwoLeftInDrawOrder) {
+  // Size 5: the first tournament draws 2, 1, 0, 1, 2 (members 4, 2, 1, 2, 4); the worst, 1, goes and
+  // the parents are 4 then 2. The later tournaments draw position 0 only.
+  std::initializer_list<std::int32_t> draws = {2, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Rig rig(script(draws, {1.0, 1.0, 1.0}), demeOf({1, 2, 4}), 0.3);
+  declareUnsigned(rig.state, "SteadyStateTournament.tsize", 5);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_EQ(rig.algorithm.tournamentSize, 5u);
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+  EXPECT_EQ(rig.lines().at(6), "Najgora od odabranih: 1");
+  EXPECT_EQ(rig.lines().at(7), "Nova: 42");
+}
+
+TEST(SteadyStateTournament, WithoutMutationTheChildIsStillEvaluated) {
+  auto randomizer = script({0, 1, 2, 0, 1, 2, 0, 1, 2}, {1.0 / 32767, 1.0 / 32767, 1.0 / 32767});
+  Rig rig(randomizer, demeOf({1, 2, 4}), 0.0);
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+  EXPECT_EQ(rig.evaluator->calls, 3);
+  EXPECT_TRUE(randomizer->exhausted()) << "no mutation draws";
+}
+
+TEST(SteadyStateTournament, RefusesATournamentBelowThree) {
+  for (std::uint32_t size : {0u, 1u, 2u}) {
+    Rig rig(script({}, {}), demeOf({1, 2, 3}), 0.3);
+    declareUnsigned(rig.state, "SteadyStateTournament.tsize", size);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(rig.prepare());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: SteadyStateTournament.tsize must be at least 3, not " + std::to_string(size) + "\n");
+  }
+}
+
+TEST(SteadyStateTournament, DeclaresItsTournamentSize) {
+  Rig rig(script({}, {}), demeOf({1}), 0.3);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_EQ(rig.state->registry()->typeOf("SteadyStateTournament.tsize"), ParamUnsigned);
+  EXPECT_EQ(rig.algorithm.tournamentSize, 3u);
+  EXPECT_EQ(rig.algorithm.name, "SteadyStateTournament");
+}
+
+// A seeded generation of ten: ten tournaments of six lines, then the ten positions. The trace only
+// reports: the same seed without a trace leaves the deme exactly the same.
+TEST(SteadyStateTournament, SeededGenerationOfTenTracesSixtyStepLinesAndTenPositions) {
+  std::vector<std::vector<int>> outcomes;
+  for (bool traced : {true, false}) {
+    Rig rig(std::make_shared<SimpleRandomizer>(7), demeOf({3, 1, 4, 1, 5, 9, 2, 6, 5, 3}), 0.3);
+    if (!traced) rig.state->useTrace(nullptr);
+    ASSERT_TRUE(rig.prepare());
+    rig.algorithm.advancePopulation(rig.state);
+    outcomes.push_back(rig.counters());
+    if (!traced) {
+      EXPECT_TRUE(rig.trace.str().empty());
+      continue;
+    }
+    const std::vector<std::string> lines = rig.lines();
+    ASSERT_EQ(lines.size(), 70u);
+    for (std::size_t step = 0; step < 10; ++step) {
+      EXPECT_EQ(lines[6 * step], "Jedinke odabrane za krizanje: ");
+      for (std::size_t member = 1; member <= 3; ++member) {
+        EXPECT_EQ(lines[6 * step + member].at(0), '\t');
+      }
+      EXPECT_EQ(lines[6 * step + 4].rfind("Najgora od odabranih: ", 0), 0u);
+      EXPECT_EQ(lines[6 * step + 5].rfind("Nova: ", 0), 0u);
+    }
+    for (std::size_t k = 0; k < 10; ++k) {
+      EXPECT_EQ(lines[60 + k], "deme[" + std::to_string(k) + "]: " + std::to_string(rig.counters()[k]));
+    }
+  }
+  EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
+TEST(SteadyStateTournament, StandaloneRunsTheRunsGenerationCountThenReports) {
+  Rig rig(std::make_shared<SimpleRandomizer>(3), demeOf({1, 2, 3, 4}), 0.3);
+  declareUnsigned(rig.state, "term.maxgen", 2);
+  ASSERT_TRUE(rig.prepare());
+  EXPECT_TRUE(rig.algorithm.runStandalone(rig.state));
+
+  const std::vector<std::string> lines = rig.lines();
+  EXPECT_EQ(countLines(lines, "deme["), 4u * 3u) << "the evaluated start, then two generations";
+  EXPECT_EQ(countLines(lines, "Jedinke odabrane za krizanje: "), 8u);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4].rfind("Maksimalna vrijednost fitness funkcije: ", 0), 0u);
+  EXPECT_NE(rig.state->hallOfFame()->members().at(0), nullptr);
+}
