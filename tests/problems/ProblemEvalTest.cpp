@@ -1,0 +1,156 @@
+// The runner's built-in problems: how they are chosen, refused and scored, and that every shipped
+// example improves on its initial population.
+#include "problems/ProblemEval.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/State.h"
+#include "genotypes/binary/Binary.h"
+#include "genotypes/bitstring/BitString.h"
+#include "population/Deme.h"
+#include "population/Fitness.h"
+#include "population/HallOfFame.h"
+#include "population/Individual.h"
+#include "population/Population.h"
+
+namespace vendil {
+namespace {
+
+std::string writeConfiguration(const std::string& genotype, const std::string& registry) {
+  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '-');  // parameterised tests' names hold slashes
+  const std::string path = testing::TempDir() + "problem-" + name + ".xml";
+  std::ofstream(path) << "<Vendil><Genotype>" << genotype << "</Genotype><Registry>" << registry
+                      << "<Entry key=\"population.size\">4</Entry><Entry key=\"term.maxgen\">1</Entry>"
+                      << "</Registry></Vendil>";
+  return path;
+}
+
+const char* const bitString = "<BitString><Entry key=\"size\">8</Entry></BitString>";
+const char* const binary =
+    "<Binary><Entry key=\"lbound\">-1</Entry><Entry key=\"ubound\">1</Entry>"
+    "<Entry key=\"dimension\">2</Entry></Binary>";
+const char* const tree =
+    "<Tree><Entry key=\"functionset\">+ *</Entry><Entry key=\"terminalset\">X</Entry></Tree>";
+
+struct Prepared {
+  std::shared_ptr<State> state;
+  std::shared_ptr<ProblemEval> evaluator;
+  bool initialized;
+};
+
+Prepared prepare(const std::string& path) {
+  Prepared prepared{std::make_shared<State>(), std::make_shared<ProblemEval>(), false};
+  prepared.state->useTrace(nullptr);
+  prepared.state->useEvaluator(prepared.evaluator);
+  const char* const argv[] = {"test", path.c_str(), nullptr};
+  prepared.initialized = prepared.state->initialize(2, argv);
+  return prepared;
+}
+
+struct ChoiceCase {
+  const char* genotype;
+  const char* problem;  // empty: let the genotype choose
+  ProblemEval::Problem expected;
+};
+
+class ProblemChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ProblemChoice, FollowsTheParameterOrTheGenotypeKind) {
+  const ChoiceCase& c = GetParam();
+  const std::string registry =
+      *c.problem ? std::string("<Entry key=\"problem\">") + c.problem + "</Entry>" : std::string();
+  const Prepared prepared = prepare(writeConfiguration(c.genotype, registry));
+  ASSERT_TRUE(prepared.initialized);
+  EXPECT_EQ(prepared.evaluator->problem(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProblemChoice,
+    testing::Values(ChoiceCase{bitString, "", ProblemEval::Problem::OneMax},
+                    ChoiceCase{binary, "", ProblemEval::Problem::Sphere},
+                    ChoiceCase{binary, "rastrigin", ProblemEval::Problem::Rastrigin},
+                    ChoiceCase{tree, "", ProblemEval::Problem::Regression},
+                    ChoiceCase{bitString, "onemax", ProblemEval::Problem::OneMax}));
+
+struct RefusalCase {
+  const char* genotype;
+  const char* problem;
+  const char* message;
+};
+
+class ProblemRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ProblemRefusal, FailsInitializationWithOneLine) {
+  const RefusalCase& c = GetParam();
+  const std::string path =
+      writeConfiguration(c.genotype, std::string("<Entry key=\"problem\">") + c.problem + "</Entry>");
+  testing::internal::CaptureStderr();
+  const Prepared prepared = prepare(path);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(prepared.initialized);
+  EXPECT_EQ(errors, std::string(c.message) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mismatches, ProblemRefusal,
+    testing::Values(
+        RefusalCase{bitString, "sphere", "Error: problem \"sphere\" needs a Binary genotype, but genotype 0 is BitString"},
+        RefusalCase{tree, "onemax", "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
+        RefusalCase{binary, "knapsack", "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression)"},
+        RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
+                    "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
+
+TEST(ProblemScores, AreTheProblemsFormulas) {
+  Prepared prepared = prepare(writeConfiguration(binary, "<Entry key=\"problem\">rastrigin</Entry>"));
+  ASSERT_TRUE(prepared.initialized);
+  auto individual = std::make_shared<Individual>();
+  auto genotype = std::make_shared<Binary>();
+  genotype->realValues = {0.0, 1.0};
+  individual->push_back(genotype);
+  const FitnessP rastrigin = prepared.evaluator->evaluate(individual);
+  EXPECT_NEAR(rastrigin->value, 1.0, 1e-12);  // 20 + 0 - 10 + 1 - 10
+  EXPECT_NE(std::dynamic_pointer_cast<FitnessMin>(rastrigin), nullptr);
+
+  prepared = prepare(writeConfiguration(bitString, ""));
+  ASSERT_TRUE(prepared.initialized);
+  auto bits = std::make_shared<BitString>(5);
+  bits->bits = {true, false, true, true, false};
+  individual->front() = bits;
+  const FitnessP ones = prepared.evaluator->evaluate(individual);
+  EXPECT_EQ(ones->value, 3.0);
+  EXPECT_NE(std::dynamic_pointer_cast<FitnessMax>(ones), nullptr);
+}
+
+// The shipped examples: each run must end better than the best individual it started from.
+class ShippedExample : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedExample, ImprovesOnItsInitialPopulation) {
+  const std::string path = std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/" + GetParam() + ".xml";
+  const Prepared prepared = prepare(path);
+  ASSERT_TRUE(prepared.initialized);
+  FitnessP initialBest;
+  for (const IndividualP& individual : *prepared.state->population()->front()) {
+    const FitnessP fitness = prepared.evaluator->evaluate(individual);
+    if (!initialBest || fitness->outranks(initialBest)) initialBest = fitness;
+  }
+  ASSERT_TRUE(prepared.state->run());
+  const FitnessP best = prepared.state->hallOfFame()->members().front()->fitness;
+  EXPECT_TRUE(best->outranks(initialBest)) << best->value << " vs " << initialBest->value;
+  if (std::string(GetParam()) == "onemax") {
+    EXPECT_GE(best->value, 0.9 * 64);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ShippedExample,
+                         testing::Values("onemax", "sphere", "rastrigin", "regression"));
+
+}  // namespace
+}  // namespace vendil
