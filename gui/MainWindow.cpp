@@ -3,13 +3,13 @@
 #include <iostream>
 #include <optional>
 
+#include <wx/menuitem.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include "gui/FieldConversion.h"
-#include "melody/Composer.h"
 
 namespace tavrel {
 namespace {
@@ -17,6 +17,15 @@ namespace {
 constexpr int surfaceStep = 10;
 constexpr int surfaceStepsWide = 85;
 constexpr int surfaceStepsHigh = 10;
+
+// The toolkit gives an item with a standard identifier its English help text when the help is
+// empty, and would show it in the status bar; the exit item has no help text.
+class ItemWithoutHelp : public wxMenuItem {
+ public:
+  ItemWithoutHelp(wxMenu* menu, int id, const wxString& text) : wxMenuItem(menu, id, text) {
+    m_help.clear();
+  }
+};
 
 }  // namespace
 
@@ -47,7 +56,7 @@ void MainWindow::presetFields(const wxString& populationSize, const wxString& ge
 void MainWindow::buildMenu() {
   menuBar = new wxMenuBar;
   programMenu = new wxMenu;
-  exitItem = programMenu->Append(wxID_EXIT, "&Izlaz", "");
+  exitItem = programMenu->Append(new ItemWithoutHelp(programMenu, wxID_EXIT, "&Izlaz"));
   menuBar->Append(programMenu, "&Program");
   SetMenuBar(menuBar);
 }
@@ -126,7 +135,7 @@ void MainWindow::onRunCommand(wxCommandEvent&) {
   settings.mutationProbability = *mutationProbability;
   settings.seed = seed;
   settings.trace = &std::cout;
-  const std::optional<Melody> best = compose(settings);
+  const std::optional<Melody> best = composeMelody(settings);
   if (!best) {
     SetStatusText("Evolucija nije dala najbolju melodiju.");
     return;

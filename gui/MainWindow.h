@@ -1,6 +1,9 @@
 #pragma once
 // The one window of the desktop program: three run settings, the run button and the staff.
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -10,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/DrawingArea.h"
+#include "melody/Composer.h"
 
 namespace tavrel {
 
@@ -26,6 +30,10 @@ class MainWindow : public wxFrame {
   DrawingArea& staff() { return *drawingArea; }
   // The seed of the next runs; 0, the default, seeds each run from the clock.
   void setSeed(std::int32_t newSeed) { seed = newSeed; }
+
+  using ComposeFunction = std::function<std::optional<Melody>(const ComposeSettings&)>;
+  // The run the command calls: the shared melody run, unless a test puts another in its place.
+  void useComposeFunction(ComposeFunction run) { composeMelody = std::move(run); }
 
  private:
   void buildMenu();
@@ -45,6 +53,7 @@ class MainWindow : public wxFrame {
   wxButton* runButton = nullptr;
   DrawingArea* drawingArea = nullptr;
   std::int32_t seed = 0;
+  ComposeFunction composeMelody = compose;
 
   wxDECLARE_EVENT_TABLE();
 };
