@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the desktop program on a display of its own (Xvfb), presses "Pokreni" with the preset
+# settings, waits for the run to end and saves a picture of the window. The window is widened
+# first so that the whole staff with its 16 notes shows without scrolling.
+#
+# Usage: scripts/screenshot.sh [output.png]     (default: screenshot.png)
+# The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+output="$(realpath -m "${1:-screenshot.png}")"
+program="${TAVREL_BIN:-$root/build/bin/tavrel}"
+if [ ! -x "$program" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+  cmake --build "$root/build" --target tavrel
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screenshot: $1" >&2
+  exit 1
+}
+
+# Xvfb chooses a free display and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(tail -n 1 "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+# From the source tree, where the program finds "data/"; the trace line by line, to see the end.
+(cd "$root" && exec stdbuf -oL "$program" >"$work/trace.txt" 2>"$work/errors.txt") &
+pids+=($!)
+window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1)" \
+  || fail "no window named Tavrel appeared within 30 s"
+xdotool windowmove "$window" 0 0 windowsize "$window" 1200 250
+sleep 0.5
+
+# Without a window manager the keyboard follows the pointer; the focus starts in the first field,
+# and the tab order runs through the three fields to the button.
+xdotool mousemove --window "$window" 20 20
+xdotool key Tab Tab Tab space
+for _ in $(seq 600); do grep -q "^Best of run" "$work/trace.txt" && break; sleep 0.2; done
+grep -q "^Best of run" "$work/trace.txt" || fail "the run did not end within 120 s"
+# The statistics follow the best individual, then the staff repaints.
+sleep 1
+
+import -window "$window" "$output"
+echo "$output"
