@@ -108,34 +108,46 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
 
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }
 
-// A field that is not a number ends the command silently; a number the run cannot use is
-// refused with a message in the status bar.
 void MainWindow::onRunCommand(wxCommandEvent&) {
-  const std::optional<std::int32_t> populationSize = toWholeNumber(populationSizeField->GetValue());
-  if (!populationSize) return;
-  const std::optional<std::int32_t> generations = toWholeNumber(generationsField->GetValue());
-  if (!generations) return;
-  const std::optional<double> mutationProbability = toRealNumber(mutationField->GetValue());
-  if (!mutationProbability) return;
+  const std::optional<ComposeSettings> settings = readSettings();
+  if (!settings) {
+    return;
+  }
+  const wxBusyCursor busy;
+  showMelody(composeMelody(*settings));
+}
 
+// A field that is not a number ends the command silently; a number the run cannot use is
+// refused with a message in the status bar, since it would crash the run or make no sense.
+std::optional<ComposeSettings> MainWindow::readSettings() {
+  const std::optional<std::int32_t> populationSize = toWholeNumber(populationSizeField->GetValue());
+  const std::optional<std::int32_t> generations = toWholeNumber(generationsField->GetValue());
+  const std::optional<double> mutationProbability = toRealNumber(mutationField->GetValue());
+  if (!populationSize || !generations || !mutationProbability) {
+    return std::nullopt;
+  }
   if (*populationSize < 1) {
-    return refuse("Velicina populacije mora biti barem 1.", *populationSize);
+    refuse("Velicina populacije mora biti barem 1.", *populationSize);
+    return std::nullopt;
   }
   if (*generations < 0) {
-    return refuse("Broj generacija ne smije biti negativan.", *generations);
+    refuse("Broj generacija ne smije biti negativan.", *generations);
+    return std::nullopt;
   }
   if (!populationFitsInMemory(static_cast<std::uint64_t>(*populationSize))) {
-    return refuse("Populacija je prevelika za raspolozivu memoriju.", *populationSize);
+    refuse("Populacija je prevelika za raspolozivu memoriju.", *populationSize);
+    return std::nullopt;
   }
-
-  const wxBusyCursor busy;
   ComposeSettings settings;
   settings.populationSize = static_cast<std::uint32_t>(*populationSize);
   settings.generations = static_cast<std::uint32_t>(*generations);
   settings.mutationProbability = *mutationProbability;
   settings.seed = seed;
   settings.trace = &std::cout;
-  const std::optional<Melody> best = composeMelody(settings);
+  return settings;
+}
+
+void MainWindow::showMelody(const std::optional<Melody>& best) {
   if (!best) {
     SetStatusText("Evolucija nije dala najbolju melodiju.");
     return;

@@ -42,6 +42,8 @@ class MainWindow : public wxFrame {
   void layOut(wxWindow* panel, wxSizer* settings);
   void onExitCommand(wxCommandEvent& event);
   void onRunCommand(wxCommandEvent& event);
+  std::optional<ComposeSettings> readSettings();
+  void showMelody(const std::optional<Melody>& best);
   void refuse(const wxString& message, std::int64_t value);
 
   wxMenuBar* menuBar = nullptr;
