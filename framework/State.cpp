@@ -1,5 +1,6 @@
 #include "framework/State.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -91,14 +92,33 @@ bool State::prepare(int argc, const char* const* argv) {
     return false;
   }
   readMilestoneSettings();
-  // A trial run of every genotype's initialize on a throw-away copy checks its parameters.
-  for (const GenotypeP& genotype : genotypes_) {
-    const bool usable = genotype->copy()->initialize(self_);
-    ready = ready && usable;
-  }
-  if (!ready) {
+  const bool genotypesUsable = trialInitialize();
+  if (!ready || !genotypesUsable) {
     return false;
   }
+  handOverOperators();
+  const bool componentsReady = initializeComponents();
+  activateOperators();
+  if (!evaluator_) {
+    std::cerr << "Error: no evaluator defined!" << std::endl;
+    return false;
+  }
+  const bool evaluatorReady = evaluator_->initialize(self_);
+  return componentsReady && evaluatorReady;
+}
+
+bool State::trialInitialize() {
+  // Initialising a throw-away copy checks each genotype's parameters before any individual exists.
+  bool usable = true;
+  for (const GenotypeP& genotype : genotypes_) {
+    const bool result = genotype->copy()->initialize(self_);
+    usable = usable && result;
+  }
+  return usable;
+}
+
+void State::handOverOperators() {
+  // List k of each manager belongs to genotype index k.
   for (const GenotypeP& genotype : genotypes_) {
     crossover_->operators.push_back(genotype->crossoverOperators());
     mutation_->operators.push_back(genotype->mutationOperators());
@@ -106,14 +126,6 @@ bool State::prepare(int argc, const char* const* argv) {
   algorithm_->evaluator = evaluator_;
   algorithm_->crossover = crossover_;
   algorithm_->mutation = mutation_;
-  ready = initializeComponents() && ready;
-  activateOperators();
-  if (!evaluator_) {
-    std::cerr << "Error: no evaluator defined!" << std::endl;
-    return false;
-  }
-  const bool evaluatorReady = evaluator_->initialize(self_);
-  return ready && evaluatorReady;
 }
 
 bool State::initializeComponents() {
@@ -259,7 +271,9 @@ void State::useRandomizer(RandomizerP randomizer) { randomizer_ = std::move(rand
 
 bool State::readConfiguration(const std::string& path) {
   std::ifstream file(path);
-  if (!file) {
+  std::error_code unused;
+  // A folder opens like a file on some systems, but reads as nothing.
+  if (!file || std::filesystem::is_directory(path, unused)) {
     std::cerr << "Error opening file " << path << std::endl;
     return false;
   }

@@ -54,6 +54,8 @@ class State : public std::enable_shared_from_this<State> {
 
  private:
   bool prepare(int argc, const char* const* argv);
+  bool trialInitialize();
+  void handOverOperators();
   bool initializeComponents();
   void activateOperators();
   void declareAllParameters();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +35,15 @@ struct Configured {
 };
 
 TEST(Configuration, UnreadableFileIsReportedAndFailsInitialize) {
-  Host host;
-  Capture err(std::cerr);
-  EXPECT_FALSE(host.initialize("/no-such-folder/config.xml"));
-  EXPECT_EQ(err.text(), "Error opening file /no-such-folder/config.xml\n");
-  EXPECT_FALSE(host.state->run());
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const std::string& path : {std::string("/no-such-folder/config.xml"), folder}) {
+    Host host;
+    Capture err(std::cerr);
+    EXPECT_FALSE(host.initialize(path));
+    EXPECT_FALSE(host.state->run());
+    EXPECT_EQ(err.text(), "Error opening file " + path +
+                              "\nInitialization failed (screaming in horror).\n");
+  }
 }
 
 TEST(Configuration, TextWithoutVendilFailsSilently) {
