@@ -5,6 +5,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/event.h>
 #include <wx/scrolwin.h>
 
 namespace tavrel {

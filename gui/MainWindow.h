@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <wx/button.h>
+#include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>

@@ -40,15 +40,14 @@ class ExpectedStaff {
 
   // Horizontal or vertical lines only, as the staff has no others.
   void line(int x1, int y1, int x2, int y2) {
-    for (int x = x1, y = y1;; x += (x2 > x1), y += (y2 > y1)) {
-      const bool end = (x == x1 && y == y1) || (x == x2 && y == y2);
-      Ink& cell = ink[y * width + x];
-      if (!end) {
+    const int length = (x2 - x1) + (y2 - y1);
+    for (int step = 0; step <= length; ++step) {
+      Ink& cell = ink[(y1 + (y2 > y1 ? step : 0)) * width + x1 + (x2 > x1 ? step : 0)];
+      if (step > 0 && step < length) {
         cell = Ink::Black;
       } else if (cell == Ink::White) {
         cell = Ink::LineEnd;
       }
-      if (x == x2 && y == y2) break;
     }
   }
 
