@@ -17,9 +17,10 @@ namespace vendil {
 namespace {
 
 // Beyond these the building, evaluation and shape walks, which recurse once per level, would
-// exhaust the stack, and one individual would exhaust the memory.
+// exhaust the stack, and the full trees that make up half of every population would exhaust the
+// memory (a node costs some 64 bytes).
 constexpr std::uint32_t deepestLevel = 1000;
-constexpr std::uint64_t largestTree = std::uint64_t{1} << 24;
+constexpr std::uint64_t largestTree = std::uint64_t{1} << 20;
 
 // The node count of a full tree whose functions all take `arity` arguments, or more than
 // largestTree when it exceeds that.

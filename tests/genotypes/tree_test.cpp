@@ -140,8 +140,9 @@ TEST(TreeInitialize, RefusesUnusableSetsAndDepthLimitsWithOneLine) {
       {{"+", ""}, "Tree: Empty terminal set!\n"},
       {{"+ abs", "X"}, "Tree.functionset: \"abs\" is not one of the functions + - * / sin cos\n"},
       {{"sin", "X", 1001, 2}, "Tree.maxdepth: 1001 is deeper than the 1000 levels a tree may have\n"},
-      {{"+", "X", 30, 2}, "Tree.maxdepth: 30 allows trees of more than 16777216 nodes\n"},
-      {{"sin +", "X", 5, 24}, "Tree.mindepth: 24 allows trees of more than 16777216 nodes\n"},
+      {{"+", "X", 30, 2}, "Tree.maxdepth: 30 allows trees of more than 1048576 nodes\n"},
+      {{"+", "X", 20, 0}, "Tree.maxdepth: 20 allows trees of more than 1048576 nodes\n"},
+      {{"sin +", "X", 5, 20}, "Tree.mindepth: 20 allows trees of more than 1048576 nodes\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream trace;
@@ -179,6 +180,16 @@ TEST(TreeInitialize, AcceptsTheDeepestChainOfOneArgumentFunctions) {
     expected = std::sin(expected);
   }
   EXPECT_DOUBLE_EQ(tree->execute(), expected);
+}
+
+TEST(TreeInitialize, AcceptsLimitsWhoseFullTreeHasExactlyTheLargestSize) {
+  // A full tree of + down to depth 19 has 2^20 - 1 nodes; this one grows a lone terminal.
+  auto state = makeState();
+  useTree(state, {"+", "X", 19, 0});
+  script(state, {1, 1});
+  auto tree = freshTree(state);
+  ASSERT_TRUE(tree->initialize(state));
+  EXPECT_EQ(prefixOf(*tree), "X");
 }
 
 TEST(TreeInitialize, ARefusedSetIsReadAgainOnceTheParametersAreMended) {
