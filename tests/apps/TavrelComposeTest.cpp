@@ -1,9 +1,4 @@
 // Runs the built tavrel-compose as a user would and checks its streams and exit code.
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,20 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 namespace {
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string errors;
-};
-
-std::string contents(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -35,27 +19,12 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-// The arguments are passed to the shell in single quotes; none of the cases holds one.
-Outcome runCompose(const std::vector<std::string>& arguments) {
-  const std::string base = testing::TempDir() + "tavrel-compose-" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string commandLine = std::string("'") + TAVREL_COMPOSE + "'";
-  for (const std::string& argument : arguments) {
-    commandLine += " '" + argument + "'";
-  }
-  commandLine += " >'" + base + ".out' 2>'" + base + ".err'";
-  const int status = std::system(commandLine.c_str());
-  Outcome outcome;
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = contents(base + ".out");
-  outcome.errors = contents(base + ".err");
-  std::remove((base + ".out").c_str());
-  std::remove((base + ".err").c_str());
-  return outcome;
+testsupport::ProgramOutcome runCompose(const std::vector<std::string>& arguments) {
+  return testsupport::runProgram(TAVREL_COMPOSE, arguments);
 }
 
 TEST(TavrelCompose, QuietPrintsTheMelodyAndTheFitnessLine) {
-  const Outcome outcome = runCompose({"--seed", "1", "--quiet"});
+  const testsupport::ProgramOutcome outcome = runCompose({"--seed", "1", "--quiet"});
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.errors, "");
   const auto printed = lines(outcome.out);
@@ -76,8 +45,8 @@ TEST(TavrelCompose, QuietPrintsTheMelodyAndTheFitnessLine) {
 }
 
 TEST(TavrelCompose, FullOutputIsTheRunEndingWithTheQuietRunsResult) {
-  const Outcome quiet = runCompose({"--seed", "1", "--quiet"});
-  const Outcome full = runCompose({"--seed", "1"});
+  const testsupport::ProgramOutcome quiet = runCompose({"--seed", "1", "--quiet"});
+  const testsupport::ProgramOutcome full = runCompose({"--seed", "1"});
   EXPECT_EQ(full.code, 0);
   const auto printed = lines(full.out);
   ASSERT_FALSE(printed.empty());
@@ -95,7 +64,7 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
       {"--unknown"},                 {"extra"},
   };
   for (const auto& arguments : cases) {
-    const Outcome outcome = runCompose(arguments);
+    const testsupport::ProgramOutcome outcome = runCompose(arguments);
     const std::string shown = testing::PrintToString(arguments);
     EXPECT_EQ(outcome.code, 2) << shown;
     EXPECT_EQ(outcome.out, "") << shown;
@@ -107,7 +76,7 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
 }
 
 TEST(TavrelCompose, HelpShowsTheUsage) {
-  const Outcome outcome = runCompose({"--help"});
+  const testsupport::ProgramOutcome outcome = runCompose({"--help"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
