@@ -22,7 +22,9 @@ namespace {
 constexpr double codeLimit = 2147483648.0;
 
 // The number of binary digits of a count of steps, computed as it always has been (64 gives 7).
-std::int32_t binaryDigits(double steps) { return static_cast<std::int32_t>(std::log(steps) / std::log(2.0) + 1); }
+std::int32_t binaryDigits(double steps) {
+  return static_cast<std::int32_t>(std::log(steps) / std::log(2.0) + 1);
+}
 
 std::string bitText(const std::vector<bool>& bits) {
   std::string text;
@@ -88,7 +90,8 @@ bool Binary::parametersUsable() const {
   }
   const double p10 = scale();
   const double steps = p10 * static_cast<double>(range);
-  const double widestBound = std::max(std::abs(static_cast<double>(lowerBound)), std::abs(static_cast<double>(upperBound)));
+  const double widestBound =
+      std::max(std::abs(static_cast<double>(lowerBound)), std::abs(static_cast<double>(upperBound)));
   // Checked in this order so that the digit count is only taken of a count that fits.
   const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
@@ -108,7 +111,8 @@ void Binary::drawVariable(std::size_t i, std::ostream* trace) {
   const double p10 = scale();
   // A raw draw of the process-wide generator, one per variable in order.
   const std::int32_t r = drawRaw();
-  const auto scaled = static_cast<std::int32_t>(r / 32768.0 * p10 * (upperBound - lowerBound) + lowerBound * p10);
+  const auto scaled =
+      static_cast<std::int32_t>(r / 32768.0 * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;
   std::int32_t code = static_cast<std::int32_t>((real - lowerBound) * maxCode()) / (upperBound - lowerBound);
@@ -173,7 +177,8 @@ bool BinaryCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP chi
   const std::int32_t cut = state->randomizer()->drawInteger(0, first.bitsPerVariable - 1);
   for (std::size_t i = 0; i < first.variables.size(); ++i) {
     const std::int32_t side = state->randomizer()->drawInteger(0, 1);
-    mixAtCut(first.variables[i], second.variables[i], target.variables[i], static_cast<std::size_t>(cut), side);
+    mixAtCut(first.variables[i], second.variables[i], target.variables[i], static_cast<std::size_t>(cut),
+             side);
   }
   target.decode();
   return true;

@@ -17,8 +17,8 @@ bool BitString::initialize(const StateP& state) {
   size = state->registry()->get<std::uint32_t>(name + ".size", genotypeIndex);
   if (size == 0) {
     // Mutation would have no bit to flip.
-    std::cerr << indexedKey(name + ".size", genotypeIndex) << ": 0 is not a usable size, it must be at least 1"
-              << std::endl;
+    std::cerr << indexedKey(name + ".size", genotypeIndex)
+              << ": 0 is not a usable size, it must be at least 1" << std::endl;
     return false;
   }
   bits.resize(size);
@@ -32,7 +32,9 @@ bool BitString::initialize(const StateP& state) {
 
 GenotypeP BitString::copy() const { return std::make_shared<BitString>(*this); }
 
-std::vector<CrossoverOpP> BitString::crossoverOperators() { return {std::make_shared<BitStringCrsOnePoint>()}; }
+std::vector<CrossoverOpP> BitString::crossoverOperators() {
+  return {std::make_shared<BitStringCrsOnePoint>()};
+}
 
 std::vector<MutationOpP> BitString::mutationOperators() { return {std::make_shared<BitStringMutSimple>()}; }
 
@@ -40,7 +42,8 @@ void BitString::declareParameters(const StateP& state) {
   if (size == 0) {
     size = 10;
   }
-  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size), ParamUnsigned, genotypeIndex);
+  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size), ParamUnsigned,
+                             genotypeIndex);
 }
 
 void BitString::write(XmlElement& element) const {
@@ -60,7 +63,8 @@ bool BitStringCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP 
   const auto length = static_cast<std::int32_t>(first.bits.size());
   const std::int32_t cut = state->randomizer()->drawInteger(0, length - 1);
   const std::int32_t side = state->randomizer()->drawInteger(0, 1);
-  mixAtCut(first.bits, second.bits, static_cast<BitString&>(*child).bits, static_cast<std::size_t>(cut), side);
+  mixAtCut(first.bits, second.bits, static_cast<BitString&>(*child).bits, static_cast<std::size_t>(cut),
+           side);
   return true;
 }
 

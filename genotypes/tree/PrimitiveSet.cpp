@@ -19,9 +19,9 @@ const P& pick(State& state, const std::vector<P>& list) {
 }  // namespace
 
 PrimitiveSet::PrimitiveSet() {
-  for (PrimitiveP function : std::vector<PrimitiveP>{std::make_shared<Add>(), std::make_shared<Sub>(),
-                                                     std::make_shared<Mul>(), std::make_shared<Div>(),
-                                                     std::make_shared<Sin>(), std::make_shared<Cos>()}) {
+  for (PrimitiveP function :
+       std::vector<PrimitiveP>{std::make_shared<Add>(), std::make_shared<Sub>(), std::make_shared<Mul>(),
+                               std::make_shared<Div>(), std::make_shared<Sin>(), std::make_shared<Cos>()}) {
     knownFunctions[function->name] = function;
   }
 }

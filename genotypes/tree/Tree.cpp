@@ -106,7 +106,8 @@ PrimitiveSetP Tree::readPrimitiveSet(State& state) const {
 bool Tree::depthsUsable() const {
   // Functions reach down to minDepth - 1 and terminals end every path by the deeper of the limits.
   const std::uint32_t deepest = std::max(maxDepth, minDepth);
-  const std::string key = indexedKey(name + (maxDepth >= minDepth ? ".maxdepth" : ".mindepth"), genotypeIndex);
+  const std::string key =
+      indexedKey(name + (maxDepth >= minDepth ? ".maxdepth" : ".mindepth"), genotypeIndex);
   if (deepest > deepestLevel) {
     std::cerr << key << ": " << deepest << " is deeper than the " << deepestLevel << " levels a tree may have"
               << std::endl;
@@ -117,7 +118,8 @@ bool Tree::depthsUsable() const {
     arity = std::max(arity, function->argumentCount);
   }
   if (fullTreeSize(static_cast<std::uint64_t>(arity), deepest) > largestTree) {
-    std::cerr << key << ": " << deepest << " allows trees of more than " << largestTree << " nodes" << std::endl;
+    std::cerr << key << ": " << deepest << " allows trees of more than " << largestTree << " nodes"
+              << std::endl;
     return false;
   }
   return true;

@@ -28,7 +28,8 @@ inline vendil::TerminalP terminalOf(vendil::PrimitiveSet& set, const std::string
 
 // A complete tree from its primitives' names in prefix order: names of known functions are
 // functions, every other name a terminal of the set.
-inline std::shared_ptr<vendil::Tree> treeOf(const vendil::PrimitiveSetP& set, const std::vector<std::string>& words,
+inline std::shared_ptr<vendil::Tree> treeOf(const vendil::PrimitiveSetP& set,
+                                            const std::vector<std::string>& words,
                                             std::uint32_t maxDepth = 5) {
   auto tree = std::make_shared<vendil::Tree>();
   tree->primitiveSet = set;

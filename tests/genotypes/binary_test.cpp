@@ -99,8 +99,9 @@ TEST(BinaryInitialize, CodesTheMiddleDrawAndReportsEveryStep) {
   EXPECT_EQ(genotype->realValues, std::vector<double>{5.0});
   EXPECT_EQ(genotype->decimalValues, std::vector<std::int32_t>{63});
   EXPECT_EQ(textOf(genotype->variables[0]), "0111111");
-  EXPECT_EQ(trace.str(),
-            "numIndividual 100\nnumBits 7\nRealna vrijednost: 5\nDekadska vrijednost: 63\nGenotip:\n0111111\n");
+  EXPECT_EQ(
+      trace.str(),
+      "numIndividual 100\nnumBits 7\nRealna vrijednost: 5\nDekadska vrijednost: 63\nGenotip:\n0111111\n");
 }
 
 TEST(BinaryInitialize, DrawsTheSameWithTheTraceSuppressed) {
@@ -126,8 +127,8 @@ TEST(BinaryInitialize, TakesAsManyBitsAsTheStepCountHasBinaryDigits) {
     double valueCount;
     std::int32_t bits;
   };
-  for (const Case& c : {Case{{0, 10, 1, 1}, 100, 7}, Case{{0, 64, 0, 1}, 64, 7}, Case{{0, 100, 1, 1}, 1000, 10},
-                        Case{{-1, 0, 0, 2}, 1, 1}}) {
+  for (const Case& c : {Case{{0, 10, 1, 1}, 100, 7}, Case{{0, 64, 0, 1}, 64, 7},
+                        Case{{0, 100, 1, 1}, 1000, 10}, Case{{-1, 0, 0, 2}, 1, 1}}) {
     auto state = makeState();
     auto genotype = declared(state, c.settings);
     ASSERT_TRUE(genotype->initialize(state));
@@ -150,15 +151,22 @@ TEST(BinaryInitialize, RefusesParametersThatAdmitNoCoding) {
       {{5, -5, 1, 1}, 2, "Binary.ubound2: -5 is not above Binary.lbound2 5\n"},
       {{0, 10, -1, 1}, 0, "Binary.precision: -1 is negative\n"},
       {{0, 10, 1, 0}, 0, "Binary.dimension: 0 is below 1\n"},
-      {{0, 10, 9, 1}, 0, "Binary.precision: 9 with Binary.lbound 0 and Binary.ubound 10 needs codes beyond 32 bits\n"},
+      {{0, 10, 9, 1},
+       0,
+       "Binary.precision: 9 with Binary.lbound 0 and Binary.ubound 10 needs codes beyond 32 bits\n"},
       // 1e6 steps fit, but codes times the width of 10000 do not.
-      {{0, 10000, 2, 1}, 0,
+      {{0, 10000, 2, 1},
+       0,
        "Binary.precision: 2 with Binary.lbound 0 and Binary.ubound 10000 needs codes beyond 32 bits\n"},
       // Scaled bounds beyond 32 bits, though the interval itself is narrow.
-      {{300000000, 300000001, 1, 1}, 0,
-       "Binary.precision: 1 with Binary.lbound 300000000 and Binary.ubound 300000001 needs codes beyond 32 bits\n"},
-      {{-2000000000, 2000000000, 0, 1}, 0,
-       "Binary.precision: 0 with Binary.lbound -2000000000 and Binary.ubound 2000000000 needs codes beyond 32 "
+      {{300000000, 300000001, 1, 1},
+       0,
+       "Binary.precision: 1 with Binary.lbound 300000000 and Binary.ubound 300000001 needs codes beyond 32 "
+       "bits\n"},
+      {{-2000000000, 2000000000, 0, 1},
+       0,
+       "Binary.precision: 0 with Binary.lbound -2000000000 and Binary.ubound 2000000000 needs codes beyond "
+       "32 "
        "bits\n"},
   };
   for (const Case& c : cases) {
@@ -252,7 +260,8 @@ TEST(BinaryCrsOnePoint, DrawsOneCutThenOneSidePerVariableAndDecodes) {
     BinaryCrsOnePoint crossover;
     crossover.state = state.get();
     auto child = withVariables({"0101010", "0101010"});
-    EXPECT_TRUE(crossover.mate(withVariables({"1111111", "1111111"}), withVariables({"0000000", "0000000"}), child));
+    EXPECT_TRUE(
+        crossover.mate(withVariables({"1111111", "1111111"}), withVariables({"0000000", "0000000"}), child));
     EXPECT_EQ(textOf(child->variables[0]), c.child0);
     EXPECT_EQ(textOf(child->variables[1]), c.child1);
     EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, 6}, {0, 1}, {0, 1}}));

@@ -176,7 +176,8 @@ TEST(BitStringMutSimple, FlipsExactlyTheDrawnBit) {
     std::int32_t position;
     const char* after;
   };
-  for (const Case& c : {Case{"00000000", 0, "10000000"}, Case{"11111111", 7, "11111110"}, Case{"1", 0, "0"}}) {
+  for (const Case& c :
+       {Case{"00000000", 0, "10000000"}, Case{"11111111", 7, "11111110"}, Case{"1", 0, "0"}}) {
     auto state = makeState();
     auto draws = script(state, {c.position});
     BitStringMutSimple mutation;
