@@ -22,15 +22,18 @@ std::string noteNamesText(const std::vector<std::int8_t>& notes);
 class NoteVector : public vendil::Genotype {
  public:
   explicit NoteVector(std::uint32_t size);
+  // Draws the first and last note from the chord, then the middle; false only for size 0.
   bool initialize(const vendil::StateP& state) override;
   vendil::GenotypeP copy() const override;
   std::vector<vendil::CrossoverOpP> crossoverOperators() override;
   std::vector<vendil::MutationOpP> mutationOperators() override;
+  // Publishes "NoteVector.size"; the size given to the constructor stays the one used.
   void declareParameters(const vendil::StateP& state) override;
+  // A "NoteVector" element with the size and the note names.
   void write(vendil::XmlElement& element) const override;
 
-  std::vector<std::int8_t> notes;
-  std::uint32_t size;
+  std::vector<std::int8_t> notes;  // note indices 0..13
+  std::uint32_t size;              // fixed by the constructor
 };
 
 // One-point crossover: a head of one parent, the tail of the other.
