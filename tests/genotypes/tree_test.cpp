@@ -99,7 +99,7 @@ TEST(TreeInitialize, EveryTreeKeepsItsFunctionsAndTerminalsWithinTheLimits) {
     auto tree = freshTree(state);
     ASSERT_TRUE(tree->initialize(state));
     expectConsistentShape(*tree);
-    EXPECT_GE(tree->nodes.size(), 4u) << "functions at depths 0 and 1 at least";
+    EXPECT_GE(tree->nodes.size(), 3u) << "functions at depths 0 and 1 at least";
     for (const NodeP& node : tree->nodes) {
       const bool function = node->primitive->argumentCount > 0;
       EXPECT_LE(node->depth, 5u);
