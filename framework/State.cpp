@@ -69,9 +69,7 @@ bool State::initialize(int argc, const char* const* argv) {
   self_ = sharedSelf();
   initialized_ = prepare(argc, argv);
   const bool result = initialized_;
-  if (!result) {
-    releaseSelf();
-  }
+  releaseSelf();
   return result;
 }
 
@@ -193,9 +191,7 @@ bool State::run() {
     std::cerr << "Initialization failed (screaming in horror)." << std::endl;
     return false;
   }
-  if (!self_) {
-    self_ = sharedSelf();
-  }
+  self_ = sharedSelf();
   stop_ = false;
   generation_ = 0;
   evaluatePopulation();

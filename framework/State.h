@@ -64,8 +64,9 @@ class State : public std::enable_shared_from_this<State> {
   void writeMilestone();
   void evaluatePopulation();
   void reportBestOfRun();
-  // Drops the context's own reference, so that it dies with its host's last pointer; may destroy
-  // the context, so nothing may touch a member after the call.
+  // The context holds its own reference only while initialize or run is at work, so that it dies
+  // with its host's last pointer. The release may destroy the context: nothing may touch a member
+  // after it.
   void releaseSelf();
 
   RandomizerP randomizer_;

@@ -186,27 +186,32 @@ TEST(StateRun, ASecondRunStartsCountingAgain) {
   EXPECT_EQ(host.state->generation(), 2u);
 }
 
-TEST(StateLifetime, ContextDiesWithItsHostsLastPointerAfterRun) {
-  std::weak_ptr<State> watched;
-  {
-    Host host(4, 1);
-    watched = host.state;
-    ASSERT_TRUE(host.initialize());
-    EXPECT_FALSE(watched.expired());
-    ASSERT_TRUE(host.state->run());
+// The context's own reference must not outlive the call that took it, whatever the host did.
+TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
+  const std::pair<const char*, void (*)(Host&)> cases[] = {
+      {"after run", [](Host& host) {
+         ASSERT_TRUE(host.initialize());
+         ASSERT_TRUE(host.state->run());
+       }},
+      {"after initialize without run", [](Host& host) { ASSERT_TRUE(host.initialize()); }},
+      {"after a failed initialize", [](Host& host) {
+         host.state->registry()->declare("SteadyStateTournament.tsize",
+                                         std::make_shared<std::uint32_t>(1), ParamUnsigned);
+         Capture err(std::cerr);
+         ASSERT_FALSE(host.initialize());
+       }},
+  };
+  for (const auto& [when, use] : cases) {
+    SCOPED_TRACE(when);
+    std::weak_ptr<State> watched;
+    {
+      Host host(4, 1);
+      watched = host.state;
+      use(host);
+      EXPECT_FALSE(watched.expired());
+    }
+    EXPECT_TRUE(watched.expired());
   }
-  EXPECT_TRUE(watched.expired());
-}
-
-TEST(StateLifetime, ContextDiesWithItsHostsLastPointerAfterAFailedInitialize) {
-  std::weak_ptr<State> watched;
-  {
-    auto state = std::make_shared<State>();
-    watched = state;
-    Capture err(std::cerr);
-    EXPECT_FALSE(state->initialize(0, nullptr));
-  }
-  EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace
