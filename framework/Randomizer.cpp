@@ -30,8 +30,8 @@ SimpleRandomizer::SimpleRandomizer(std::int32_t seed) {
 
 std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) {
   const double draw = drawRaw();
-  // The width wraps in 32 bits, as the draws of a run have always been computed; the unsigned
-  // detour keeps the wrap defined.
+  // The width is computed in 32 bits and wraps for the widest ranges; going through unsigned
+  // arithmetic keeps the wrap defined.
   const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
                                                static_cast<std::uint32_t>(low) + 1u);
   const auto offset = static_cast<std::int64_t>(draw / 32768.0 * width);

@@ -74,7 +74,7 @@ bool State::initialize(int argc, const char* const* argv) {
 }
 
 bool State::prepare(int argc, const char* const* argv) {
-  const std::string path = argc > 1 ? argv[1] : "";
+  const std::string path = argc > 1 && argv[1] != nullptr ? argv[1] : "";
   declareAllParameters();
   bool ready = true;
   if (!path.empty()) {
