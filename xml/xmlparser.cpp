@@ -69,65 +69,83 @@ const RawSectionKind rawSectionKinds[rawSectionKindCount] = {
     {"<![CDATA[", "]]>"}, {"<!DOCTYPE", ">"}, {"<!--", "-->"}, {"<PRE>", "</PRE>"}};
 const char* const doctypeSubsetCloseTag = "]>";
 
+void XmlRecord::releaseParts() {
+  for (int i = 0; i < textCount; ++i) release(texts[i]);
+  for (int i = 0; i < rawCount; ++i) release(raws[i].value);
+  for (int i = 0; i < attributeCount; ++i) {
+    release(attributes[i].name);
+    release(attributes[i].value);
+  }
+  release(children);
+  release(texts);
+  release(raws);
+  release(attributes);
+  release(order);
+}
+
 void XmlRecord::release(void* p) const {
   if (p != nullptr && !insideBlock(p)) ::operator delete(p);
 }
 
-char* XmlRecord::copyText(const char* text) const {
+char* XmlRecord::copyText(const char* text) {
+  ownsParts = true;
   size_t length = std::strlen(text) + 1;
   char* copy = static_cast<char*>(::operator new(length));
   std::memcpy(copy, text, length);
   return copy;
 }
 
-XmlRecord* XmlRecord::allocate(size_t blockSize) {
-  char* block = static_cast<char*>(::operator new(blockSize));
-  XmlRecord* record = new (block) XmlRecord();
-  record->blockEnd = block + blockSize;
-  return record;
-}
-
-XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
-  size_t nameSize = name == nullptr ? 0 : std::strlen(name) + 1;
-  XmlRecord* record = allocate(sizeof(XmlRecord) + nameSize);
+XmlRecord* XmlRecord::createAt(void* memory, XmlChunk* chunk, const char* name, size_t nameLength,
+                               bool isDeclaration) {
+  XmlRecord* record = new (memory) XmlRecord();
+  record->recordChunk = chunk;
   record->isDeclaration = isDeclaration;
   if (name != nullptr) {
     record->name = reinterpret_cast<char*>(record + 1);
-    std::memcpy(record->name, name, nameSize);
+    std::memcpy(record->name, name, nameLength);
+    record->name[nameLength] = '\0';
   }
   return record;
 }
 
+XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
+  size_t nameLength = name == nullptr ? 0 : std::strlen(name);
+  void* memory = ::operator new(sizeof(XmlRecord) + (name == nullptr ? 0 : nameLength + 1));
+  return createAt(memory, nullptr, name, nameLength, isDeclaration);
+}
+
+void XmlRecord::freeMemory(void* memory, XmlChunk* chunk) {
+  if (chunk == nullptr) {
+    ::operator delete(memory);
+  } else if (--chunk->liveParts == 0) {
+    ::operator delete(static_cast<void*>(chunk));
+  }
+}
+
 void XmlRecord::dropReference(XmlRecord* record) {
   if (record == nullptr || --record->refCount > 0) return;
-  // Freed without recursion: records whose last reference is gone wait in a list linked through
-  // their parent field, which a record without references no longer needs.
+  // Freed depth first without recursion, in document order (the order the reader allocated in): a
+  // record without references no longer needs its parent field, which then leads back up, nor its
+  // count, which then says how many of its children have been let go.
   record->parent = nullptr;
-  XmlRecord* waiting = record;
-  while (waiting != nullptr) {
-    XmlRecord* current = waiting;
-    waiting = current->parent;
-    for (int i = 0; i < current->childCount; ++i) {
-      XmlRecord* child = current->children[i];
+  XmlRecord* current = record;
+  while (current != nullptr) {
+    if (current->refCount < current->childCount) {
+      XmlRecord* child = current->children[current->refCount++];
       child->parent = nullptr;
       if (--child->refCount == 0) {
-        child->parent = waiting;
-        waiting = child;
+        child->parent = current;
+        current = child;
       }
+      continue;
     }
-    for (int i = 0; i < current->textCount; ++i) current->release(current->texts[i]);
-    for (int i = 0; i < current->rawCount; ++i) current->release(current->raws[i].value);
-    for (int i = 0; i < current->attributeCount; ++i) {
-      current->release(current->attributes[i].name);
-      current->release(current->attributes[i].value);
-    }
-    current->release(current->children);
-    current->release(current->texts);
-    current->release(current->raws);
-    current->release(current->attributes);
-    current->release(current->order);
+    XmlRecord* up = current->parent;
+    if (current->ownsParts) current->releaseParts();
+    if (current->blockBegin != nullptr) freeMemory(const_cast<char*>(current->blockBegin), current->blockChunk);
+    XmlChunk* chunk = current->recordChunk;
     current->~XmlRecord();
-    ::operator delete(static_cast<void*>(current));
+    freeMemory(current, chunk);
+    current = up;
   }
 }
 
@@ -135,8 +153,9 @@ namespace {
 
 // Arrays built through the API grow geometrically: appending one at a time stays linear.
 template <class T>
-void growFor(const XmlRecord& record, T*& array, int count, int& capacity) {
+void growFor(XmlRecord& record, T*& array, int count, int& capacity) {
   if (count < capacity) return;
+  record.ownsParts = true;
   int fresh = capacity < 4 ? 4 : capacity * 2;
   T* grown = static_cast<T*>(::operator new(sizeof(T) * static_cast<size_t>(fresh)));
   if (count > 0) std::memcpy(static_cast<void*>(grown), array, sizeof(T) * static_cast<size_t>(count));

@@ -4,6 +4,7 @@
 // exhaust the call stack. While an element is open, its content waits in scratch stacks shared by all
 // open elements (a child's items always sit above its parent's); when the element ends, its record is
 // allocated once, with its arrays, name and texts packed behind it, at their exact sizes.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -76,28 +77,39 @@ XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& c
   return XmlErrorUnknownCharacterEntity;
 }
 
-// The next "&" at or after p on the character grid that starts at p, or end.
-const char* findAmpersand(const char* p, const char* end, const unsigned char* lengths) {
+// The first target byte at or after p on the character grid that starts at p, or end. Bytes below 0x80
+// are characters of their own in every encoding, so eight of them are examined at once; a byte with
+// the high bit set may begin a longer character, which is stepped over whole.
+const char* findOnGrid(const char* p, const char* end, char target, const unsigned char* lengths, bool singleByte) {
+  if (singleByte) {
+    const void* found = std::memchr(p, target, static_cast<size_t>(end - p));
+    return found == nullptr ? end : static_cast<const char*>(found);
+  }
+  const uint64_t ones = 0x0101010101010101ULL;
+  const uint64_t highs = 0x8080808080808080ULL;
+  const uint64_t pattern = ones * static_cast<unsigned char>(target);
   while (p < end) {
+    if (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      uint64_t differs = word ^ pattern;
+      // Flags each byte equal to the target or with its high bit set; the lowest flag is exact.
+      uint64_t flags = ((differs - ones) & ~differs & highs) | (word & highs);
+      if (flags == 0) {
+        p += 8;
+        continue;
+      }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      p += __builtin_clzll(flags) / 8;
+#else
+      p += __builtin_ctzll(flags) / 8;
+#endif
+    }
     unsigned char byte = static_cast<unsigned char>(*p);
-    if (byte == '&') return p;
+    if (byte == static_cast<unsigned char>(target)) return p;
     p += lengths[byte] > 1 ? detail::characterLength(lengths, p, end) : 1;
   }
   return end;
-}
-
-// True when no byte of [p, end) has its high bit set: then every byte is a character of its own in
-// every encoding, and a plain byte search finds what stepping character by character would.
-bool allSingleBytes(const char* p, const char* end) {
-  for (; end - p >= 8; p += 8) {
-    unsigned long long word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ULL) return false;
-  }
-  for (; p < end; ++p) {
-    if (static_cast<unsigned char>(*p) & 0x80) return false;
-  }
-  return true;
 }
 
 // Entity decoding in two passes: measure (and check) first, then write exactly that many bytes.
@@ -122,7 +134,11 @@ class Decoder {
   }
 
   // Writes the decoded text of one that measure accepted; returns the end of what it wrote.
-  char* write(const char* text, size_t length, char* out) const {
+  char* write(const char* text, size_t length, size_t decoded, char* out) const {
+    if (decoded == length) {  // every reference is longer than its character: there was none
+      std::memcpy(out, text, length);
+      return out + length;
+    }
     const char* end = text + length;
     for (const char* p = text;;) {
       const char* amp = next(p, end);
@@ -136,12 +152,7 @@ class Decoder {
   }
 
  private:
-  const char* next(const char* p, const char* end) const {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
-    if (amp == nullptr) amp = end;
-    if (singleByte_ || allSingleBytes(p, amp)) return amp;
-    return findAmpersand(p, end, lengths_);
-  }
+  const char* next(const char* p, const char* end) const { return findOnGrid(p, end, '&', lengths_, singleByte_); }
 
   const unsigned char* lengths_;
   bool singleByte_;
@@ -158,7 +169,16 @@ class XmlReader {
         options_(detail::xmlOptions()),
         lengths_(detail::currentCharacterLengths()),
         singleByte_(options_.encoding == 2),
-        decoder_(lengths_, singleByte_) {}
+        decoder_(lengths_, singleByte_) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char c = static_cast<char>(byte);
+      bool lead = lengths_[byte] > 1;
+      plainStops_[byte] = lead ? MultiByte
+                          : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/') ? Stop
+                                                                                                            : Plain;
+      quoteStops_[byte] = lead ? MultiByte : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop : Plain;
+    }
+  }
 
   // Parses the whole text into an unnamed top element.
   XmlElement parse();
@@ -174,9 +194,6 @@ class XmlReader {
     const char* start = nullptr;
     size_t length = 0;
   };
-  static bool sameName(const Span& a, const Span& b) {
-    return a.start != nullptr && a.length == b.length && sameWithoutCase(a.start, b.start, a.length);
-  }
   struct PendingText {
     Span source;
     size_t decoded;
@@ -194,10 +211,8 @@ class XmlReader {
     const char* closeTag;
   };
   struct Frame {
-    Span name;
-    bool isDeclaration;
+    XmlRecord* record;  // its content waits in the scratch stacks until the element ends
     State state;
-    size_t slot;  // this element's place among its parent's children
     size_t childBase, textBase, rawBase, attributeBase, orderBase;
     Span pendingName;
   };
@@ -218,6 +233,9 @@ class XmlReader {
   const char* plainTextEnd(const char* p) const;
   const char* nextTagInContent(const char* p) const;
   size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
+  // Memory from the current chunk, or an allocation of its own for a large size (chunk null).
+  char* carve(size_t size, detail::XmlChunk*& chunk);
+  XmlRecord* newRecord(const Span& name, bool isDeclaration);
 
   bool storeText(const char* tokenEnd);
   bool joinAcrossComment(const Frame& frame, const Span& text, size_t decoded);
@@ -231,6 +249,15 @@ class XmlReader {
   const unsigned char* lengths_;
   bool singleByte_;
   Decoder decoder_;
+  // How the scans of plain and quoted texts treat each byte.
+  enum ByteClass : unsigned char { Plain, Stop, MultiByte };
+  unsigned char plainStops_[256];
+  unsigned char quoteStops_[256];
+
+  static constexpr size_t chunkSize = 64 * 1024;
+  detail::XmlChunk* chunk_ = nullptr;
+  char* chunkFree_ = nullptr;
+  char* chunkEnd_ = nullptr;
 
   Span token_;  // the text of the last plain or quoted text token
   const char* textStart_ = nullptr;
@@ -252,9 +279,14 @@ class XmlReader {
 
 const char* XmlReader::plainTextEnd(const char* p) const {
   for (;;) {
-    char c = *p;
-    if (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || (c == '/' && p[1] == '>')) return p;
-    p += step(p);
+    switch (plainStops_[static_cast<unsigned char>(*p)]) {
+      case Plain: ++p; break;
+      case MultiByte: p += step(p); break;
+      default:
+        if (*p != '/' || p[1] == '>') return p;
+        ++p;  // a "/" ends a text only before ">"
+        break;
+    }
   }
 }
 
@@ -266,7 +298,8 @@ XmlReader::Token XmlReader::next(int* rawKind) {
     case '\0':
       return End;
     case '<':
-      for (int kind = 0; kind < detail::rawSectionKindCount; ++kind) {
+      // Every opening tag of a raw section begins with "<!" or "<P".
+      for (int kind = 0; (start[1] == '!' || start[1] == 'P') && kind < detail::rawSectionKindCount; ++kind) {
         const char* open = detail::rawSectionKinds[kind].openTag;
         size_t length = std::strlen(open);
         if (std::strncmp(start, open, length) == 0) {
@@ -284,7 +317,11 @@ XmlReader::Token XmlReader::next(int* rawKind) {
     case '"':
     case '\'': {
       const char* p = start + 1;
-      while (*p != '\0' && *p != c && *p != '<') p += step(p);
+      for (;;) {
+        unsigned char byteClass = quoteStops_[static_cast<unsigned char>(*p)];
+        if (byteClass == Stop && (*p == c || *p == '<' || *p == '\0')) break;
+        p += byteClass == MultiByte ? step(p) : 1;
+      }
       if (*p == c) {
         position_ = p + 1;
         token_ = {start, static_cast<size_t>(position_ - start)};
@@ -320,17 +357,13 @@ XmlReader::Token XmlReader::next(int* rawKind) {
 // In content only tokens that begin with "<" (or the end) do anything, and every "<" on the character
 // grid begins a token (plain and quoted texts stop there), so the reader can skip straight to it.
 const char* XmlReader::nextTagInContent(const char* p) const {
-  const char* tag = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end_ - p)));
-  if (tag == nullptr) tag = end_;
-  if (singleByte_ || allSingleBytes(p, tag)) return tag;
-  while (*p != '\0' && *p != '<') p += step(p);
-  return p;
+  return findOnGrid(p, end_, '<', lengths_, singleByte_);
 }
 
 // --- element parsing ---
 
 XmlElement XmlReader::parse() {
-  frames_.push_back(Frame{Span(), false, InContent, 0, 0, 0, 0, 0, 0, Span()});
+  frames_.push_back(Frame{newRecord(Span(), false), InContent, 0, 0, 0, 0, 0, Span()});
   textStart_ = text_;
   run();
   // Whatever ended the parse, the elements still open keep what was built so far.
@@ -362,7 +395,7 @@ bool XmlReader::content() {
       return storeText(tokenStart) && rawSection(rawKind);
     case End: {
       const Frame& frame = frames_.back();
-      if (!frame.isDeclaration && frames_.size() > 1) {
+      if (!frame.record->isDeclaration && frames_.size() > 1) {
         code_ = XmlWarningUnmatchedEndTag;  // never closed
         remembered_ = position_;
       }
@@ -377,10 +410,13 @@ bool XmlReader::content() {
 bool XmlReader::startChild(bool isDeclaration) {
   if (next() != PlainText) return fail(XmlErrorMissingTagName);
   Frame& parent = frames_.back();
+  XmlRecord* child = newRecord(token_, isDeclaration);
+  child->parent = parent.record;
+  child->refCount = 1;  // the parent's reference
   order_.push_back(static_cast<int>(children_.size() - parent.childBase) * 4 + detail::ChildContent);
-  children_.push_back(nullptr);
-  frames_.push_back(Frame{token_, isDeclaration, ExpectName, children_.size() - 1, children_.size(), texts_.size(),
-                          raws_.size(), attributes_.size(), order_.size(), Span()});
+  children_.push_back(child);
+  frames_.push_back(Frame{child, ExpectName, children_.size(), texts_.size(), raws_.size(), attributes_.size(),
+                          order_.size(), Span()});
   return true;
 }
 
@@ -389,7 +425,7 @@ bool XmlReader::endTag() {
   Span name = token_;
   if (next() != TagEnd) return fail(XmlErrorMissingEndTagName);
   textStart_ = position_;
-  if (!sameName(frames_.back().name, name)) {
+  if (!detail::sameName(frames_.back().record->name, name.start, name.length)) {
     code_ = XmlWarningUnmatchedEndTag;
     remembered_ = position_;
     endTagPending_ = true;
@@ -449,7 +485,7 @@ bool XmlReader::tag(Token token) {
         textStart_ = position_;
         bool done = token == EmptyTagEnd;
         Span& name = frame.pendingName;
-        if (frame.isDeclaration && name.start[name.length - 1] == '?') {
+        if (frame.record->isDeclaration && name.start[name.length - 1] == '?') {
           --name.length;
           // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
           if (frames_.size() > 2) done = true;
@@ -466,7 +502,7 @@ bool XmlReader::tag(Token token) {
     case ExpectValue: {
       if (token != PlainText && token != QuotedText) return fail(XmlErrorUnexpectedToken);
       Span value = token_;
-      if (frame.isDeclaration && value.start[value.length - 1] == '?') --value.length;
+      if (frame.record->isDeclaration && value.start[value.length - 1] == '?') --value.length;
       if (token == QuotedText) value = {value.start + 1, value.length - 2};
       frame.state = ExpectName;
       return frame.pendingName.length == 0 || addAttribute(frame, value, true);
@@ -494,7 +530,9 @@ bool XmlReader::complete() {
   finishFrame();
   while (endTagPending_) {
     if (frames_.size() == 1) return fail(XmlErrorUnmatchedEndTag);
-    if (sameName(frames_.back().name, pendingEndTag_)) endTagPending_ = false;
+    if (detail::sameName(frames_.back().record->name, pendingEndTag_.start, pendingEndTag_.length)) {
+      endTagPending_ = false;
+    }
     finishFrame();
   }
   return true;
@@ -537,9 +575,9 @@ bool XmlReader::joinAcrossComment(const Frame& frame, const Span& text, size_t d
     out += before.decoded;
     ::operator delete(before.built);
   } else {
-    out = decoder_.write(before.source.start, before.source.length, out);
+    out = decoder_.write(before.source.start, before.source.length, before.decoded, out);
   }
-  out = decoder_.write(text.start, text.length, out);
+  out = decoder_.write(text.start, text.length, decoded, out);
   *out = '\0';
   before.built = joined;
   before.decoded += decoded;
@@ -570,6 +608,32 @@ T* packArray(char*& cursor, size_t count) {
 
 }  // namespace
 
+char* XmlReader::carve(size_t size, detail::XmlChunk*& chunk) {
+  const size_t align = alignof(XmlRecord);
+  size = (size + align - 1) & ~(align - 1);
+  if (size > chunkSize / 8) {
+    chunk = nullptr;
+    return static_cast<char*>(::operator new(size));
+  }
+  if (chunk_ == nullptr || static_cast<size_t>(chunkEnd_ - chunkFree_) < size) {
+    char* memory = static_cast<char*>(::operator new(chunkSize));
+    chunk_ = new (memory) detail::XmlChunk{0};
+    chunkFree_ = memory + ((sizeof(detail::XmlChunk) + align - 1) & ~(align - 1));
+    chunkEnd_ = memory + chunkSize;
+  }
+  char* memory = chunkFree_;
+  chunkFree_ += size;
+  chunk = chunk_;
+  ++chunk->liveParts;
+  return memory;
+}
+
+XmlRecord* XmlReader::newRecord(const Span& name, bool isDeclaration) {
+  detail::XmlChunk* chunk;
+  char* memory = carve(sizeof(XmlRecord) + (name.start == nullptr ? 0 : name.length + 1), chunk);
+  return XmlRecord::createAt(memory, chunk, name.start, name.length, isDeclaration);
+}
+
 // Builds the record of the innermost open element and closes it.
 void XmlReader::finishFrame() {
   const Frame frame = frames_.back();
@@ -579,10 +643,8 @@ void XmlReader::finishFrame() {
   size_t attributeCount = attributes_.size() - frame.attributeBase;
   size_t orderCount = order_.size() - frame.orderBase;
 
-  size_t size = sizeof(XmlRecord) + childCount * sizeof(XmlRecord*) + textCount * sizeof(char*) +
-                rawCount * sizeof(detail::XmlRawSection) + attributeCount * sizeof(detail::XmlAttribute) +
-                orderCount * sizeof(int);
-  if (frame.name.start != nullptr) size += frame.name.length + 1;
+  size_t size = childCount * sizeof(XmlRecord*) + textCount * sizeof(char*) + rawCount * sizeof(detail::XmlRawSection) +
+                attributeCount * sizeof(detail::XmlAttribute) + orderCount * sizeof(int);
   for (size_t i = frame.textBase; i < texts_.size(); ++i) {
     if (texts_[i].built == nullptr) size += texts_[i].decoded + 1;
   }
@@ -591,8 +653,13 @@ void XmlReader::finishFrame() {
     size += attributes_[i].name.length + 1 + (attributes_[i].hasValue ? attributes_[i].decoded + 1 : 0);
   }
 
-  XmlRecord* record = XmlRecord::allocate(size);
-  char* cursor = reinterpret_cast<char*>(record + 1);
+  XmlRecord* record = frame.record;
+  char* cursor = nullptr;
+  if (size > 0) {
+    cursor = carve(size, record->blockChunk);
+    record->blockBegin = cursor;
+    record->blockEnd = cursor + size;
+  }
   record->children = packArray<XmlRecord*>(cursor, childCount);
   record->texts = packArray<char*>(cursor, textCount);
   record->raws = packArray<detail::XmlRawSection>(cursor, rawCount);
@@ -603,23 +670,17 @@ void XmlReader::finishFrame() {
   record->rawCount = record->rawCapacity = static_cast<int>(rawCount);
   record->attributeCount = record->attributeCapacity = static_cast<int>(attributeCount);
   record->orderCapacity = static_cast<int>(orderCount);
-  record->isDeclaration = frame.isDeclaration;
-  if (frame.name.start != nullptr) record->name = packText(cursor, frame.name.start, frame.name.length);
-
-  for (size_t i = 0; i < childCount; ++i) {
-    XmlRecord* child = children_[frame.childBase + i];
-    child->parent = record;
-    record->children[i] = child;
-  }
+  if (childCount > 0) std::memcpy(record->children, &children_[frame.childBase], childCount * sizeof(XmlRecord*));
   if (orderCount > 0) std::memcpy(record->order, &order_[frame.orderBase], orderCount * sizeof(int));
   for (size_t i = 0; i < textCount; ++i) {
     const PendingText& text = texts_[frame.textBase + i];
     if (text.built != nullptr) {
       record->texts[i] = text.built;
+      record->ownsParts = true;
       continue;
     }
     record->texts[i] = cursor;
-    cursor = decoder_.write(text.source.start, text.source.length, cursor);
+    cursor = decoder_.write(text.source.start, text.source.length, text.decoded, cursor);
     *cursor++ = '\0';
   }
   for (size_t i = 0; i < rawCount; ++i) {
@@ -633,7 +694,7 @@ void XmlReader::finishFrame() {
     stored.value = nullptr;
     if (attribute.hasValue) {
       stored.value = cursor;
-      cursor = decoder_.write(attribute.value.start, attribute.value.length, cursor);
+      cursor = decoder_.write(attribute.value.start, attribute.value.length, attribute.decoded, cursor);
       *cursor++ = '\0';
     }
   }
@@ -644,12 +705,7 @@ void XmlReader::finishFrame() {
   attributes_.resize(frame.attributeBase);
   order_.resize(frame.orderBase);
   frames_.pop_back();
-  if (frames_.empty()) {
-    top_ = record;
-  } else {
-    record->refCount = 1;  // the parent's reference
-    children_[frame.slot] = record;
-  }
+  if (frames_.empty()) top_ = record;
 }
 
 namespace {

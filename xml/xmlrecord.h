@@ -67,11 +67,17 @@ struct XmlRawSection {
   const char* closeTag;
 };
 
+// The reader carves records and their blocks out of large chunks, each freed with the last thing in
+// it: parsing a document then costs a few allocations instead of several per element.
+struct XmlChunk {
+  size_t liveParts;
+};
+
 enum ContentKind : int { ChildContent = 0, TextContent = 2, RawContent = 3 };
 
-// One element. The record is allocated together with its name; the reader also packs the arrays and
-// texts it builds into that one allocation (which ends at blockEnd), so freeing a part means freeing it
-// only when it lies outside the block.
+// One element. The record is allocated together with its name. The reader packs the arrays and texts
+// it builds into one block (from blockBegin to blockEnd); parts added later are allocations of their
+// own, so freeing a part means freeing it only when it lies outside the block.
 struct XmlRecord {
   char* name;
   int childCount;
@@ -79,6 +85,7 @@ struct XmlRecord {
   int rawCount;
   int attributeCount;
   bool isDeclaration;
+  bool ownsParts;  // some text or array lies outside the block and is freed on its own
   XmlRecord* parent;  // also links records that are being freed
   XmlRecord** children;  // each holds one reference
   char** texts;
@@ -91,18 +98,22 @@ struct XmlRecord {
   int rawCapacity;
   int attributeCapacity;
   int orderCapacity;
+  const char* blockBegin;  // null for an element built through the interface
   const char* blockEnd;
+  XmlChunk* recordChunk;  // where the record lies; null for an allocation of its own
+  XmlChunk* blockChunk;   // the same for the block
 
   int contentCount() const { return childCount + textCount + rawCount; }
   bool insideBlock(const void* p) const {
-    return static_cast<const void*>(this) <= p && p < static_cast<const void*>(blockEnd);
+    return static_cast<const void*>(blockBegin) <= p && p < static_cast<const void*>(blockEnd);
   }
   void release(void* p) const;
-  char* copyText(const char* text) const;
+  void releaseParts();
+  char* copyText(const char* text);
 
-  // A record without name or content at the start of a block of the given size, which the caller
-  // fills with whatever it packs behind the record.
-  static XmlRecord* allocate(size_t blockSize);
+  // A record in memory with room for it and its name (allocated alone, or inside a chunk).
+  static XmlRecord* createAt(void* memory, XmlChunk* chunk, const char* name, size_t nameLength, bool isDeclaration);
+  static void freeMemory(void* memory, XmlChunk* chunk);
   static XmlRecord* create(const char* name, bool isDeclaration);
   static void addReference(XmlRecord* record) { ++record->refCount; }
   // Frees the record when this was the last reference, and in turn every child left without one.
