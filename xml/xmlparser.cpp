@@ -69,36 +69,43 @@ const RawSectionKind rawSectionKinds[rawSectionKindCount] = {
     {"<![CDATA[", "]]>"}, {"<!DOCTYPE", ">"}, {"<!--", "-->"}, {"<PRE>", "</PRE>"}};
 const char* const doctypeSubsetCloseTag = "]>";
 
-void XmlRecord::releaseParts() {
-  for (int i = 0; i < textCount; ++i) release(texts[i]);
-  for (int i = 0; i < rawCount; ++i) release(raws[i].value);
-  for (int i = 0; i < attributeCount; ++i) {
-    release(attributes[i].name);
-    release(attributes[i].value);
+XmlChunk* XmlChunk::allocate() {
+  void* memory = ::operator new(size, std::align_val_t(size));
+  return new (memory) XmlChunk{0};
+}
+
+void XmlChunk::freePart(void* part, bool inChunk) {
+  if (!inChunk) {
+    ::operator delete(part);
+    return;
   }
-  release(children);
-  release(texts);
-  release(raws);
-  release(attributes);
-  release(order);
+  XmlChunk* chunk = of(part);
+  if (--chunk->liveParts == 0) ::operator delete(static_cast<void*>(chunk), std::align_val_t(size));
 }
 
 void XmlRecord::release(void* p) const {
   if (p != nullptr && !insideBlock(p)) ::operator delete(p);
 }
 
-char* XmlRecord::copyText(const char* text) {
-  ownsParts = true;
+char* XmlRecord::copyText(const char* text) const {
   size_t length = std::strlen(text) + 1;
   char* copy = static_cast<char*>(::operator new(length));
   std::memcpy(copy, text, length);
   return copy;
 }
 
-XmlRecord* XmlRecord::createAt(void* memory, XmlChunk* chunk, const char* name, size_t nameLength,
-                               bool isDeclaration) {
+XmlArrays& XmlRecord::ownArrays() {
+  if (arrays == nullptr) {
+    // At first they are the packed ones, full to their exact sizes.
+    arrays = new XmlArrays{children(), texts(), raws(),     attributes(),  order(),
+                           childCount, textCount, rawCount, attributeCount, contentCount()};
+  }
+  return *arrays;
+}
+
+XmlRecord* XmlRecord::createAt(void* memory, bool inChunk, const char* name, size_t nameLength, bool isDeclaration) {
   XmlRecord* record = new (memory) XmlRecord();
-  record->recordChunk = chunk;
+  record->recordInChunk = inChunk;
   record->isDeclaration = isDeclaration;
   if (name != nullptr) {
     record->name = reinterpret_cast<char*>(record + 1);
@@ -111,15 +118,30 @@ XmlRecord* XmlRecord::createAt(void* memory, XmlChunk* chunk, const char* name, 
 XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
   size_t nameLength = name == nullptr ? 0 : std::strlen(name);
   void* memory = ::operator new(sizeof(XmlRecord) + (name == nullptr ? 0 : nameLength + 1));
-  return createAt(memory, nullptr, name, nameLength, isDeclaration);
+  return createAt(memory, false, name, nameLength, isDeclaration);
 }
 
-void XmlRecord::freeMemory(void* memory, XmlChunk* chunk) {
-  if (chunk == nullptr) {
-    ::operator delete(memory);
-  } else if (--chunk->liveParts == 0) {
-    ::operator delete(static_cast<void*>(chunk));
+void XmlRecord::destroy() {
+  if (arrays != nullptr) {
+    XmlRawSection* rawArray = arrays->raws;
+    XmlAttribute* attributeArray = arrays->attributes;
+    for (int i = 0; i < textCount; ++i) release(arrays->texts[i]);
+    for (int i = 0; i < rawCount; ++i) release(rawArray[i].value);
+    for (int i = 0; i < attributeCount; ++i) {
+      release(attributeArray[i].name);
+      release(attributeArray[i].value);
+    }
+    release(arrays->children);
+    release(arrays->texts);
+    release(rawArray);
+    release(attributeArray);
+    release(arrays->order);
+    delete arrays;
   }
+  if (block != nullptr) XmlChunk::freePart(block, blockInChunk);
+  bool inChunk = recordInChunk;
+  this->~XmlRecord();
+  XmlChunk::freePart(this, inChunk);
 }
 
 void XmlRecord::dropReference(XmlRecord* record) {
@@ -131,7 +153,7 @@ void XmlRecord::dropReference(XmlRecord* record) {
   XmlRecord* current = record;
   while (current != nullptr) {
     if (current->refCount < current->childCount) {
-      XmlRecord* child = current->children[current->refCount++];
+      XmlRecord* child = current->children()[current->refCount++];
       child->parent = nullptr;
       if (--child->refCount == 0) {
         child->parent = current;
@@ -140,22 +162,17 @@ void XmlRecord::dropReference(XmlRecord* record) {
       continue;
     }
     XmlRecord* up = current->parent;
-    if (current->ownsParts) current->releaseParts();
-    if (current->blockBegin != nullptr) freeMemory(const_cast<char*>(current->blockBegin), current->blockChunk);
-    XmlChunk* chunk = current->recordChunk;
-    current->~XmlRecord();
-    freeMemory(current, chunk);
+    current->destroy();
     current = up;
   }
 }
 
 namespace {
 
-// Arrays built through the API grow geometrically: appending one at a time stays linear.
+// Arrays built through the interface grow geometrically: appending one at a time stays linear.
 template <class T>
-void growFor(XmlRecord& record, T*& array, int count, int& capacity) {
+void growFor(const XmlRecord& record, T*& array, int count, int& capacity) {
   if (count < capacity) return;
-  record.ownsParts = true;
   int fresh = capacity < 4 ? 4 : capacity * 2;
   T* grown = static_cast<T*>(::operator new(sizeof(T) * static_cast<size_t>(fresh)));
   if (count > 0) std::memcpy(static_cast<void*>(grown), array, sizeof(T) * static_cast<size_t>(count));
@@ -173,56 +190,60 @@ void insertAt(T* array, int count, int index, const T& item) {
 }  // namespace
 
 void XmlRecord::reserveOneMore(ContentKind kind) {
-  growFor(*this, order, contentCount(), orderCapacity);
+  XmlArrays& a = ownArrays();
+  growFor(*this, a.order, contentCount(), a.orderCapacity);
   switch (kind) {
-    case ChildContent: growFor(*this, children, childCount, childCapacity); break;
-    case TextContent: growFor(*this, texts, textCount, textCapacity); break;
-    case RawContent: growFor(*this, raws, rawCount, rawCapacity); break;
+    case ChildContent: growFor(*this, a.children, childCount, a.childCapacity); break;
+    case TextContent: growFor(*this, a.texts, textCount, a.textCapacity); break;
+    case RawContent: growFor(*this, a.raws, rawCount, a.rawCapacity); break;
   }
 }
 
 int XmlRecord::placeInOrder(ContentKind kind, int position) {
+  int* entries = ownArrays().order;
   int total = contentCount();
   int kindCount = kind == ChildContent ? childCount : kind == TextContent ? textCount : rawCount;
   if (position < 0 || position >= total) {
-    order[total] = kindCount * 4 + kind;
+    entries[total] = kindCount * 4 + kind;
     return kindCount;
   }
   // The new item takes the place of the first item of its kind at or after the position.
   int index = kindCount;
   for (int i = position; i < total; ++i) {
-    if ((order[i] & 3) == kind) {
-      index = order[i] >> 2;
+    if ((entries[i] & 3) == kind) {
+      index = entries[i] >> 2;
       break;
     }
   }
   for (int i = 0; i < total; ++i) {
-    if ((order[i] & 3) == kind && (order[i] >> 2) >= index) order[i] += 4;
+    if ((entries[i] & 3) == kind && (entries[i] >> 2) >= index) entries[i] += 4;
   }
-  insertAt(order, total, position, index * 4 + static_cast<int>(kind));
+  insertAt(entries, total, position, index * 4 + static_cast<int>(kind));
   return index;
 }
 
 void XmlRecord::insertChild(XmlRecord* child, int position) {
   reserveOneMore(ChildContent);
   int index = placeInOrder(ChildContent, position);
-  insertAt(children, childCount, index, child);
+  insertAt(arrays->children, childCount, index, child);
   ++childCount;
   child->parent = this;
 }
 
 void XmlRecord::removeChild(XmlRecord* child) {
+  XmlArrays& a = ownArrays();
   int index = 0;
-  while (children[index] != child) ++index;
-  std::memmove(children + index, children + index + 1, sizeof(XmlRecord*) * static_cast<size_t>(childCount - index - 1));
+  while (a.children[index] != child) ++index;
+  std::memmove(a.children + index, a.children + index + 1,
+               sizeof(XmlRecord*) * static_cast<size_t>(childCount - index - 1));
   --childCount;
   int total = contentCount() + 1;
   int entry = index * 4 + ChildContent;
   int at = 0;
-  while (order[at] != entry) ++at;
-  std::memmove(order + at, order + at + 1, sizeof(int) * static_cast<size_t>(total - at - 1));
+  while (a.order[at] != entry) ++at;
+  std::memmove(a.order + at, a.order + at + 1, sizeof(int) * static_cast<size_t>(total - at - 1));
   for (int i = 0; i < total - 1; ++i) {
-    if ((order[i] & 3) == ChildContent && order[i] > entry) order[i] -= 4;
+    if ((a.order[i] & 3) == ChildContent && a.order[i] > entry) a.order[i] -= 4;
   }
   child->parent = nullptr;
 }
@@ -297,7 +318,7 @@ XmlElement XmlElement::addChild(XmlElement child, int position) {
   if (moved == record_) return child;
   int index = 0;
   while (index < moved->childCount) {
-    XmlRecord* grandchild = moved->children[index];
+    XmlRecord* grandchild = moved->children()[index];
     if (grandchild->isSelfOrAncestorOf(record_)) {
       ++index;  // would hold its own new parent: it stays behind
       continue;
@@ -311,8 +332,9 @@ XmlElement XmlElement::addChild(XmlElement child, int position) {
 void XmlElement::addAttribute(const char* name, const char* value) {
   if (record_ == nullptr || name == nullptr) return;
   XmlRecord& r = *record_;
-  detail::growFor(r, r.attributes, r.attributeCount, r.attributeCapacity);
-  r.attributes[r.attributeCount++] = {r.copyText(name), value == nullptr ? nullptr : r.copyText(value)};
+  detail::XmlArrays& a = r.ownArrays();
+  detail::growFor(r, a.attributes, r.attributeCount, a.attributeCapacity);
+  a.attributes[r.attributeCount++] = {r.copyText(name), value == nullptr ? nullptr : r.copyText(value)};
 }
 
 void XmlElement::addText(const char* text, int position) {
@@ -320,7 +342,7 @@ void XmlElement::addText(const char* text, int position) {
   XmlRecord& r = *record_;
   r.reserveOneMore(detail::TextContent);
   int index = r.placeInOrder(detail::TextContent, position);
-  detail::insertAt(r.texts, r.textCount, index, r.copyText(text));
+  detail::insertAt(r.arrays->texts, r.textCount, index, r.copyText(text));
   ++r.textCount;
 }
 
@@ -331,7 +353,7 @@ void XmlElement::addRawSection(const char* value, const char* openTag, const cha
   int index = r.placeInOrder(detail::RawContent, position);
   detail::XmlRawSection section{r.copyText(value), openTag == nullptr ? "" : openTag,
                                 closeTag == nullptr ? "" : closeTag};
-  detail::insertAt(r.raws, r.rawCount, index, section);
+  detail::insertAt(r.arrays->raws, r.rawCount, index, section);
   ++r.rawCount;
 }
 
@@ -343,22 +365,23 @@ int XmlElement::childCount(const char* name) const {
   if (record_ == nullptr) return 0;
   int count = 0;
   for (int i = 0; i < record_->childCount; ++i) {
-    if (detail::sameName(record_->children[i]->name, name)) ++count;
+    if (detail::sameName(record_->children()[i]->name, name)) ++count;
   }
   return count;
 }
 
 XmlElement XmlElement::childAt(int index) const {
   if (record_ == nullptr || index < 0 || index >= record_->childCount) return XmlElement();
-  return XmlElement(record_->children[index]);
+  return XmlElement(record_->children()[index]);
 }
 
 XmlElement XmlElement::findChild(const char* name, int* position) const {
   if (record_ == nullptr) return XmlElement();
   for (int i = position == nullptr ? 0 : *position; i >= 0 && i < record_->childCount; ++i) {
-    if (detail::sameName(record_->children[i]->name, name)) {
+    XmlRecord* child = record_->children()[i];
+    if (detail::sameName(child->name, name)) {
       if (position != nullptr) *position = i + 1;
-      return XmlElement(record_->children[i]);
+      return XmlElement(child);
     }
   }
   return XmlElement();
@@ -367,9 +390,10 @@ XmlElement XmlElement::findChild(const char* name, int* position) const {
 const char* XmlElement::attributeValue(const char* name, int* position) const {
   if (record_ == nullptr) return nullptr;
   for (int i = position == nullptr ? 0 : *position; i >= 0 && i < record_->attributeCount; ++i) {
-    if (detail::sameName(record_->attributes[i].name, name)) {
+    const detail::XmlAttribute& attribute = record_->attributes()[i];
+    if (detail::sameName(attribute.name, name)) {
       if (position != nullptr) *position = i + 1;
-      return record_->attributes[i].value;
+      return attribute.value;
     }
   }
   return nullptr;
@@ -377,7 +401,7 @@ const char* XmlElement::attributeValue(const char* name, int* position) const {
 
 const char* XmlElement::textAt(int index) const {
   if (record_ == nullptr || index < 0 || index >= record_->textCount) return nullptr;
-  return record_->texts[index];
+  return record_->texts()[index];
 }
 
 bool XmlElement::isDeclaration() const { return record_ != nullptr && record_->isDeclaration; }

@@ -233,8 +233,8 @@ class XmlReader {
   const char* plainTextEnd(const char* p) const;
   const char* nextTagInContent(const char* p) const;
   size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
-  // Memory from the current chunk, or an allocation of its own for a large size (chunk null).
-  char* carve(size_t size, detail::XmlChunk*& chunk);
+  // Memory from the current chunk, or for a large size an allocation of its own.
+  char* carve(size_t size, bool& inChunk);
   XmlRecord* newRecord(const Span& name, bool isDeclaration);
 
   bool storeText(const char* tokenEnd);
@@ -254,8 +254,6 @@ class XmlReader {
   unsigned char plainStops_[256];
   unsigned char quoteStops_[256];
 
-  static constexpr size_t chunkSize = 64 * 1024;
-  detail::XmlChunk* chunk_ = nullptr;
   char* chunkFree_ = nullptr;
   char* chunkEnd_ = nullptr;
 
@@ -598,40 +596,29 @@ char* packText(char*& cursor, const char* text, size_t length) {
   return copy;
 }
 
-template <class T>
-T* packArray(char*& cursor, size_t count) {
-  if (count == 0) return nullptr;
-  T* array = reinterpret_cast<T*>(cursor);
-  cursor += sizeof(T) * count;
-  return array;
-}
 
 }  // namespace
 
-char* XmlReader::carve(size_t size, detail::XmlChunk*& chunk) {
+char* XmlReader::carve(size_t size, bool& inChunk) {
   const size_t align = alignof(XmlRecord);
   size = (size + align - 1) & ~(align - 1);
-  if (size > chunkSize / 8) {
-    chunk = nullptr;
-    return static_cast<char*>(::operator new(size));
-  }
-  if (chunk_ == nullptr || static_cast<size_t>(chunkEnd_ - chunkFree_) < size) {
-    char* memory = static_cast<char*>(::operator new(chunkSize));
-    chunk_ = new (memory) detail::XmlChunk{0};
-    chunkFree_ = memory + ((sizeof(detail::XmlChunk) + align - 1) & ~(align - 1));
-    chunkEnd_ = memory + chunkSize;
+  inChunk = size <= detail::XmlChunk::size / 8;
+  if (!inChunk) return static_cast<char*>(::operator new(size));
+  if (static_cast<size_t>(chunkEnd_ - chunkFree_) < size) {
+    detail::XmlChunk* chunk = detail::XmlChunk::allocate();
+    chunkFree_ = reinterpret_cast<char*>(chunk) + ((sizeof(detail::XmlChunk) + align - 1) & ~(align - 1));
+    chunkEnd_ = reinterpret_cast<char*>(chunk) + detail::XmlChunk::size;
   }
   char* memory = chunkFree_;
   chunkFree_ += size;
-  chunk = chunk_;
-  ++chunk->liveParts;
+  ++detail::XmlChunk::of(memory)->liveParts;
   return memory;
 }
 
 XmlRecord* XmlReader::newRecord(const Span& name, bool isDeclaration) {
-  detail::XmlChunk* chunk;
-  char* memory = carve(sizeof(XmlRecord) + (name.start == nullptr ? 0 : name.length + 1), chunk);
-  return XmlRecord::createAt(memory, chunk, name.start, name.length, isDeclaration);
+  bool inChunk;
+  char* memory = carve(sizeof(XmlRecord) + (name.start == nullptr ? 0 : name.length + 1), inChunk);
+  return XmlRecord::createAt(memory, inChunk, name.start, name.length, isDeclaration);
 }
 
 // Builds the record of the innermost open element and closes it.
@@ -643,10 +630,14 @@ void XmlReader::finishFrame() {
   size_t attributeCount = attributes_.size() - frame.attributeBase;
   size_t orderCount = order_.size() - frame.orderBase;
 
-  size_t size = childCount * sizeof(XmlRecord*) + textCount * sizeof(char*) + rawCount * sizeof(detail::XmlRawSection) +
-                attributeCount * sizeof(detail::XmlAttribute) + orderCount * sizeof(int);
+  size_t size = XmlRecord::packedSize(childCount, textCount, rawCount, attributeCount);
+  bool anyBuilt = false;
   for (size_t i = frame.textBase; i < texts_.size(); ++i) {
-    if (texts_[i].built == nullptr) size += texts_[i].decoded + 1;
+    if (texts_[i].built == nullptr) {
+      size += texts_[i].decoded + 1;
+    } else {
+      anyBuilt = true;
+    }
   }
   for (size_t i = frame.rawBase; i < raws_.size(); ++i) size += raws_[i].value.length + 1;
   for (size_t i = frame.attributeBase; i < attributes_.size(); ++i) {
@@ -654,42 +645,42 @@ void XmlReader::finishFrame() {
   }
 
   XmlRecord* record = frame.record;
-  char* cursor = nullptr;
-  if (size > 0) {
-    cursor = carve(size, record->blockChunk);
-    record->blockBegin = cursor;
-    record->blockEnd = cursor + size;
+  record->childCount = static_cast<int>(childCount);
+  record->textCount = static_cast<int>(textCount);
+  record->rawCount = static_cast<int>(rawCount);
+  record->attributeCount = static_cast<int>(attributeCount);
+  if (size == 0) {
+    frames_.pop_back();
+    if (frames_.empty()) top_ = record;
+    return;
   }
-  record->children = packArray<XmlRecord*>(cursor, childCount);
-  record->texts = packArray<char*>(cursor, textCount);
-  record->raws = packArray<detail::XmlRawSection>(cursor, rawCount);
-  record->attributes = packArray<detail::XmlAttribute>(cursor, attributeCount);
-  record->order = packArray<int>(cursor, orderCount);
-  record->childCount = record->childCapacity = static_cast<int>(childCount);
-  record->textCount = record->textCapacity = static_cast<int>(textCount);
-  record->rawCount = record->rawCapacity = static_cast<int>(rawCount);
-  record->attributeCount = record->attributeCapacity = static_cast<int>(attributeCount);
-  record->orderCapacity = static_cast<int>(orderCount);
-  if (childCount > 0) std::memcpy(record->children, &children_[frame.childBase], childCount * sizeof(XmlRecord*));
-  if (orderCount > 0) std::memcpy(record->order, &order_[frame.orderBase], orderCount * sizeof(int));
+  record->block = carve(size, record->blockInChunk);
+  record->blockEnd = record->block + size;
+  XmlRecord** children = record->children();
+  char** texts = record->texts();
+  detail::XmlRawSection* raws = record->raws();
+  detail::XmlAttribute* attributes = record->attributes();
+  int* order = record->order();
+  char* cursor = reinterpret_cast<char*>(order + orderCount);
+  if (childCount > 0) std::memcpy(children, &children_[frame.childBase], childCount * sizeof(XmlRecord*));
+  if (orderCount > 0) std::memcpy(order, &order_[frame.orderBase], orderCount * sizeof(int));
   for (size_t i = 0; i < textCount; ++i) {
     const PendingText& text = texts_[frame.textBase + i];
     if (text.built != nullptr) {
-      record->texts[i] = text.built;
-      record->ownsParts = true;
+      texts[i] = text.built;
       continue;
     }
-    record->texts[i] = cursor;
+    texts[i] = cursor;
     cursor = decoder_.write(text.source.start, text.source.length, text.decoded, cursor);
     *cursor++ = '\0';
   }
   for (size_t i = 0; i < rawCount; ++i) {
     const PendingRaw& raw = raws_[frame.rawBase + i];
-    record->raws[i] = {packText(cursor, raw.value.start, raw.value.length), raw.openTag, raw.closeTag};
+    raws[i] = {packText(cursor, raw.value.start, raw.value.length), raw.openTag, raw.closeTag};
   }
   for (size_t i = 0; i < attributeCount; ++i) {
     const PendingAttribute& attribute = attributes_[frame.attributeBase + i];
-    detail::XmlAttribute& stored = record->attributes[i];
+    detail::XmlAttribute& stored = attributes[i];
     stored.name = packText(cursor, attribute.name.start, attribute.name.length);
     stored.value = nullptr;
     if (attribute.hasValue) {
@@ -698,6 +689,8 @@ void XmlReader::finishFrame() {
       *cursor++ = '\0';
     }
   }
+  // A text joined across a comment lies outside the block: arrays of its own make it freed with it.
+  if (anyBuilt) record->ownArrays();
 
   children_.resize(frame.childBase);
   texts_.resize(frame.textBase);

@@ -2,6 +2,7 @@
 // Private to the XML support: the element record behind XmlElement, the process-wide options with the
 // encoding tables, and the raw-section table. Nothing outside xml/ includes this header.
 #include <cstddef>
+#include <cstdint>
 
 #include "xml/xmlparser.h"
 
@@ -68,56 +69,91 @@ struct XmlRawSection {
 };
 
 // The reader carves records and their blocks out of large chunks, each freed with the last thing in
-// it: parsing a document then costs a few allocations instead of several per element.
+// it: parsing a document then costs a few allocations instead of several per element. Chunks are
+// aligned to their size, so that a part finds its chunk from its own address.
 struct XmlChunk {
+  static constexpr size_t size = 64 * 1024;
   size_t liveParts;
+
+  static XmlChunk* of(const void* part) {
+    return reinterpret_cast<XmlChunk*>(reinterpret_cast<uintptr_t>(part) & ~(uintptr_t{size} - 1));
+  }
+  static XmlChunk* allocate();
+  // Frees a part that lies in a chunk, or an allocation of its own.
+  static void freePart(void* part, bool inChunk);
 };
 
 enum ContentKind : int { ChildContent = 0, TextContent = 2, RawContent = 3 };
 
-// One element. The record is allocated together with its name. The reader packs the arrays and texts
-// it builds into one block (from blockBegin to blockEnd); parts added later are allocations of their
-// own, so freeing a part means freeing it only when it lies outside the block.
+// The arrays of an element that was built or changed through the interface, with their capacities.
+struct XmlArrays {
+  XmlRecord** children;  // each holds one reference
+  char** texts;
+  XmlRawSection* raws;
+  XmlAttribute* attributes;
+  int* order;  // index * 4 + ContentKind, one per child, text and raw section
+  int childCapacity;
+  int textCapacity;
+  int rawCapacity;
+  int attributeCapacity;
+  int orderCapacity;
+};
+
+// One element, allocated together with its name. The reader packs the arrays and texts it builds into
+// one block, the arrays one after the other at their exact sizes, so that their places follow from
+// the counts. The first change through the interface gives the record arrays of its own (which may
+// still point into the block); parts added later are allocations of their own, so freeing a part
+// means freeing it only when it lies outside the block.
 struct XmlRecord {
   char* name;
   int childCount;
   int textCount;
   int rawCount;
   int attributeCount;
-  bool isDeclaration;
-  bool ownsParts;  // some text or array lies outside the block and is freed on its own
-  XmlRecord* parent;  // also links records that are being freed
-  XmlRecord** children;  // each holds one reference
-  char** texts;
-  XmlRawSection* raws;
-  XmlAttribute* attributes;
-  int* order;  // index * 4 + ContentKind, one per child, text and raw section
   int refCount;
-  int childCapacity;
-  int textCapacity;
-  int rawCapacity;
-  int attributeCapacity;
-  int orderCapacity;
-  const char* blockBegin;  // null for an element built through the interface
+  bool isDeclaration;
+  bool recordInChunk;
+  bool blockInChunk;
+  XmlRecord* parent;  // also leads back up while a tree is being freed
+  char* block;  // null for an element built through the interface
   const char* blockEnd;
-  XmlChunk* recordChunk;  // where the record lies; null for an allocation of its own
-  XmlChunk* blockChunk;   // the same for the block
+  XmlArrays* arrays;  // null while the arrays are the ones packed in the block
 
   int contentCount() const { return childCount + textCount + rawCount; }
+  XmlRecord** children() const {
+    return arrays != nullptr ? arrays->children : reinterpret_cast<XmlRecord**>(block);
+  }
+  char** texts() const {
+    return arrays != nullptr ? arrays->texts : reinterpret_cast<char**>(block) + childCount;
+  }
+  XmlRawSection* raws() const {
+    return arrays != nullptr ? arrays->raws : reinterpret_cast<XmlRawSection*>(texts() + textCount);
+  }
+  XmlAttribute* attributes() const {
+    return arrays != nullptr ? arrays->attributes : reinterpret_cast<XmlAttribute*>(raws() + rawCount);
+  }
+  int* order() const { return arrays != nullptr ? arrays->order : reinterpret_cast<int*>(attributes() + attributeCount); }
+  // The size of the arrays packed at the start of a block.
+  static size_t packedSize(size_t children, size_t texts, size_t raws, size_t attributes) {
+    return children * sizeof(XmlRecord*) + texts * sizeof(char*) + raws * sizeof(XmlRawSection) +
+           attributes * sizeof(XmlAttribute) + (children + texts + raws) * sizeof(int);
+  }
+
   bool insideBlock(const void* p) const {
-    return static_cast<const void*>(blockBegin) <= p && p < static_cast<const void*>(blockEnd);
+    return static_cast<const void*>(block) <= p && p < static_cast<const void*>(blockEnd);
   }
   void release(void* p) const;
-  void releaseParts();
-  char* copyText(const char* text);
+  char* copyText(const char* text) const;
+  // Gives the record arrays of its own before anything changes them.
+  XmlArrays& ownArrays();
 
   // A record in memory with room for it and its name (allocated alone, or inside a chunk).
-  static XmlRecord* createAt(void* memory, XmlChunk* chunk, const char* name, size_t nameLength, bool isDeclaration);
-  static void freeMemory(void* memory, XmlChunk* chunk);
+  static XmlRecord* createAt(void* memory, bool inChunk, const char* name, size_t nameLength, bool isDeclaration);
   static XmlRecord* create(const char* name, bool isDeclaration);
   static void addReference(XmlRecord* record) { ++record->refCount; }
   // Frees the record when this was the last reference, and in turn every child left without one.
   static void dropReference(XmlRecord* record);
+  void destroy();
 
   // Makes room in the content order for an item of the kind at the position; returns its index in the
   // array of its kind, where the caller then stores it (arrays already have room for one more).

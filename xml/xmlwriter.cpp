@@ -98,15 +98,15 @@ class Renderer {
         stack_.pop_back();
         continue;
       }
-      int entry = frame.record->order[frame.next++];
+      int entry = frame.record->order()[frame.next++];
       int index = entry >> 2;
       int level = frame.contentLevel;
       bool inlineText = frame.inlineText;
       const XmlRecord* record = frame.record;
       switch (entry & 3) {
-        case detail::ChildContent: open(record->children[index], level); break;
-        case detail::TextContent: text(record->texts[index], level, inlineText); break;
-        default: raw(record->raws[index], level); break;
+        case detail::ChildContent: open(record->children()[index], level); break;
+        case detail::TextContent: text(record->texts()[index], level, inlineText); break;
+        default: raw(record->raws()[index], level); break;
       }
     }
   }
@@ -159,8 +159,9 @@ class Renderer {
     out_.put('<');
     if (record.isDeclaration) out_.put('?');
     name(record.name);
+    const detail::XmlAttribute* attributes = record.attributes();
     for (int i = 0; i < record.attributeCount; ++i) {
-      const detail::XmlAttribute& attribute = record.attributes[i];
+      const detail::XmlAttribute& attribute = attributes[i];
       if (attribute.name[0] == '\0') continue;
       out_.put(' ');
       name(attribute.name);
@@ -236,7 +237,7 @@ namespace {
 // A file that starts with a declaration of its own gets no header.
 bool needsHeader(const XmlRecord& record) {
   if (record.isDeclaration) return false;
-  return !(record.name == nullptr && record.childCount > 0 && record.children[0]->isDeclaration);
+  return !(record.name == nullptr && record.childCount > 0 && record.children()[0]->isDeclaration);
 }
 
 }  // namespace
