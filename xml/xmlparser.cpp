@@ -60,7 +60,7 @@ bool sameName(const char* a, const char* b) {
 bool sameName(const char* a, const char* b, size_t bLength) {
   if (a == nullptr) return false;
   for (size_t k = 0; k < bLength; ++k) {
-    if (a[k] == '\0' || lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+    if (a[k] != b[k] && (a[k] == '\0' || lowerAscii(a[k]) != lowerAscii(b[k]))) return false;
   }
   return a[bLength] == '\0';
 }

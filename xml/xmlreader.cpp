@@ -82,6 +82,10 @@ XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& c
 // the high bit set may begin a longer character, which is stepped over whole.
 const char* findOnGrid(const char* p, const char* end, char target, const unsigned char* lengths, bool singleByte) {
   if (singleByte) {
+    // Most texts between tags are short: a few bytes are looked at before calling out.
+    for (const char* stop = end - p > 16 ? p + 16 : end; p < stop; ++p) {
+      if (*p == target) return p;
+    }
     const void* found = std::memchr(p, target, static_cast<size_t>(end - p));
     return found == nullptr ? end : static_cast<const char*>(found);
   }
@@ -177,6 +181,7 @@ class XmlReader {
                           : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/') ? Stop
                                                                                                             : Plain;
       quoteStops_[byte] = lead ? MultiByte : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop : Plain;
+      blanks_[byte] = detail::isBlank(c);
     }
   }
 
@@ -219,7 +224,7 @@ class XmlReader {
 
   void run();
   bool content();
-  bool tag(Token token);
+  bool insideTag();
   bool startChild(bool isDeclaration);
   bool endTag();
   bool rawSection(int kind);
@@ -252,6 +257,7 @@ class XmlReader {
   // How the scans of plain and quoted texts treat each byte.
   enum ByteClass : unsigned char { Plain, Stop, MultiByte };
   unsigned char plainStops_[256];
+  bool blanks_[256];
   unsigned char quoteStops_[256];
 
   char* chunkFree_ = nullptr;
@@ -277,20 +283,21 @@ class XmlReader {
 
 const char* XmlReader::plainTextEnd(const char* p) const {
   for (;;) {
-    switch (plainStops_[static_cast<unsigned char>(*p)]) {
-      case Plain: ++p; break;
-      case MultiByte: p += step(p); break;
-      default:
-        if (*p != '/' || p[1] == '>') return p;
-        ++p;  // a "/" ends a text only before ">"
-        break;
+    while (plainStops_[static_cast<unsigned char>(*p)] == Plain) ++p;
+    if (plainStops_[static_cast<unsigned char>(*p)] == MultiByte) {
+      p += step(p);
+    } else if (*p == '/' && p[1] != '>') {
+      ++p;  // a "/" ends a text only before ">"
+    } else {
+      return p;
     }
   }
 }
 
 XmlReader::Token XmlReader::next(int* rawKind) {
-  while (detail::isBlank(*position_)) ++position_;
   const char* start = position_;
+  while (blanks_[static_cast<unsigned char>(*start)]) ++start;
+  position_ = start;
   char c = *start;
   switch (c) {
     case '\0':
@@ -373,7 +380,7 @@ XmlElement XmlReader::parse() {
 // Runs until the top element ends or the parse fails.
 void XmlReader::run() {
   for (;;) {
-    bool going = frames_.back().state == InContent ? content() : tag(next());
+    bool going = frames_.back().state == InContent ? content() : insideTag();
     if (!going) return;
   }
 }
@@ -458,57 +465,61 @@ bool XmlReader::rawSection(int kind) {
   return true;
 }
 
-bool XmlReader::tag(Token token) {
+// Reads the tokens of an open tag, its attributes, until the tag ends.
+bool XmlReader::insideTag() {
   Frame& frame = frames_.back();
-  switch (frame.state) {
-    case ExpectName:
-      if (token == PlainText) {
-        frame.pendingName = token_;
-        frame.state = ExpectEquals;
-        return true;
-      }
-      if (token == TagEnd || token == EmptyTagEnd) {
-        textStart_ = position_;
-        frame.state = InContent;
-        return token == TagEnd || complete();
-      }
-      return fail(XmlErrorUnexpectedToken);
-    case ExpectEquals:
-      if (token == PlainText) {
-        if (!addAttribute(frame, Span(), false)) return false;
-        frame.pendingName = token_;
-        return true;
-      }
-      if (token == TagEnd || token == EmptyTagEnd) {
-        textStart_ = position_;
-        bool done = token == EmptyTagEnd;
-        Span& name = frame.pendingName;
-        if (frame.record->isDeclaration && name.start[name.length - 1] == '?') {
-          --name.length;
-          // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
-          if (frames_.size() > 2) done = true;
+  for (;;) {
+    Token token = next();
+    switch (frame.state) {
+      case ExpectName:
+        if (token == PlainText) {
+          frame.pendingName = token_;
+          frame.state = ExpectEquals;
+          continue;
         }
-        if (name.length > 0 && !addAttribute(frame, Span(), false)) return false;
-        frame.state = InContent;
-        return !done || complete();
+        if (token == TagEnd || token == EmptyTagEnd) {
+          textStart_ = position_;
+          frame.state = InContent;
+          return token == TagEnd || complete();
+        }
+        return fail(XmlErrorUnexpectedToken);
+      case ExpectEquals:
+        if (token == PlainText) {
+          if (!addAttribute(frame, Span(), false)) return false;
+          frame.pendingName = token_;
+          continue;
+        }
+        if (token == TagEnd || token == EmptyTagEnd) {
+          textStart_ = position_;
+          bool done = token == EmptyTagEnd;
+          Span& name = frame.pendingName;
+          if (frame.record->isDeclaration && name.start[name.length - 1] == '?') {
+            --name.length;
+            // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
+            if (frames_.size() > 2) done = true;
+          }
+          if (name.length > 0 && !addAttribute(frame, Span(), false)) return false;
+          frame.state = InContent;
+          return !done || complete();
+        }
+        if (token == Equals) {
+          frame.state = ExpectValue;
+          continue;
+        }
+        return fail(XmlErrorUnexpectedToken);
+      case ExpectValue: {
+        if (token != PlainText && token != QuotedText) return fail(XmlErrorUnexpectedToken);
+        Span value = token_;
+        if (frame.record->isDeclaration && value.start[value.length - 1] == '?') --value.length;
+        if (token == QuotedText) value = {value.start + 1, value.length - 2};
+        frame.state = ExpectName;
+        if (frame.pendingName.length > 0 && !addAttribute(frame, value, true)) return false;
+        continue;
       }
-      if (token == Equals) {
-        frame.state = ExpectValue;
+      case InContent:
         return true;
-      }
-      return fail(XmlErrorUnexpectedToken);
-    case ExpectValue: {
-      if (token != PlainText && token != QuotedText) return fail(XmlErrorUnexpectedToken);
-      Span value = token_;
-      if (frame.record->isDeclaration && value.start[value.length - 1] == '?') --value.length;
-      if (token == QuotedText) value = {value.start + 1, value.length - 2};
-      frame.state = ExpectName;
-      return frame.pendingName.length == 0 || addAttribute(frame, value, true);
     }
-    case InContent:
-      break;
   }
-  return true;
 }
 
 bool XmlReader::addAttribute(const Frame& frame, Span value, bool hasValue) {
