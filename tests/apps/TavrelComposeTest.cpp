@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 
 namespace {
 

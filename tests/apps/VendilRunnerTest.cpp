@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/ProgramRun.h"
+#include "support/ProgramRun.h"
 
 namespace {
 

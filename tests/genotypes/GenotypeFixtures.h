@@ -12,33 +12,11 @@
 
 #include "framework/Randomizer.h"
 #include "framework/State.h"
+#include "support/ScriptedRandomizer.h"
 
 namespace genotype_test {
 
-class ScriptedDraws : public vendil::Randomizer {
- public:
-  explicit ScriptedDraws(std::vector<std::int32_t> answers) : answers_(std::move(answers)) {}
-
-  std::int32_t drawInteger(std::int32_t low, std::int32_t high) override {
-    ranges.emplace_back(low, high);
-    if (next_ >= answers_.size()) {
-      ADD_FAILURE() << "more draws than scripted";
-      return low;
-    }
-    return answers_[next_++];
-  }
-  double drawUnit() override {
-    ADD_FAILURE() << "unexpected unit draw";
-    return 0.0;
-  }
-  bool exhausted() const { return next_ == answers_.size(); }
-
-  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
-
- private:
-  std::vector<std::int32_t> answers_;
-  std::size_t next_ = 0;
-};
+using ScriptedDraws = testsupport::ScriptedRandomizer;
 
 using Range = std::pair<std::int32_t, std::int32_t>;
 

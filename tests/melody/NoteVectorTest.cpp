@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedRandomizer.h"
 #include "framework/Registry.h"
 #include "framework/State.h"
+#include "support/ScriptedRandomizer.h"
 #include "xml/xmlparser.h"
 
 namespace {
 
+using testsupport::ScriptedRandomizer;
 using Notes = std::vector<std::int8_t>;
 using Ranges = std::vector<std::pair<std::int32_t, std::int32_t>>;
 

@@ -13,6 +13,7 @@
 
 #include "framework/Operator.h"
 #include "framework/Randomizer.h"
+#include "support/ScriptedRandomizer.h"
 #include "framework/Registry.h"
 #include "framework/State.h"
 #include "genotypes/Genotype.h"
@@ -24,42 +25,7 @@
 
 namespace vendil::test {
 
-// Returns the draws it is given, in order, and logs every call ("int 0 3", "unit").
-class ScriptedRandomizer : public Randomizer {
- public:
-  ScriptedRandomizer(std::initializer_list<std::int32_t> integers, std::initializer_list<double> units)
-      : integers_(integers), units_(units) {}
-
-  std::int32_t drawInteger(std::int32_t low, std::int32_t high) override {
-    calls.push_back("int " + std::to_string(low) + " " + std::to_string(high));
-    if (integers_.empty()) {
-      ADD_FAILURE() << "integer draw beyond the script";
-      return low;
-    }
-    const std::int32_t draw = integers_.front();
-    integers_.pop_front();
-    return draw;
-  }
-
-  double drawUnit() override {
-    calls.push_back("unit");
-    if (units_.empty()) {
-      ADD_FAILURE() << "unit draw beyond the script";
-      return 1.0;
-    }
-    const double draw = units_.front();
-    units_.pop_front();
-    return draw;
-  }
-
-  bool exhausted() const { return integers_.empty() && units_.empty(); }
-
-  std::vector<std::string> calls;
-
- private:
-  std::deque<std::int32_t> integers_;
-  std::deque<double> units_;
-};
+using testsupport::ScriptedRandomizer;
 
 // A genotype that is one whole number. Initialisation draws it from 0 to 99; crossover makes the
 // child ten times the first parent plus the second, kept below 1000 (both parents are read before
