@@ -168,7 +168,6 @@ class XmlReader {
  public:
   explicit XmlReader(const char* text)
       : text_(text),
-        end_(text + std::strlen(text)),
         position_(text),
         options_(detail::xmlOptions()),
         lengths_(detail::currentCharacterLengths()),
@@ -236,7 +235,7 @@ class XmlReader {
 
   Token next(int* rawKind = nullptr);
   const char* plainTextEnd(const char* p) const;
-  const char* nextTagInContent(const char* p) const;
+  const char* nextTagInContent(const char* p);
   size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
   // Memory from the current chunk, or for a large size an allocation of its own.
   char* carve(size_t size, bool& inChunk);
@@ -248,7 +247,7 @@ class XmlReader {
   void finishFrame();
 
   const char* text_;
-  const char* end_;
+  const char* end_ = nullptr;  // measured only when a scan needs it
   const char* position_;
   const detail::XmlOptions& options_;
   const unsigned char* lengths_;
@@ -361,8 +360,13 @@ XmlReader::Token XmlReader::next(int* rawKind) {
 
 // In content only tokens that begin with "<" (or the end) do anything, and every "<" on the character
 // grid begins a token (plain and quoted texts stop there), so the reader can skip straight to it.
-const char* XmlReader::nextTagInContent(const char* p) const {
-  return findOnGrid(p, end_, '<', lengths_, singleByte_);
+const char* XmlReader::nextTagInContent(const char* p) {
+  if (singleByte_) {
+    const char* tag = std::strchr(p, '<');
+    return tag != nullptr ? tag : p + std::strlen(p);
+  }
+  if (end_ == nullptr) end_ = p + std::strlen(p);
+  return findOnGrid(p, end_, '<', lengths_, false);
 }
 
 // --- element parsing ---
@@ -404,7 +408,7 @@ bool XmlReader::content() {
         code_ = XmlWarningUnmatchedEndTag;  // never closed
         remembered_ = position_;
       }
-      storeText(end_);
+      storeText(position_);
       return false;
     }
     default:
