@@ -1,9 +1,10 @@
 // The reader: turns XML text into an element tree, repairing missing and mismatched end tags.
 //
 // Elements are parsed with a stack of frames rather than by recursion, so that no depth of nesting can
-// exhaust the call stack. While an element is open, its content waits in scratch stacks shared by all
-// open elements (a child's items always sit above its parent's); when the element ends, its record is
-// allocated once, with its arrays, name and texts packed behind it, at their exact sizes.
+// exhaust the call stack. An element's record (with its name) is made when its tag opens; while it is
+// open, its content waits in scratch stacks shared by all open elements (a child's items always sit
+// above its parent's), and when it ends, its arrays and texts are packed into one block at their exact
+// sizes. Records and blocks are carved out of large chunks.
 #include <cstdint>
 #include <cstring>
 #include <new>
