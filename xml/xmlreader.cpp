@@ -431,6 +431,18 @@ bool XmlReader::startChild(bool isDeclaration) {
 }
 
 bool XmlReader::endTag() {
+  // Mostly the end tag spells the element's own name, straight up to its ">": then its tokens need no
+  // reading. (A name ending in "/" would be cut short before "/>" as a token: it takes the long way.)
+  const char* own = frames_.back().record->name;
+  if (own != nullptr) {
+    size_t length = std::strlen(own);
+    if (length > 0 && own[length - 1] != '/' && std::strncmp(position_, own, length) == 0 &&
+        position_[length] == '>') {
+      position_ += length + 1;
+      textStart_ = position_;
+      return complete();
+    }
+  }
   if (next() != PlainText) return fail(XmlErrorMissingEndTagName);
   Span name = token_;
   if (next() != TagEnd) return fail(XmlErrorMissingEndTagName);
@@ -639,7 +651,7 @@ XmlRecord* XmlReader::newRecord(const Span& name, bool isDeclaration) {
 
 // Builds the record of the innermost open element and closes it.
 void XmlReader::finishFrame() {
-  const Frame frame = frames_.back();
+  const Frame& frame = frames_.back();
   size_t childCount = children_.size() - frame.childBase;
   size_t textCount = texts_.size() - frame.textBase;
   size_t rawCount = raws_.size() - frame.rawBase;
@@ -713,7 +725,7 @@ void XmlReader::finishFrame() {
   raws_.resize(frame.rawBase);
   attributes_.resize(frame.attributeBase);
   order_.resize(frame.orderBase);
-  frames_.pop_back();
+  frames_.pop_back();  // frame is gone from here on
   if (frames_.empty()) top_ = record;
 }
 

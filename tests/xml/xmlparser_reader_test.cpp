@@ -68,6 +68,8 @@ TEST_F(ReaderTest, RepairsAndStructuralCodes) {
       {"<a><>", XmlErrorMissingTagName, nullptr, 1, 6},
       {"<a></>", XmlErrorMissingEndTagName, nullptr, 1, 7},
       {"<a></a x>", XmlErrorMissingEndTagName, nullptr, 1, 9},
+      {"<a/ >x</a/>", XmlErrorMissingEndTagName, nullptr, 1, 12},  // the name "a/" ends before "/>"
+      {"<abcdef>x</abc", XmlErrorMissingEndTagName, nullptr, 1, 15},
       {"<a><![CDATA[never closed</a>", XmlErrorUnmatchedEndClearTag, nullptr, 1, 13},
       {"<a><!-- open", XmlErrorUnmatchedEndClearTag, nullptr, 1, 8},
       {"<a><!DOCTYPE x", XmlErrorUnmatchedEndClearTag, nullptr, 1, 13},
