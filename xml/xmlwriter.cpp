@@ -31,11 +31,30 @@ struct EntityTable {
 };
 const EntityTable entityTable;
 
+// How escaping treats each byte under an encoding.
+enum EscapeClass : unsigned char { Copied, Escaped, Lead, Terminator };
+
+struct EscapeTable {
+  explicit EscapeTable(const unsigned char* characterLengths) : lengths(characterLengths) {
+    for (int byte = 0; byte < 256; ++byte) {
+      classes[byte] = byte == 0                                  ? Terminator
+                      : entityTable.entities[byte].text != nullptr ? Escaped
+                      : lengths[byte] > 1                          ? Lead
+                                                                   : Copied;
+    }
+  }
+  const unsigned char* lengths;
+  unsigned char classes[256];
+};
+
 // The first pass only counts what the second one writes.
 class Measure {
  public:
   void put(char) { ++size_; }
   void put(const char*, size_t length) { size_ += length; }
+  void put(const char* text) {
+    while (*text++ != '\0') ++size_;
+  }
   void tabs(int count) { size_ += static_cast<size_t>(count); }
   size_t size() const { return size_; }
 
@@ -51,42 +70,54 @@ class Output {
     std::memcpy(at_, text, length);
     at_ += length;
   }
+  // Names and such are short: a plain copy beats measuring them first.
+  void put(const char* text) {
+    while (*text != '\0') *at_++ = *text++;
+  }
   void tabs(int count) {
     std::memset(at_, '\t', static_cast<size_t>(count));
     at_ += count;
   }
-  const char* at() const { return at_; }
 
  private:
   char* at_;
 };
 
 // Copies whole characters and replaces the five special characters by their entities; a byte inside a
-// multi-byte character is never escaped.
+// multi-byte character is never escaped. The text ends at its zero byte; when end is given, zero bytes
+// before it belong to the text (end itself must hold a zero).
 template <class Sink>
-void putEscaped(Sink& out, const char* text, const char* end, const unsigned char* lengths) {
+void putEscaped(Sink& out, const char* text, const char* end, const EscapeTable& table) {
   const char* run = text;
   const char* p = text;
-  while (p < end) {
-    unsigned char byte = static_cast<unsigned char>(*p);
-    const Entity& entity = entityTable.entities[byte];
-    if (entity.text != nullptr) {
-      out.put(run, static_cast<size_t>(p - run));
-      out.put(entity.text, entity.length);
-      run = ++p;
-    } else if (lengths[byte] > 1) {
-      p += detail::characterLength(lengths, p, end);
-    } else {
-      ++p;
+  for (;;) {
+    while (table.classes[static_cast<unsigned char>(*p)] == Copied) ++p;
+    switch (table.classes[static_cast<unsigned char>(*p)]) {
+      case Escaped: {
+        const Entity& entity = entityTable.entities[static_cast<unsigned char>(*p)];
+        out.put(run, static_cast<size_t>(p - run));
+        out.put(entity.text, entity.length);
+        run = ++p;
+        break;
+      }
+      case Lead:
+        p += detail::characterLength(table.lengths, p);
+        break;
+      default:
+        if (end == nullptr || p >= end) {
+          out.put(run, static_cast<size_t>(p - run));
+          return;
+        }
+        ++p;
+        break;
     }
   }
-  out.put(run, static_cast<size_t>(p - run));
 }
 
 template <class Sink>
 class Renderer {
  public:
-  Renderer(Sink& out, bool indent) : out_(out), indent_(indent), lengths_(detail::currentCharacterLengths()) {}
+  Renderer(Sink& out, bool indent) : out_(out), indent_(indent), escaping_(detail::currentCharacterLengths()) {}
 
   // Walks the tree with a stack of its own, so that no depth of nesting can exhaust the call stack.
   void render(const XmlRecord* top) {
@@ -126,8 +157,8 @@ class Renderer {
   void indentation(int level) {
     if (indent_) out_.tabs(level);
   }
-  void escaped(const char* text) { putEscaped(out_, text, text + std::strlen(text), lengths_); }
-  void name(const char* text) { out_.put(text, std::strlen(text)); }
+  void escaped(const char* text) { putEscaped(out_, text, nullptr, escaping_); }
+  void name(const char* text) { out_.put(text); }
 
   void open(const XmlRecord* record, int level) {
     bool named = record->name != nullptr;
@@ -203,7 +234,7 @@ class Renderer {
 
   Sink& out_;
   bool indent_;
-  const unsigned char* lengths_;
+  EscapeTable escaping_;
   std::vector<Frame> stack_;
 };
 
@@ -221,14 +252,14 @@ std::string XmlElement::toText(bool format) const {
 }
 
 std::string escapeXml(const std::string& text) {
-  const char* begin = text.data();
+  const char* begin = text.c_str();
   const char* end = begin + text.size();
-  const unsigned char* lengths = detail::currentCharacterLengths();
+  EscapeTable table(detail::currentCharacterLengths());
   Measure measure;
-  putEscaped(measure, begin, end, lengths);
+  putEscaped(measure, begin, end, table);
   std::string escaped(measure.size(), '\0');
   Output output(&escaped[0]);
-  putEscaped(output, begin, end, lengths);
+  putEscaped(output, begin, end, table);
   return escaped;
 }
 
