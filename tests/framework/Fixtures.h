@@ -1,6 +1,8 @@
 #pragma once
 // Small stand-ins for the framework tests: a genotype of one number, an evaluator that scores it,
 // stream capture, and temporary configuration files.
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -110,11 +112,13 @@ class Capture {
   std::streambuf* saved_;
 };
 
-// A file under the system's temporary folder, removed with the object.
+// A file under the system's temporary folder, removed with the object. The name carries the process
+// number, since the test runner runs tests side by side in processes of their own.
 class TempFile {
  public:
   explicit TempFile(const std::string& name, const std::string& content = "")
-      : path_(std::filesystem::temp_directory_path() / ("vendil-framework-" + name)) {
+      : path_(std::filesystem::temp_directory_path() /
+              ("vendil-framework-" + std::to_string(::getpid()) + "-" + name)) {
     std::filesystem::remove(path_);
     if (!content.empty()) {
       std::ofstream(path_, std::ios::binary) << content;
