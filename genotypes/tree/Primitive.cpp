@@ -15,60 +15,54 @@ void Primitive::evaluateNextArgument(double& result, Tree& tree) {
   tree.nodes[tree.currentNode]->primitive->execute(result, tree);
 }
 
+double Primitive::nextArgument(Tree& tree) {
+  double value = 0.0;
+  evaluateNextArgument(value, tree);
+  return value;
+}
+
 Add::Add() : Primitive("+", 2) {}
 
 void Add::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  double b = 0.0;
-  evaluateNextArgument(a, tree);
-  evaluateNextArgument(b, tree);
+  const double a = nextArgument(tree);
+  const double b = nextArgument(tree);
   result = a + b;
 }
 
 Sub::Sub() : Primitive("-", 2) {}
 
 void Sub::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  double b = 0.0;
-  evaluateNextArgument(a, tree);
-  evaluateNextArgument(b, tree);
+  const double a = nextArgument(tree);
+  const double b = nextArgument(tree);
   result = a - b;
 }
 
 Mul::Mul() : Primitive("*", 2) {}
 
 void Mul::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  double b = 0.0;
-  evaluateNextArgument(a, tree);
-  evaluateNextArgument(b, tree);
+  const double a = nextArgument(tree);
+  const double b = nextArgument(tree);
   result = a * b;
 }
 
 Div::Div() : Primitive("/", 2) {}
 
 void Div::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  double b = 0.0;
-  evaluateNextArgument(a, tree);
-  evaluateNextArgument(b, tree);
+  const double a = nextArgument(tree);
+  const double b = nextArgument(tree);
   result = std::fabs(b) > 1e-9 ? a / b : 1.0;
 }
 
 Sin::Sin() : Primitive("sin", 1) {}
 
 void Sin::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  evaluateNextArgument(a, tree);
-  result = std::sin(a);
+  result = std::sin(nextArgument(tree));
 }
 
 Cos::Cos() : Primitive("cos", 1) {}
 
 void Cos::execute(double& result, Tree& tree) {
-  double a = 0.0;
-  evaluateNextArgument(a, tree);
-  result = std::cos(a);
+  result = std::cos(nextArgument(tree));
 }
 
 Terminal::Terminal(std::string name) : Primitive(std::move(name), 0) {}

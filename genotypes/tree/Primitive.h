@@ -16,6 +16,8 @@ class Primitive {
   virtual void execute(double& result, Tree& tree) = 0;
   // Evaluates the argument that starts at the next node of the tree.
   void evaluateNextArgument(double& result, Tree& tree);
+  // The same, as a value; callers sequence the calls, since arguments are read in tree order.
+  double nextArgument(Tree& tree);
 
   std::string name;
   std::int32_t argumentCount;

@@ -17,11 +17,6 @@ namespace {
 
 using Rig = AlgorithmRig<RouletteWheel>;
 
-std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
-                                           std::initializer_list<double> units) {
-  return std::make_shared<ScriptedRandomizer>(integers, units);
-}
-
 DemeP demeOfTen() { return demeOf({3, 1, 4, 1, 5, 9, 2, 6, 5, 3}); }
 
 }  // namespace

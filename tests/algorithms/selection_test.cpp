@@ -13,11 +13,6 @@ using namespace vendil::test;
 
 namespace {
 
-std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
-                                           std::initializer_list<double> units) {
-  return std::make_shared<ScriptedRandomizer>(integers, units);
-}
-
 std::size_t positionIn(const Deme& deme, const IndividualP& chosen) {
   for (std::size_t i = 0; i < deme.size(); ++i) {
     if (deme[i] == chosen) return i;

@@ -15,11 +15,6 @@ namespace {
 
 using Rig = AlgorithmRig<SteadyStateTournament>;
 
-std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
-                                           std::initializer_list<double> units) {
-  return std::make_shared<ScriptedRandomizer>(integers, units);
-}
-
 }  // namespace
 
 // Deme 1, 2, 4, mutation probability 0.5. The counter's child is ten times the first parent plus the

@@ -35,11 +35,6 @@ struct Managers {
   Mutation mutation;
 };
 
-std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
-                                           std::initializer_list<double> units) {
-  return std::make_shared<ScriptedRandomizer>(integers, units);
-}
-
 // Leaves the child as it was.
 class IdleCrossover : public CrossoverOp {
  public:

@@ -27,6 +27,12 @@ namespace vendil::test {
 
 using testsupport::ScriptedRandomizer;
 
+// A scripted source answering integer draws and unit draws from their own lists.
+inline std::shared_ptr<ScriptedRandomizer> script(std::initializer_list<std::int32_t> integers,
+                                                  std::initializer_list<double> units) {
+  return std::make_shared<ScriptedRandomizer>(integers, units);
+}
+
 // A genotype that is one whole number. Initialisation draws it from 0 to 99; crossover makes the
 // child ten times the first parent plus the second, kept below 1000 (both parents are read before
 // the child is written, so a parent may be the child, and the parents' order shows); mutation adds
