@@ -1,5 +1,8 @@
 // Runs the built vendil runner on every shipped example, and on bad command lines.
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,13 @@ namespace {
 
 using testsupport::runProgram;
 
+// A new folder for the run's files: the examples write their milestones into the working directory,
+// and tests run side by side.
+std::string freshDirectory() {
+  std::string pattern = testing::TempDir() + "vendil-runner-XXXXXX";
+  return std::string(mkdtemp(pattern.data())) + "/";
+}
+
 std::string example(const std::string& name) {
   return std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/" + name + ".xml";
 }
@@ -17,7 +27,9 @@ std::string example(const std::string& name) {
 class VendilExample : public testing::TestWithParam<const char*> {};
 
 TEST_P(VendilExample, RunsAndReportsTheBestOfTheRun) {
-  const auto outcome = runProgram(VENDIL_RUNNER, {example(GetParam())}, testing::TempDir());
+  const std::string directory = freshDirectory();
+  const auto outcome = runProgram(VENDIL_RUNNER, {example(GetParam())}, directory);
+  std::filesystem::remove_all(directory);
   EXPECT_EQ(outcome.code, 0) << outcome.errors;
   EXPECT_EQ(outcome.errors, "");
   EXPECT_NE(outcome.out.find("\nBest of run: \n<HallOfFame size=\"1\">"), std::string::npos);
@@ -28,12 +40,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, VendilExample,
                          testing::Values("onemax", "sphere", "rastrigin", "regression"));
 
 TEST(VendilRunner, OneMaxExampleWritesItsMilestone) {
-  const std::string directory = testing::TempDir();
-  std::remove((directory + "onemax-milestone.xml").c_str());
+  const std::string directory = freshDirectory();
   ASSERT_EQ(runProgram(VENDIL_RUNNER, {example("onemax")}, directory).code, 0);
   const std::string milestone = testsupport::fileContents(directory + "onemax-milestone.xml");
   EXPECT_EQ(milestone.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<HallOfFame", 0), 0u);
   EXPECT_NE(milestone.find("<Population size=\"1\">"), std::string::npos);
+  std::filesystem::remove_all(directory);
 }
 
 TEST(VendilRunner, CommandLineErrorsAreUsageErrors) {
