@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program as a user would, from a shell, and collects its streams and exit code.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +34,7 @@ inline ProgramOutcome runProgram(const std::string& program, const std::vector<s
                                  const std::string& workingDirectory = "") {
   std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   std::replace(name.begin(), name.end(), '/', '-');  // parameterised tests' names hold slashes
-  const std::string base = testing::TempDir() + "program-" + name;
+  const std::string base = testing::TempDir() + "program-" + std::to_string(::getpid()) + "-" + name;
   std::string commandLine = workingDirectory.empty() ? "" : "cd '" + workingDirectory + "' && ";
   commandLine += "'" + program + "'";
   for (const std::string& argument : arguments) {
