@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Randomizer.h"
-#include "framework/State.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/State.h>
 #include "melody/Composer.h"
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"

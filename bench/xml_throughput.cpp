@@ -14,7 +14,7 @@
 
 #include <pugixml.hpp>
 
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/Operator.h"
-#include "framework/Randomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "population/Fitness.h"
-#include "xml/xmlparser.h"
+#include <vendil/framework/Operator.h>
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/xml/xmlparser.h>
 
 namespace {
 

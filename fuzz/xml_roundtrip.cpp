@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace {
 

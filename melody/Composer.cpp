@@ -5,14 +5,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "framework/Randomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
-#include "population/Fitness.h"
-#include "population/HallOfFame.h"
-#include "population/Individual.h"
+#include <vendil/population/Fitness.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
 
 namespace tavrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "framework/Forward.h"
+#include <vendil/framework/Forward.h>
 
 namespace tavrel {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/Randomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "xml/xmlparser.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/xml/xmlparser.h>
 
 namespace tavrel {
 

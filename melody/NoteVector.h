@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "genotypes/Genotype.h"
+#include <vendil/genotypes/Genotype.h>
 
 namespace tavrel {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "melody/NoteVector.h"
-#include "population/Fitness.h"
-#include "population/Individual.h"
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 
 namespace tavrel {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/Operator.h"
+#include <vendil/framework/Operator.h>
 
 namespace tavrel {
 

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <memory>
 
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "genotypes/binary/Binary.h"
-#include "genotypes/bitstring/BitString.h"
-#include "genotypes/tree/PrimitiveSet.h"
-#include "genotypes/tree/Tree.h"
-#include "population/Fitness.h"
-#include "population/Individual.h"
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/tree/PrimitiveSet.h>
+#include <vendil/genotypes/tree/Tree.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 
 namespace vendil {
 namespace {

@@ -2,7 +2,7 @@
 // The built-in problems of the vendil runner, one evaluator for all of them.
 #include <string>
 
-#include "framework/Operator.h"
+#include <vendil/framework/Operator.h>
 
 namespace vendil {
 

@@ -2,7 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "melody/ComposerCommand.h"
+#include "programs/ComposerCommand.h"
 
 int main(int argc, char** argv) {
   tavrel::ComposeOptions options;

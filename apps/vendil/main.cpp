@@ -1,7 +1,7 @@
 // vendil: runs an evolution described by an XML configuration file.
 #include <CLI/CLI.hpp>
 
-#include "problems/ConfiguredRun.h"
+#include "programs/ConfiguredRun.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"

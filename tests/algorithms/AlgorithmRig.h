@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/State.h"
-#include "genotypes/Crossover.h"
-#include "genotypes/Mutation.h"
+#include <vendil/framework/State.h>
+#include <vendil/variation/Crossover.h>
+#include <vendil/variation/Mutation.h>
 #include "population/TestDoubles.h"
 
 namespace vendil::test {

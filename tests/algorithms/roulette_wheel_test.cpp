@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "algorithms/AlgorithmRig.h"
-#include "algorithms/RouletteWheel.h"
-#include "algorithms/SelectionOperator.h"
-#include "population/HallOfFame.h"
+#include <vendil/algorithms/RouletteWheel.h>
+#include <vendil/population/SelectionOperator.h>
+#include <vendil/population/HallOfFame.h>
 
 using namespace vendil;
 using namespace vendil::test;

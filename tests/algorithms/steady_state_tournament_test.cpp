@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "algorithms/AlgorithmRig.h"
-#include "algorithms/SteadyStateTournament.h"
-#include "population/HallOfFame.h"
+#include <vendil/algorithms/SteadyStateTournament.h>
+#include <vendil/population/HallOfFame.h>
 
 using namespace vendil;
 using namespace vendil::test;

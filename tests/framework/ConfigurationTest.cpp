@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/State.h"
-#include "genotypes/bitstring/BitString.h"
-#include "population/Deme.h"
-#include "population/Individual.h"
-#include "population/Population.h"
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include "tests/framework/Fixtures.h"
 
 namespace vendil {

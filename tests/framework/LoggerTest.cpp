@@ -1,4 +1,4 @@
-#include "framework/Logger.h"
+#include <vendil/framework/Logger.h>
 
 #include <gtest/gtest.h>
 

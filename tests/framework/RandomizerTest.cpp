@@ -1,4 +1,4 @@
-#include "framework/Randomizer.h"
+#include <vendil/framework/Randomizer.h>
 
 #include <gtest/gtest.h>
 

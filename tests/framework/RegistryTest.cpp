@@ -1,4 +1,4 @@
-#include "framework/Registry.h"
+#include <vendil/framework/Registry.h>
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/Format.h"
+#include <vendil/framework/Format.h>
 #include "tests/framework/Fixtures.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/State.h"
+#include <vendil/framework/State.h>
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <sstream>
 #include <string>
 
-#include "population/Deme.h"
-#include "population/HallOfFame.h"
-#include "population/Individual.h"
-#include "population/Population.h"
+#include <vendil/population/Deme.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include "tests/framework/Fixtures.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {

@@ -1,11 +1,11 @@
-#include "framework/TermMaxGenOp.h"
+#include <vendil/framework/TermMaxGenOp.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "tests/framework/Fixtures.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {

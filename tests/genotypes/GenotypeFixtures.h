@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Randomizer.h"
-#include "framework/State.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/State.h>
 #include "support/ScriptedRandomizer.h"
 
 namespace genotype_test {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "genotypes/tree/PrimitiveSet.h"
-#include "genotypes/tree/Tree.h"
+#include <vendil/genotypes/tree/PrimitiveSet.h>
+#include <vendil/genotypes/tree/Tree.h>
 
 namespace genotype_test {
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "GenotypeFixtures.h"
-#include "framework/Randomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "genotypes/binary/Binary.h"
-#include "xml/xmlparser.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {

@@ -8,14 +8,14 @@
 
 #include "GenotypeFixtures.h"
 #include "TreeFixtures.h"
-#include "framework/Randomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "genotypes/tree/Primitive.h"
-#include "genotypes/tree/PrimitiveSet.h"
-#include "genotypes/tree/Tree.h"
-#include "genotypes/tree/TreeCrxSimple.h"
-#include "genotypes/tree/TreeMutSimple.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/tree/Primitive.h>
+#include <vendil/genotypes/tree/PrimitiveSet.h>
+#include <vendil/genotypes/tree/Tree.h>
+#include <vendil/genotypes/tree/TreeCrxSimple.h>
+#include <vendil/genotypes/tree/TreeMutSimple.h>
 
 namespace vendil {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
-#include "population/Fitness.h"
-#include "population/Individual.h"
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 
 namespace {
 

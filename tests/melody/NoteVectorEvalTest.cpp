@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "melody/NoteVector.h"
-#include "population/Fitness.h"
-#include "population/Individual.h"
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Registry.h"
-#include "framework/State.h"
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
 #include "support/ScriptedRandomizer.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace {
 

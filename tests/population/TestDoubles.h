@@ -11,17 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Operator.h"
-#include "framework/Randomizer.h"
+#include <vendil/framework/Operator.h>
+#include <vendil/framework/Randomizer.h>
 #include "support/ScriptedRandomizer.h"
-#include "framework/Registry.h"
-#include "framework/State.h"
-#include "genotypes/Genotype.h"
-#include "population/Deme.h"
-#include "population/Fitness.h"
-#include "population/Individual.h"
-#include "population/Population.h"
-#include "xml/xmlparser.h"
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/Genotype.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil::test {
 

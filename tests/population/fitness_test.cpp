@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "population/Fitness.h"
+#include <vendil/population/Fitness.h>
 #include "population/TestDoubles.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
 using namespace vendil::test;

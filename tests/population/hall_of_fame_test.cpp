@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "population/HallOfFame.h"
+#include <vendil/population/HallOfFame.h>
 #include "population/TestDoubles.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
 using namespace vendil::test;

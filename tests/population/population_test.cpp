@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "population/Deme.h"
-#include "population/Individual.h"
-#include "population/Population.h"
+#include <vendil/population/Deme.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include "population/TestDoubles.h"
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
 using namespace vendil::test;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "population/StatCalc.h"
+#include <vendil/population/StatCalc.h>
 #include "population/TestDoubles.h"
 
 using namespace vendil;

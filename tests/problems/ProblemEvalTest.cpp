@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/State.h"
-#include "genotypes/binary/Binary.h"
-#include "genotypes/bitstring/BitString.h"
-#include "population/Deme.h"
-#include "population/Fitness.h"
-#include "population/HallOfFame.h"
-#include "population/Individual.h"
-#include "population/Population.h"
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 
 namespace vendil {
 namespace {

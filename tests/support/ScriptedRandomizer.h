@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Randomizer.h"
+#include <vendil/framework/Randomizer.h>
 
 namespace testsupport {
 

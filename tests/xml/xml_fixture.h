@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "xml/xmlparser.h"
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace testing_xml {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "xml/xmlrecord.h"
+#include <vendil/xml/xmlrecord.h>
 #include "xml_fixture.h"
 
 namespace vendil {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "xml/xmlrecord.h"
+#include <vendil/xml/xmlrecord.h>
 #include "xml_fixture.h"
 
 namespace vendil {

@@ -1,0 +1,40 @@
+#pragma once
+// The interface through which the context declares, prepares and drives an algorithm.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <vendil/framework/Forward.h>
+
+namespace vendil {
+
+class Algorithm {
+ public:
+  virtual ~Algorithm() = default;
+  // One generation of the algorithm on one deme.
+  virtual bool advanceDeme(const StateP& state, const DemeP& deme) = 0;
+  // One generation on every deme, in order; true only if every deme's advance was.
+  virtual bool advancePopulation(const StateP& state);
+  // The algorithm run by itself on the first deme (nothing in the framework calls it).
+  virtual bool runStandalone(const StateP& state) = 0;
+  virtual bool initialize(const StateP& state);
+  virtual void declareParameters(const StateP& state);
+  virtual void spareHook();
+
+  // Stores a new fitness from the evaluator in the individual.
+  void evaluate(const IndividualP& individual);
+
+  std::string name;
+  std::vector<SelectionOperatorP> selectionOperators;
+  CrossoverP crossover;
+  MutationP mutation;
+  EvaluateOpP evaluator;
+
+ protected:
+  // Writes "deme[k]: value" for every position of the deme; nothing when the trace is off.
+  static void traceDeme(std::ostream* trace, const Deme& deme);
+  // The start of a standalone run: evaluates the deme position by position, tracing each value.
+  void evaluateDeme(const StateP& state, const Deme& deme);
+};
+
+}  // namespace vendil

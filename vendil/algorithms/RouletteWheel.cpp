@@ -1,0 +1,124 @@
+#include <vendil/algorithms/RouletteWheel.h>
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <vendil/population/SelectionOperator.h>
+#include <vendil/framework/Format.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/variation/Crossover.h>
+#include <vendil/variation/Mutation.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
+
+namespace vendil {
+
+RouletteWheel::RouletteWheel()
+    : wheelSelector(std::make_shared<SelFitnessProportionalOp>()),
+      randomSelector(std::make_shared<SelRandomOp>()),
+      bestSelector(std::make_shared<SelBestOp>()) {
+  name = "RouletteWheel";
+}
+
+void RouletteWheel::declareParameters(const StateP& state) {
+  Registry& registry = *state->registry();
+  registry.declare(name + ".ngen", std::make_shared<std::uint32_t>(10), ParamUnsigned);
+  registry.declare(name + ".indmutprob", std::make_shared<double>(0.3), ParamDouble);
+  registry.declare(name + ".crxprob", std::make_shared<double>(0.5), ParamDouble);
+  registry.declare(name + ".selpressure", std::make_shared<double>(2.0), ParamDouble);
+}
+
+bool RouletteWheel::initialize(const StateP& state) {
+  wheelSelector->initialize(state);
+  randomSelector->initialize(state);
+  bestSelector->initialize(state);
+  const Registry& registry = *state->registry();
+  generationCount = registry.get<std::uint32_t>(name + ".ngen");
+  mutationProbability = registry.get<double>(name + ".indmutprob");
+  crossoverProbability = registry.get<double>(name + ".crxprob");
+  selectionPressure = registry.get<double>(name + ".selpressure");
+  // A pressure of 1 or less is refused by the wheel, which then keeps its own.
+  wheelSelector->setSelectionPressure(selectionPressure);
+  // The pair count is a count: a negative share (or not a number) has no meaning.
+  if (!(crossoverProbability >= 0.0)) {
+    std::cerr << "Error: " << name << ".crxprob must be at least 0, not " << formatNumber(crossoverProbability)
+              << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
+  std::ostream* trace = state->trace();
+  const std::size_t n = deme->size();
+
+  // One wheel over the current deme; an individual chosen k times becomes k independent copies.
+  std::vector<IndividualP> chosen = wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n));
+  for (std::uint32_t j = 0; j < n; ++j) {
+    deme->replace(j, chosen[j]->clone());
+  }
+  if (trace) {
+    *trace << "Selected:" << std::endl;
+    for (const IndividualP& individual : *deme) {
+      *trace << formatNumber(individual->fitness->value) << std::endl;
+    }
+  }
+
+  const auto pairs = static_cast<std::uint32_t>(static_cast<double>(n) * crossoverProbability / 2);
+  for (std::uint32_t pair = 0; pair < pairs; ++pair) {
+    crossPair(state, *deme);
+  }
+
+  mutation->mutate(*deme);
+  for (const IndividualP& individual : *deme) {
+    if (!individual->fitness->isValid()) {
+      evaluate(individual);
+    }
+  }
+  traceDeme(trace, *deme);
+  return true;
+}
+
+// Both children come from the same two parents, in the same order, and take the parents' places;
+// when one individual was drawn twice, the second child ends up in its place.
+void RouletteWheel::crossPair(const StateP& state, Deme& deme) {
+  std::ostream* trace = state->trace();
+  const IndividualP first = randomSelector->select(deme);
+  const IndividualP second = randomSelector->select(deme);
+  if (trace) {
+    *trace << "Roditelji: " << formatNumber(first->fitness->value) << ", "
+           << formatNumber(second->fitness->value) << std::endl;
+  }
+  const IndividualP child1 = first->clone();
+  const IndividualP child2 = second->clone();
+  crossover->mate(first, second, child1);
+  crossover->mate(first, second, child2);
+  deme.replace(first->index, child1);
+  deme.replace(second->index, child2);
+  evaluate(child1);
+  evaluate(child2);
+  if (trace) {
+    *trace << "Djeca: " << formatNumber(child1->fitness->value) << ", " << formatNumber(child2->fitness->value)
+           << std::endl;
+  }
+}
+
+bool RouletteWheel::runStandalone(const StateP& state) {
+  if (state->population()->empty()) {
+    return false;
+  }
+  const DemeP& deme = state->population()->front();
+  evaluateDeme(state, *deme);
+  for (std::uint32_t g = 0; g < generationCount; ++g) {
+    advanceDeme(state, deme);
+  }
+  state->hallOfFame()->operate(state);
+  return true;
+}
+
+}  // namespace vendil

@@ -1,0 +1,35 @@
+#pragma once
+// The generational algorithm: fitness-proportional selection, paired crossover, then mutation.
+#include <cstdint>
+#include <memory>
+
+#include <vendil/algorithms/Algorithm.h>
+
+namespace vendil {
+
+class SelFitnessProportionalOp;
+class SelRandomOp;
+class SelBestOp;
+
+class RouletteWheel : public Algorithm {
+ public:
+  RouletteWheel();
+  bool advanceDeme(const StateP& state, const DemeP& deme) override;
+  bool runStandalone(const StateP& state) override;
+  bool initialize(const StateP& state) override;
+  void declareParameters(const StateP& state) override;
+
+  std::uint32_t generationCount = 0;
+  double crossoverProbability = 0.0;
+  double mutationProbability = 0.0;
+  double selectionPressure = 0.0;
+  std::shared_ptr<SelFitnessProportionalOp> wheelSelector;
+  std::shared_ptr<SelRandomOp> randomSelector;
+  std::shared_ptr<SelBestOp> bestSelector;
+
+ private:
+  // One pair: two random parents, two children in their places, both evaluated.
+  void crossPair(const StateP& state, Deme& deme);
+};
+
+}  // namespace vendil

@@ -1,0 +1,64 @@
+#include <vendil/framework/Logger.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+namespace {
+// Class-wide: the last initialize of any logger sets them for all.
+std::int32_t threshold = 0;
+std::string logFileName;
+
+std::ofstream openForAppending(const std::optional<std::string>& path) {
+  return std::ofstream(path.value_or(logFileName), std::ios::out | std::ios::app);
+}
+}  // namespace
+
+void Logger::declareParameters(const StateP& state) {
+  const RegistryP& registry = state->registry();
+  registry->declare("log.level", std::make_shared<std::uint32_t>(3), ParamUnsigned);
+  registry->declare("log.filename", std::make_shared<std::string>("out.txt"), ParamText);
+}
+
+bool Logger::initialize(const StateP& state) {
+  const RegistryP& registry = state->registry();
+  threshold = static_cast<std::int32_t>(registry->get<std::uint32_t>("log.level"));
+  logFileName = registry->get<std::string>("log.filename");
+  return true;
+}
+
+void Logger::record(std::int32_t level, const std::string& text) {
+  level = std::clamp(level, 1, 5);
+  records_.push_back({level, text});
+  if (threshold >= level) {
+    std::cout << level << ' ' << text << std::endl;
+  }
+}
+
+void Logger::writeText(const std::optional<std::string>& path) {
+  std::ofstream file = openForAppending(path);
+  for (const Log& log : records_) {
+    file << log.level << ' ' << log.text << '\n';
+  }
+  records_.clear();
+}
+
+void Logger::writeXml(const std::optional<std::string>& path) {
+  std::ofstream file = openForAppending(path);
+  file << "<log>\n";
+  for (const Log& log : records_) {
+    // Escaped, so that a record holding markup characters cannot break the file.
+    file << "<message logLevel=\"" << log.level << "\">" << escapeXml(log.text) << "</message>\n";
+  }
+  file << "</log>";
+  records_.clear();
+}
+
+}  // namespace vendil

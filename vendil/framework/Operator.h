@@ -1,0 +1,30 @@
+#pragma once
+// Interfaces of the per-generation operators and of fitness evaluation.
+#include <vendil/framework/Forward.h>
+
+namespace vendil {
+
+class XmlElement;
+
+// Work done once after every generation: termination tests, the hall of fame, statistics.
+class Operator {
+ public:
+  virtual ~Operator() = default;
+  virtual bool operate(const StateP& state) = 0;
+  // A termination operator that returns false is left out of the run's active operators.
+  virtual bool initialize(const StateP& state);
+  virtual void declareParameters(const StateP& state);
+  // Makes the handle hold an element describing the operator; by default leaves it untouched.
+  virtual void write(XmlElement& element);
+};
+
+// Turns an individual into a new fitness object; supplied by the application.
+class EvaluateOp {
+ public:
+  virtual ~EvaluateOp() = default;
+  virtual FitnessP evaluate(const IndividualP& individual) = 0;
+  virtual void declareParameters(const StateP& state);
+  virtual bool initialize(const StateP& state);
+};
+
+}  // namespace vendil

@@ -1,0 +1,171 @@
+#include <vendil/framework/Registry.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <optional>
+
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+namespace {
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The text after the converted number must be blanks only, and something must have been converted.
+bool onlyBlanksFollow(const char* start, const char* end) {
+  if (end == start) {
+    return false;
+  }
+  while (isBlank(*end)) {
+    ++end;
+  }
+  return *end == '\0';
+}
+
+std::optional<std::int32_t> toInt(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text, &end, 10);
+  if (!onlyBlanksFollow(text, end) || errno == ERANGE ||
+      number < std::numeric_limits<std::int32_t>::min() ||
+      number > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(number);
+}
+
+std::optional<std::uint32_t> toUnsigned(const char* text) {
+  const char* first = text;
+  while (isBlank(*first)) {
+    ++first;
+  }
+  // strtoull would quietly wrap a negative number round to a huge one.
+  if (*first == '-') {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long number = std::strtoull(first, &end, 10);
+  if (!onlyBlanksFollow(first, end) || errno == ERANGE ||
+      number > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
+// Infinities and not-a-number are refused: no parameter of the framework can use them.
+template <typename Real>
+std::optional<Real> toReal(const char* text, Real (*convert)(const char*, char**)) {
+  char* end = nullptr;
+  errno = 0;
+  const Real number = convert(text, &end);
+  if (!onlyBlanksFollow(text, end) || !std::isfinite(number)) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// A new value object of the type the code names, or an empty pointer when the text is no such value.
+std::shared_ptr<void> convertValue(std::int32_t type, const char* text) {
+  switch (type) {
+    case ParamInt:
+      if (auto number = toInt(text)) return std::make_shared<std::int32_t>(*number);
+      return nullptr;
+    case ParamUnsigned:
+      if (auto number = toUnsigned(text)) return std::make_shared<std::uint32_t>(*number);
+      return nullptr;
+    case ParamText:
+      return std::make_shared<std::string>(text);
+    case ParamFloat:
+      if (auto number = toReal<float>(text, std::strtof)) return std::make_shared<float>(*number);
+      return nullptr;
+    case ParamDouble:
+      if (auto number = toReal<double>(text, std::strtod)) return std::make_shared<double>(*number);
+      return nullptr;
+    case ParamChar:
+      return std::make_shared<char>(text[0]);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string indexedKey(const std::string& key, std::uint32_t index) {
+  return index == 0 ? key : key + std::to_string(index);
+}
+
+void Registry::declare(const std::string& key, std::shared_ptr<void> value, std::int32_t type,
+                       std::uint32_t index) {
+  // emplace leaves an existing entry alone, which is what lets a host fix a value in advance.
+  entries_.emplace(indexedKey(key, index),
+                   std::make_shared<Param>(Param{std::move(value), type, false}));
+}
+
+void Registry::assign(const std::string& key, std::shared_ptr<void> value) {
+  const auto entry = entries_.find(key);
+  if (entry == entries_.end()) {
+    std::cout << "Error! Ne postoji vrijednost u registru! " << std::endl;
+    return;
+  }
+  entry->second->value = std::move(value);
+  entry->second->assigned = true;
+}
+
+std::shared_ptr<void> Registry::value(const std::string& key, std::uint32_t index) const {
+  const auto entry = entries_.find(indexedKey(key, index));
+  return entry == entries_.end() ? nullptr : entry->second->value;
+}
+
+std::int32_t Registry::typeOf(const std::string& key) const {
+  const auto entry = entries_.find(key);
+  return entry == entries_.end() ? ParamUnknown : entry->second->type;
+}
+
+bool Registry::isDeclared(const std::string& key) const { return entries_.count(key) != 0; }
+
+bool Registry::isAssigned(const std::string& key, std::uint32_t index) const {
+  const auto entry = entries_.find(indexedKey(key, index));
+  return entry != entries_.end() && entry->second->assigned;
+}
+
+bool Registry::readSection(const XmlElement& element, const std::string& prefix,
+                           std::uint32_t index) {
+  const int count = element.childCount("Entry");
+  int position = 0;
+  for (int i = 0; i < count; ++i) {
+    const XmlElement entry = element.findChild("Entry", &position);
+    const char* attribute = entry.attributeValue("key");
+    const char* text = entry.textAt(0);
+    if (attribute == nullptr) {
+      std::cerr << "Error: no key in Entry node! text: " << (text != nullptr ? text : "")
+                << std::endl;
+      return false;
+    }
+    const std::string key = prefix.empty() ? attribute : prefix + "." + attribute;
+    if (text == nullptr || *text == '\0') {
+      std::cerr << "Error: no text in Entry node! key: " << key << std::endl;
+      return false;
+    }
+    const std::string stored = indexedKey(key, index);
+    if (!isDeclared(stored)) {
+      std::cerr << "Kljuc " << stored << " nije registriran." << std::endl;
+      continue;
+    }
+    std::shared_ptr<void> converted = convertValue(typeOf(stored), text);
+    if (!converted) {
+      std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text
+                << std::endl;
+      return false;
+    }
+    assign(stored, std::move(converted));
+  }
+  return true;
+}
+
+}  // namespace vendil

@@ -1,0 +1,342 @@
+#include <vendil/framework/State.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <vendil/algorithms/Algorithm.h>
+#include <vendil/algorithms/RouletteWheel.h>
+#include <vendil/algorithms/SteadyStateTournament.h>
+#include <vendil/framework/Logger.h>
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/TermMaxGenOp.h>
+#include <vendil/variation/Crossover.h>
+#include <vendil/genotypes/Genotype.h>
+#include <vendil/variation/Mutation.h>
+#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/tree/Tree.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
+#include <vendil/population/StatCalc.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+namespace {
+
+// Catalogue entries are keyed by the name the object carries itself.
+template <typename Catalogue, typename Entry>
+void addToCatalogue(Catalogue& catalogue, const Entry& entry) {
+  catalogue[entry->name] = entry;
+}
+
+std::string nameOf(const XmlElement& element) {
+  const char* name = element.elementName();
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+State::State() : trace_(&std::cout) {
+  population_ = std::make_shared<Population>();
+  crossover_ = std::make_shared<Crossover>();
+  mutation_ = std::make_shared<Mutation>();
+  setXmlOptions(2, true, true, true);
+  initialized_ = false;
+  algorithmChosen_ = false;
+  genotypeDefined_ = false;
+  addToCatalogue(algorithms_, std::make_shared<SteadyStateTournament>());
+  addToCatalogue(algorithms_, std::make_shared<RouletteWheel>());
+  addToCatalogue(genotypeCatalogue_, std::make_shared<BitString>(0));
+  addToCatalogue(genotypeCatalogue_, std::make_shared<Binary>());
+  addToCatalogue(genotypeCatalogue_, std::make_shared<Tree>());
+  allOperators_.push_back(std::make_shared<TermMaxGenOp>());
+  useRandomizer(std::make_shared<SimpleRandomizer>(0));
+  registry_ = std::make_shared<Registry>();
+  logger_ = std::make_shared<Logger>();
+  hallOfFame_ = std::make_shared<HallOfFame>();
+  statistics_ = std::make_shared<StatCalc>();
+}
+
+StateP State::sharedSelf() { return shared_from_this(); }
+
+bool State::initialize(int argc, const char* const* argv) {
+  self_ = sharedSelf();
+  initialized_ = prepare(argc, argv);
+  const bool result = initialized_;
+  releaseSelf();
+  return result;
+}
+
+bool State::prepare(int argc, const char* const* argv) {
+  const std::string path = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  declareAllParameters();
+  bool ready = true;
+  if (!path.empty()) {
+    // A failed configuration still lets the later steps run, so that all their messages appear.
+    ready = readConfiguration(path);
+  }
+  reseedFromConfiguration();
+  if (!algorithmChosen_) {
+    algorithm_ = algorithms_.at("SteadyStateTournament");
+  }
+  if (!genotypeDefined_) {
+    std::cerr << "Error: no Genotype defined!" << std::endl;
+    return false;
+  }
+  readMilestoneSettings();
+  const bool genotypesUsable = trialInitialize();
+  if (!ready || !genotypesUsable) {
+    return false;
+  }
+  handOverOperators();
+  const bool componentsReady = initializeComponents();
+  activateOperators();
+  if (!evaluator_) {
+    std::cerr << "Error: no evaluator defined!" << std::endl;
+    return false;
+  }
+  const bool evaluatorReady = evaluator_->initialize(self_);
+  return componentsReady && evaluatorReady;
+}
+
+bool State::trialInitialize() {
+  // Initialising a throw-away copy checks each genotype's parameters before any individual exists.
+  bool usable = true;
+  for (const GenotypeP& genotype : genotypes_) {
+    const bool result = genotype->copy()->initialize(self_);
+    usable = usable && result;
+  }
+  return usable;
+}
+
+void State::handOverOperators() {
+  // List k of each manager belongs to genotype index k.
+  for (const GenotypeP& genotype : genotypes_) {
+    crossover_->operators.push_back(genotype->crossoverOperators());
+    mutation_->operators.push_back(genotype->mutationOperators());
+  }
+  algorithm_->evaluator = evaluator_;
+  algorithm_->crossover = crossover_;
+  algorithm_->mutation = mutation_;
+}
+
+bool State::initializeComponents() {
+  // Every component is initialised, also after an earlier one failed, so each reports its own errors.
+  const bool results[] = {population_->initialize(self_), algorithm_->initialize(self_),
+                          mutation_->initialize(self_), crossover_->initialize(self_),
+                          logger_->initialize(self_)};
+  bool all = true;
+  for (const bool result : results) {
+    all = all && result;
+  }
+  return all;
+}
+
+void State::activateOperators() {
+  for (const OperatorP& op : allOperators_) {
+    if (op->initialize(self_)) {
+      activeOperators_.push_back(op);
+    }
+  }
+  // Without any operator asking to take part, the run would never end.
+  if (activeOperators_.empty()) {
+    activeOperators_.push_back(allOperators_.front());
+  }
+}
+
+void State::declareAllParameters() {
+  registry_->declare("milestone.interval", std::make_shared<std::uint32_t>(0), ParamUnsigned);
+  registry_->declare("milestone.filename", std::make_shared<std::string>("milestone.txt"), ParamText);
+  for (const auto& [name, algorithm] : algorithms_) {
+    algorithm->declareParameters(self_);
+  }
+  for (const OperatorP& op : allOperators_) {
+    op->declareParameters(self_);
+  }
+  mutation_->declareParameters(self_);
+  crossover_->declareParameters(self_);
+  if (evaluator_) {
+    evaluator_->declareParameters(self_);
+  }
+  randomizer_->declareParameters(self_);
+  population_->declareParameters(self_);
+  logger_->declareParameters(self_);
+}
+
+void State::reseedFromConfiguration() {
+  if (!registry_->isAssigned("randomizer.seed")) {
+    return;
+  }
+  const auto seed = registry_->get<std::uint32_t>("randomizer.seed");
+  if (seed != 0) {
+    seedGenerator(seed);
+  }
+}
+
+void State::readMilestoneSettings() {
+  milestoneInterval_ = registry_->get<std::uint32_t>("milestone.interval");
+  milestoneFileName_ = registry_->get<std::string>("milestone.filename");
+  // The default name alone never switches milestones on: only a configuration file does.
+  milestonesOn_ = registry_->isAssigned("milestone.filename");
+}
+
+bool State::run() {
+  if (!initialized_) {
+    std::cerr << "Initialization failed (screaming in horror)." << std::endl;
+    return false;
+  }
+  self_ = sharedSelf();
+  stop_ = false;
+  generation_ = 0;
+  evaluatePopulation();
+  // The stop flag is tested before each generation, so at least one always runs.
+  while (!stop_) {
+    algorithm_->advancePopulation(self_);
+    ++generation_;
+    hallOfFame_->operate(self_);
+    for (const OperatorP& op : activeOperators_) {
+      op->operate(self_);
+    }
+    if (milestonesOn_ && milestoneInterval_ > 0 && generation_ % milestoneInterval_ == 0) {
+      writeMilestone();
+    }
+  }
+  reportBestOfRun();
+  statistics_->operate(self_);
+  if (milestonesOn_) {
+    writeMilestone();
+  }
+  releaseSelf();
+  return true;
+}
+
+void State::evaluatePopulation() {
+  for (const DemeP& deme : *population_) {
+    for (const IndividualP& individual : *deme) {
+      algorithm_->evaluate(individual);
+    }
+  }
+}
+
+void State::reportBestOfRun() {
+  if (trace_ == nullptr) {
+    return;
+  }
+  XmlElement best;
+  hallOfFame_->write(best);
+  *trace_ << std::endl << "Best of run: " << std::endl << best.toText(true) << std::endl;
+}
+
+void State::writeMilestone() {
+  XmlElement top = XmlElement::createTopElement("Vendil");
+  XmlElement hallOfFame;
+  hallOfFame_->write(hallOfFame);
+  top.addChild(hallOfFame);
+  XmlElement population;
+  population_->write(population);
+  top.addChild(population);
+  if (top.writeFile(milestoneFileName_.c_str(), nullptr, true) != XmlNoError) {
+    // A lost milestone is no reason to end a run.
+    std::cerr << "Warning: cannot write milestone file " << milestoneFileName_ << std::endl;
+  }
+}
+
+void State::releaseSelf() {
+  // This may be the last owner: the field is emptied before the context can be destroyed.
+  const StateP last = std::move(self_);
+}
+
+std::uint32_t State::useGenotype(const GenotypeP& genotype) {
+  GenotypeP copy = genotype->copy();
+  const auto index = static_cast<std::uint32_t>(genotypes_.size());
+  copy->genotypeIndex = index;
+  genotypes_.push_back(std::move(copy));
+  genotypeDefined_ = true;
+  return index;
+}
+
+void State::useEvaluator(EvaluateOpP evaluator) { evaluator_ = std::move(evaluator); }
+
+void State::useRandomizer(RandomizerP randomizer) { randomizer_ = std::move(randomizer); }
+
+bool State::readConfiguration(const std::string& path) {
+  std::ifstream file(path);
+  std::error_code unused;
+  // A folder opens like a file on some systems, but reads as nothing.
+  if (!file || std::filesystem::is_directory(path, unused)) {
+    std::cerr << "Error opening file " << path << std::endl;
+    return false;
+  }
+  // Read whole, line breaks kept: tags and word lists may span lines.
+  std::ostringstream text;
+  text << file.rdbuf();
+  const XmlElement top = parseText(text.str().c_str(), "Vendil", nullptr);
+  if (top.isEmpty()) {
+    return false;
+  }
+  for (int i = 0; i < top.childCount(); ++i) {
+    const XmlElement section = top.childAt(i);
+    const std::string sectionName = nameOf(section);
+    bool result = true;
+    if (sectionName == "Registry") {
+      result = registry_->readSection(section, "", 0);
+    } else if (sectionName == "Algorithm") {
+      result = readAlgorithmSection(section);
+    } else if (sectionName == "Genotype") {
+      result = readGenotypeSection(section);
+    } else {
+      std::cerr << "Unknown node: " << sectionName << std::endl;
+    }
+    if (!result) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool State::readAlgorithmSection(const XmlElement& element) {
+  if (element.childCount() == 0) {
+    std::cerr << "Error: no algorithm named in Algorithm node!" << std::endl;
+    return false;
+  }
+  if (element.childCount() > 1) {
+    std::cerr << "Warning: multiple Algorithm nodes found! (using the first one)" << std::endl;
+  }
+  const XmlElement chosen = element.childAt(0);
+  const auto entry = algorithms_.find(nameOf(chosen));
+  if (entry == algorithms_.end()) {
+    std::cerr << "Error: unknown Algorithm!" << std::endl;
+    return false;
+  }
+  algorithm_ = entry->second;
+  algorithmChosen_ = true;
+  return registry_->readSection(chosen, entry->first, 0);
+}
+
+bool State::readGenotypeSection(const XmlElement& element) {
+  for (int i = 0; i < element.childCount(); ++i) {
+    const XmlElement child = element.childAt(i);
+    const auto entry = genotypeCatalogue_.find(nameOf(child));
+    if (entry == genotypeCatalogue_.end()) {
+      std::cerr << "Error: unknown Genotype!" << std::endl;
+      return false;
+    }
+    const GenotypeP& prototype = entry->second;
+    const auto index = static_cast<std::uint32_t>(genotypes_.size());
+    prototype->genotypeIndex = index;
+    prototype->declareParameters(self_);
+    if (!registry_->readSection(child, entry->first, index)) {
+      return false;
+    }
+    useGenotype(prototype);
+  }
+  return true;
+}
+
+}  // namespace vendil

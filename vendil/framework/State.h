@@ -1,0 +1,99 @@
+#pragma once
+// The evolution context: owns every component of a run, prepares them in a fixed order,
+// runs the generation loop and reports the best individual.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vendil/framework/Forward.h>
+
+namespace vendil {
+
+class XmlElement;
+
+class State : public std::enable_shared_from_this<State> {
+ public:
+  State();
+  virtual ~State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // A pointer sharing ownership with the pointer that owns this context.
+  virtual StateP sharedSelf();
+
+  // Prepares a run; argv[1] is the configuration file's path when argc > 1.
+  bool initialize(int argc, const char* const* argv);
+  // Evaluates the population, then runs generations until a termination operator stops it.
+  bool run();
+
+  std::uint32_t useGenotype(const GenotypeP& genotype);
+  void useEvaluator(EvaluateOpP evaluator);
+  void useRandomizer(RandomizerP randomizer);
+
+  // Where the trace, the best-of-run report and the statistics go; null suppresses them.
+  // Standard output by default.
+  void useTrace(std::ostream* trace) { trace_ = trace; }
+  std::ostream* trace() const { return trace_; }
+
+  const RandomizerP& randomizer() const { return randomizer_; }
+  const RegistryP& registry() const { return registry_; }
+  const PopulationP& population() const { return population_; }
+  const HallOfFameP& hallOfFame() const { return hallOfFame_; }
+  const StatCalcP& statistics() const { return statistics_; }
+  const std::vector<GenotypeP>& genotypes() const { return genotypes_; }
+  std::uint32_t generation() const { return generation_; }
+  void requestStop() { stop_ = true; }
+
+  // Configuration file reading (called from initialize).
+  bool readConfiguration(const std::string& path);
+  bool readAlgorithmSection(const XmlElement& element);
+  bool readGenotypeSection(const XmlElement& element);
+
+ private:
+  bool prepare(int argc, const char* const* argv);
+  bool trialInitialize();
+  void handOverOperators();
+  bool initializeComponents();
+  void activateOperators();
+  void declareAllParameters();
+  void reseedFromConfiguration();
+  void readMilestoneSettings();
+  void writeMilestone();
+  void evaluatePopulation();
+  void reportBestOfRun();
+  // The context holds its own reference only while initialize or run is at work, so that it dies
+  // with its host's last pointer. The release may destroy the context: nothing may touch a member
+  // after it.
+  void releaseSelf();
+
+  RandomizerP randomizer_;
+  RegistryP registry_;
+  LoggerP logger_;
+  std::map<std::string, AlgorithmP> algorithms_;
+  std::map<std::string, GenotypeP> genotypeCatalogue_;
+  std::vector<OperatorP> allOperators_;
+  std::vector<OperatorP> activeOperators_;
+  bool initialized_ = false;
+  bool milestonesOn_ = false;
+  bool algorithmChosen_ = false;
+  bool genotypeDefined_ = false;
+  std::string milestoneFileName_;
+  std::uint32_t milestoneInterval_ = 0;
+  bool stop_ = false;
+  std::uint32_t generation_ = 0;
+  StateP self_;
+  PopulationP population_;
+  AlgorithmP algorithm_;
+  CrossoverP crossover_;
+  MutationP mutation_;
+  EvaluateOpP evaluator_;
+  HallOfFameP hallOfFame_;
+  StatCalcP statistics_;
+  std::vector<GenotypeP> genotypes_;
+  std::ostream* trace_ = nullptr;
+};
+
+}  // namespace vendil

@@ -1,0 +1,54 @@
+#pragma once
+// The contract every genotype kind fulfils, and the interfaces of its variation operators.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <vendil/framework/Forward.h>
+
+namespace vendil {
+
+class XmlElement;
+
+class Genotype {
+ public:
+  virtual ~Genotype() = default;
+  // Reads the kind's parameters (keys "<name>.<part>" with genotypeIndex), sizes itself and
+  // fills itself at random. False only when the parameters make the genotype unusable.
+  virtual bool initialize(const StateP& state) = 0;
+  // A new object of the same kind with the same name, genotypeIndex and contents.
+  virtual GenotypeP copy() const = 0;
+  // Each call creates new operator objects.
+  virtual std::vector<CrossoverOpP> crossoverOperators() = 0;
+  virtual std::vector<MutationOpP> mutationOperators() = 0;
+  virtual void declareParameters(const StateP& state);
+  virtual void spareHook();
+  // Makes the handle refer to a new element named after the kind; the base leaves it unchanged.
+  virtual void write(XmlElement& element) const;
+  virtual std::int32_t spareQuery();
+
+  std::string name;
+  std::uint32_t genotypeIndex = 0;
+};
+
+// Rewrites child from two parents of the same kind; child may be one of the parents.
+class CrossoverOp {
+ public:
+  virtual ~CrossoverOp() = default;
+  virtual bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) = 0;
+
+  // The context, set by the crossover manager's initialize. Not owned: the context owns the
+  // operator, and an owning pointer back would keep every context alive for ever.
+  State* state = nullptr;
+};
+
+// Changes one genotype of the operator's own kind.
+class MutationOp {
+ public:
+  virtual ~MutationOp() = default;
+  virtual bool mutate(GenotypeP genotype) = 0;
+
+  State* state = nullptr;  // set by the mutation manager's initialize; not owned, as above
+};
+
+}  // namespace vendil

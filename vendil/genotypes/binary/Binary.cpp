@@ -1,0 +1,197 @@
+#include <vendil/genotypes/binary/Binary.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <vendil/framework/Format.h>
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+namespace {
+
+// Codes and scaled values are signed 32-bit integers.
+constexpr double codeLimit = 2147483648.0;
+
+// The number of binary digits of a count of steps, computed as it always has been (64 gives 7).
+std::int32_t binaryDigits(double steps) {
+  return static_cast<std::int32_t>(std::log(steps) / std::log(2.0) + 1);
+}
+
+std::string bitText(const std::vector<bool>& bits) {
+  std::string text;
+  text.reserve(bits.size());
+  for (const bool bit : bits) {
+    text += bit ? '1' : '0';
+  }
+  return text;
+}
+
+}  // namespace
+
+Binary::Binary() { name = "Binary"; }
+
+bool Binary::initialize(const StateP& state) {
+  const Registry& registry = *state->registry();
+  lowerBound = registry.get<std::int32_t>(name + ".lbound", genotypeIndex);
+  upperBound = registry.get<std::int32_t>(name + ".ubound", genotypeIndex);
+  precision = registry.get<std::int32_t>(name + ".precision", genotypeIndex);
+  dimension = registry.get<std::int32_t>(name + ".dimension", genotypeIndex);
+  if (!parametersUsable()) {
+    return false;
+  }
+  valueCount = scale() * (upperBound - lowerBound);
+  bitsPerVariable = binaryDigits(valueCount);
+  const auto count = static_cast<std::size_t>(dimension);
+  variables.assign(count, {});
+  decimalValues.assign(count, 0);
+  realValues.assign(count, 0.0);
+
+  std::ostream* trace = state->trace();
+  if (trace != nullptr) {
+    *trace << "numIndividual " << formatNumber(valueCount) << std::endl;
+    *trace << "numBits " << bitsPerVariable << std::endl;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    drawVariable(i, trace);
+  }
+  if (trace != nullptr) {
+    *trace << "Genotip:" << std::endl;
+    for (const auto& bits : variables) {
+      *trace << bitText(bits) << std::endl;
+    }
+  }
+  return true;
+}
+
+bool Binary::parametersUsable() const {
+  const auto key = [this](const char* suffix) { return indexedKey(name + suffix, genotypeIndex); };
+  const std::int64_t range = static_cast<std::int64_t>(upperBound) - lowerBound;
+  if (range <= 0) {
+    std::cerr << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
+              << lowerBound << std::endl;
+    return false;
+  }
+  if (precision < 0) {
+    std::cerr << key(".precision") << ": " << precision << " is negative" << std::endl;
+    return false;
+  }
+  if (dimension < 1) {
+    std::cerr << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
+    return false;
+  }
+  const double p10 = scale();
+  const double steps = p10 * static_cast<double>(range);
+  const double widestBound =
+      std::max(std::abs(static_cast<double>(lowerBound)), std::abs(static_cast<double>(upperBound)));
+  // Checked in this order so that the digit count is only taken of a count that fits.
+  const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
+                    (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
+  if (!fits) {
+    std::cerr << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
+              << " and " << key(".ubound") << " " << upperBound << " needs codes beyond 32 bits" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+double Binary::scale() const { return std::pow(10.0, precision); }
+
+double Binary::maxCode() const { return std::pow(2.0, bitsPerVariable) - 1; }
+
+void Binary::drawVariable(std::size_t i, std::ostream* trace) {
+  const double p10 = scale();
+  // A raw draw of the process-wide generator, one per variable in order.
+  const std::int32_t r = drawRaw();
+  const auto scaled =
+      static_cast<std::int32_t>(r / 32768.0 * p10 * (upperBound - lowerBound) + lowerBound * p10);
+  const double real = scaled / p10;
+  realValues[i] = real;
+  std::int32_t code = static_cast<std::int32_t>((real - lowerBound) * maxCode()) / (upperBound - lowerBound);
+  decimalValues[i] = code;
+  if (trace != nullptr) {
+    *trace << "Realna vrijednost: " << formatNumber(real) << std::endl;
+    *trace << "Dekadska vrijednost: " << code << std::endl;
+  }
+  std::vector<bool>& bits = variables[i];
+  bits.assign(static_cast<std::size_t>(bitsPerVariable), false);
+  for (auto c = bits.size(); c-- > 0;) {
+    bits[c] = code % 2 == 1;
+    code /= 2;
+  }
+}
+
+GenotypeP Binary::copy() const { return std::make_shared<Binary>(*this); }
+
+std::vector<CrossoverOpP> Binary::crossoverOperators() { return {std::make_shared<BinaryCrsOnePoint>()}; }
+
+std::vector<MutationOpP> Binary::mutationOperators() { return {std::make_shared<BinaryMutSimple>()}; }
+
+void Binary::declareParameters(const StateP& state) {
+  Registry& registry = *state->registry();
+  registry.declare(name + ".lbound", std::make_shared<std::int32_t>(0), ParamInt, genotypeIndex);
+  registry.declare(name + ".ubound", std::make_shared<std::int32_t>(10), ParamInt, genotypeIndex);
+  registry.declare(name + ".precision", std::make_shared<std::int32_t>(1), ParamInt, genotypeIndex);
+  registry.declare(name + ".dimension", std::make_shared<std::int32_t>(1), ParamInt, genotypeIndex);
+}
+
+void Binary::write(XmlElement& element) const {
+  element = XmlElement::createTopElement("Binary");
+  element.addAttribute("size", std::to_string(dimension).c_str());
+  std::string text;
+  for (const double real : realValues) {
+    text += '\t';
+    text += formatNumber(real);
+  }
+  element.addText(text.c_str());
+}
+
+bool Binary::decode() {
+  const double p10 = scale();
+  const double top = maxCode();
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    std::int32_t code = 0;
+    for (const bool bit : variables[i]) {
+      code = code * 2 + (bit ? 1 : 0);
+    }
+    decimalValues[i] = code;
+    const double real = lowerBound + static_cast<double>(upperBound - lowerBound) * code / top;
+    realValues[i] = std::trunc(real * p10) / p10;
+  }
+  return true;
+}
+
+bool BinaryCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {
+  const auto& first = static_cast<const Binary&>(*parent1);
+  const auto& second = static_cast<const Binary&>(*parent2);
+  auto& target = static_cast<Binary&>(*child);
+  // One cut for every variable, then one side per variable.
+  const std::int32_t cut = state->randomizer()->drawInteger(0, first.bitsPerVariable - 1);
+  for (std::size_t i = 0; i < first.variables.size(); ++i) {
+    const std::int32_t side = state->randomizer()->drawInteger(0, 1);
+    mixAtCut(first.variables[i], second.variables[i], target.variables[i], static_cast<std::size_t>(cut),
+             side);
+  }
+  target.decode();
+  return true;
+}
+
+bool BinaryMutSimple::mutate(GenotypeP genotype) {
+  auto& binary = static_cast<Binary&>(*genotype);
+  // The bit position is drawn before the variable.
+  const std::int32_t k = state->randomizer()->drawInteger(0, binary.bitsPerVariable - 1);
+  const std::int32_t j = state->randomizer()->drawInteger(0, binary.dimension - 1);
+  binary.variables[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)].flip();
+  binary.decode();
+  return true;
+}
+
+}  // namespace vendil

@@ -1,0 +1,59 @@
+#pragma once
+// The binary genotype: real numbers in a whole-numbered interval, each kept to a number of decimal
+// places and coded as a bit sequence with its most significant bit first.
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include <vendil/genotypes/Genotype.h>
+
+namespace vendil {
+
+class Binary : public Genotype {
+ public:
+  Binary();
+  // Draws every variable from the process-wide generator and reports the coding on the trace.
+  // False, with one line on standard error, when the parameters admit no coding.
+  bool initialize(const StateP& state) override;
+  GenotypeP copy() const override;
+  std::vector<CrossoverOpP> crossoverOperators() override;
+  std::vector<MutationOpP> mutationOperators() override;
+  // Declares "<name>.lbound" 0, ".ubound" 10, ".precision" 1 and ".dimension" 1.
+  void declareParameters(const StateP& state) override;
+  // Element "Binary": attribute "size" (the dimension), text of tab-led real values.
+  void write(XmlElement& element) const override;
+  // Recomputes decimalValues and realValues from variables; always true.
+  bool decode();
+
+  std::int32_t bitsPerVariable = 0;
+  std::vector<std::int32_t> decimalValues;
+  double valueCount = 0.0;  // steps of one variable: 10^precision * (upperBound - lowerBound)
+  std::vector<double> realValues;
+  std::vector<std::vector<bool>> variables;  // one bit sequence per variable, position 0 most significant
+  std::int32_t lowerBound = 0;
+  std::int32_t upperBound = 0;
+  std::int32_t precision = 0;
+  std::int32_t dimension = 0;
+
+ private:
+  // Writes the reason to standard error when the bounds, precision or dimension admit no coding.
+  bool parametersUsable() const;
+  double scale() const;    // 10^precision
+  double maxCode() const;  // 2^bitsPerVariable - 1
+  void drawVariable(std::size_t i, std::ostream* trace);
+};
+
+// One cut for all variables, then one side draw per variable; decodes the child.
+class BinaryCrsOnePoint : public CrossoverOp {
+ public:
+  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+};
+
+// Flips one bit: draws the position, then the variable; decodes the genotype.
+class BinaryMutSimple : public MutationOp {
+ public:
+  bool mutate(GenotypeP genotype) override;
+};
+
+}  // namespace vendil

@@ -1,0 +1,93 @@
+#include <vendil/genotypes/bitstring/BitString.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+BitString::BitString(std::uint32_t size) : size(size) { name = "BitString"; }
+
+bool BitString::initialize(const StateP& state) {
+  size = state->registry()->get<std::uint32_t>(name + ".size", genotypeIndex);
+  if (size == 0) {
+    // Mutation would have no bit to flip.
+    std::cerr << indexedKey(name + ".size", genotypeIndex)
+              << ": 0 is not a usable size, it must be at least 1" << std::endl;
+    return false;
+  }
+  bits.resize(size);
+  // Raw draws of the process-wide generator, position 0 first: the initial bits of a seeded run
+  // depend on this order.
+  for (std::uint32_t i = 0; i < size; ++i) {
+    bits[i] = drawRaw() % 2 == 1;
+  }
+  return true;
+}
+
+GenotypeP BitString::copy() const { return std::make_shared<BitString>(*this); }
+
+std::vector<CrossoverOpP> BitString::crossoverOperators() {
+  return {std::make_shared<BitStringCrsOnePoint>()};
+}
+
+std::vector<MutationOpP> BitString::mutationOperators() { return {std::make_shared<BitStringMutSimple>()}; }
+
+void BitString::declareParameters(const StateP& state) {
+  if (size == 0) {
+    size = 10;
+  }
+  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size), ParamUnsigned,
+                             genotypeIndex);
+}
+
+void BitString::write(XmlElement& element) const {
+  element = XmlElement::createTopElement("BitString");
+  element.addAttribute("size", std::to_string(bits.size()).c_str());
+  std::string text;
+  text.reserve(bits.size());
+  for (const bool bit : bits) {
+    text += bit ? '1' : '0';
+  }
+  element.addText(text.c_str());
+}
+
+bool BitStringCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {
+  auto& first = static_cast<BitString&>(*parent1);
+  auto& second = static_cast<BitString&>(*parent2);
+  const auto length = static_cast<std::int32_t>(first.bits.size());
+  const std::int32_t cut = state->randomizer()->drawInteger(0, length - 1);
+  const std::int32_t side = state->randomizer()->drawInteger(0, 1);
+  mixAtCut(first.bits, second.bits, static_cast<BitString&>(*child).bits, static_cast<std::size_t>(cut),
+           side);
+  return true;
+}
+
+bool BitStringMutSimple::mutate(GenotypeP genotype) {
+  auto& bits = static_cast<BitString&>(*genotype).bits;
+  // A genotype without bits has none to flip; it stays as it is and nothing is drawn.
+  if (bits.empty()) {
+    return true;
+  }
+  const auto i = state->randomizer()->drawInteger(0, static_cast<std::int32_t>(bits.size()) - 1);
+  bits[static_cast<std::size_t>(i)].flip();
+  return true;
+}
+
+void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
+              std::size_t cut, std::int32_t side) {
+  for (std::size_t i = 0; i < child.size(); ++i) {
+    const bool fromFirst = (i < cut) == (side == 0);
+    const std::vector<bool>& source = fromFirst ? first : second;
+    if (i < source.size()) {
+      child[i] = source[i];
+    }
+  }
+}
+
+}  // namespace vendil

@@ -1,0 +1,46 @@
+#pragma once
+// The bit-string genotype: a fixed number of bits, crossed at one cut and mutated one bit at a time.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <vendil/genotypes/Genotype.h>
+
+namespace vendil {
+
+class BitString : public Genotype {
+ public:
+  explicit BitString(std::uint32_t size = 0);
+  bool initialize(const StateP& state) override;
+  GenotypeP copy() const override;
+  std::vector<CrossoverOpP> crossoverOperators() override;
+  std::vector<MutationOpP> mutationOperators() override;
+  // Declares "<name>.size" with this genotype's size, or 10 when the size is still 0.
+  void declareParameters(const StateP& state) override;
+  // Element "BitString": attribute "size", text of 0s and 1s in position order.
+  void write(XmlElement& element) const override;
+
+  std::vector<bool> bits;  // position 0 first
+  std::uint32_t size;
+};
+
+// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
+class BitStringCrsOnePoint : public CrossoverOp {
+ public:
+  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+};
+
+// Flips one bit drawn at random.
+class BitStringMutSimple : public MutationOp {
+ public:
+  bool mutate(GenotypeP genotype) override;
+};
+
+// One-point mixing of two bit sequences into child, shared by the bit-coded genotypes. Side 0
+// takes the positions before cut from first and the rest from second; side 1 the reverse. Each
+// position is read before it is written, so child may be one of the sources; positions that a
+// source or the child lacks are left alone.
+void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
+              std::size_t cut, std::int32_t side);
+
+}  // namespace vendil

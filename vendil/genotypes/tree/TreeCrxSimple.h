@@ -1,0 +1,13 @@
+#pragma once
+// Subtree crossover: the first parent with one subtree replaced by a subtree of the second.
+#include <vendil/genotypes/Genotype.h>
+
+namespace vendil {
+
+class TreeCrxSimple : public CrossoverOp {
+ public:
+  // Draws a point in parent1, then one in parent2, until the graft fits the depth limit.
+  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+};
+
+}  // namespace vendil

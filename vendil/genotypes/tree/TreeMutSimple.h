@@ -1,0 +1,13 @@
+#pragma once
+// Argument permutation: reorders the argument subtrees of one node at random.
+#include <vendil/genotypes/Genotype.h>
+
+namespace vendil {
+
+class TreeMutSimple : public MutationOp {
+ public:
+  // Draws the node, then the order in which its arguments are taken.
+  bool mutate(GenotypeP genotype) override;
+};
+
+}  // namespace vendil

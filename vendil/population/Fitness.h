@@ -1,0 +1,41 @@
+#pragma once
+// The score of one individual and the direction in which it improves.
+#include <vendil/framework/Forward.h>
+
+namespace vendil {
+
+class XmlElement;
+
+class Fitness {
+ public:
+  virtual ~Fitness() = default;
+  // Strictly better than the other score, by this object's rule; false when either is not a number.
+  virtual bool outranks(const FitnessP& other) const = 0;
+  // An independent object of the same class with the same valid flag and value.
+  virtual FitnessP copy() const = 0;
+  virtual void write(XmlElement& element) const;
+
+  bool isValid() const { return valid; }
+  void invalidate() { valid = false; }
+
+  bool valid = true;
+  double value = 0.0;
+};
+
+// Larger values are better.
+class FitnessMax : public Fitness {
+ public:
+  bool outranks(const FitnessP& other) const override;
+  FitnessP copy() const override;
+  void write(XmlElement& element) const override;
+};
+
+// Smaller values are better.
+class FitnessMin : public Fitness {
+ public:
+  bool outranks(const FitnessP& other) const override;
+  FitnessP copy() const override;
+  void write(XmlElement& element) const override;
+};
+
+}  // namespace vendil

@@ -1,0 +1,49 @@
+#include <vendil/population/HallOfFame.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <vendil/population/SelectionOperator.h>
+#include <vendil/framework/State.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+HallOfFame::HallOfFame() : bestSelector_(std::make_shared<SelBestOp>()) { members_.resize(size_); }
+
+bool HallOfFame::operate(const StateP& state) {
+  candidates_.clear();
+  for (const DemeP& deme : *state->population()) {
+    candidates_.insert(candidates_.end(), deme->begin(), deme->end());
+  }
+  if (candidates_.empty()) {
+    return true;
+  }
+  const IndividualP best = bestSelector_->select(candidates_);
+  // Strictly better only: a member that is merely equalled stays, so the first one found is kept.
+  if (empty_ || best->fitness->outranks(members_[0]->fitness)) {
+    members_[0] = best->clone();
+    empty_ = false;
+  }
+  candidates_.erase(std::find(candidates_.begin(), candidates_.end(), best));
+  return true;
+}
+
+void HallOfFame::write(XmlElement& element) {
+  element = XmlElement::createTopElement("HallOfFame");
+  element.addAttribute("size", std::to_string(size_).c_str());
+  for (const IndividualP& member : members_) {
+    if (member) {
+      XmlElement child;
+      member->write(child);
+      element.addChild(child);
+    }
+  }
+}
+
+}  // namespace vendil

@@ -1,0 +1,28 @@
+#pragma once
+// Keeps an independent copy of the best individual seen so far in the run.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <vendil/framework/Operator.h>
+
+namespace vendil {
+
+class SelBestOp;
+
+class HallOfFame : public Operator {
+ public:
+  HallOfFame();
+  bool operate(const StateP& state) override;
+  void write(XmlElement& element) override;
+  const std::vector<IndividualP>& members() const { return members_; }
+
+ private:
+  std::vector<IndividualP> candidates_;
+  bool empty_ = true;
+  std::vector<IndividualP> members_;
+  std::shared_ptr<SelBestOp> bestSelector_;
+  std::uint32_t size_ = 1;
+};
+
+}  // namespace vendil

@@ -1,0 +1,58 @@
+#include <vendil/population/Population.h>
+
+#include <iostream>
+#include <memory>
+
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/population/Deme.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+
+namespace {
+
+// Selection and the hall of fame read the first individual of a deme, so a count of 0 is refused.
+bool readCount(const Registry& registry, const char* key, std::uint32_t& count) {
+  count = registry.get<std::uint32_t>(key);
+  if (count == 0) {
+    std::cerr << "Error: " << key << " must be at least 1, not 0" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Population::declareParameters(const StateP& state) {
+  state->registry()->declare("population.size", std::make_shared<std::uint32_t>(10), ParamUnsigned);
+  state->registry()->declare("population.demes", std::make_shared<std::uint32_t>(1), ParamUnsigned);
+}
+
+bool Population::initialize(const StateP& state) {
+  const Registry& registry = *state->registry();
+  if (!readCount(registry, "population.size", demeSize) ||
+      !readCount(registry, "population.demes", demeCount)) {
+    return false;
+  }
+  reserve(demeCount);
+  for (std::uint32_t d = 0; d < demeCount; ++d) {
+    push_back(std::make_shared<Deme>());
+    back()->nominalSize = demeSize;
+    back()->initialize(state);
+  }
+  return true;
+}
+
+void Population::write(XmlElement& element) const {
+  element = XmlElement::createTopElement("Population");
+  // Only the first deme is written, and the size says so.
+  element.addAttribute("size", "1");
+  if (!empty()) {
+    XmlElement deme;
+    front()->write(deme);
+    element.addChild(deme);
+  }
+}
+
+}  // namespace vendil

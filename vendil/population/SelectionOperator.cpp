@@ -1,0 +1,134 @@
+#include <vendil/population/SelectionOperator.h>
+
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/State.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
+
+namespace vendil {
+
+namespace {
+
+// Among equally good individuals the last one wins, since only a strictly better current stays.
+std::size_t bestPosition(const std::vector<IndividualP>& pool) {
+  std::size_t current = 0;
+  for (std::size_t i = 1; i < pool.size(); ++i) {
+    if (!pool[current]->fitness->outranks(pool[i]->fitness)) {
+      current = i;
+    }
+  }
+  return current;
+}
+
+// Among equally bad individuals the first one wins.
+std::size_t worstPosition(const std::vector<IndividualP>& pool) {
+  std::size_t current = 0;
+  for (std::size_t i = 1; i < pool.size(); ++i) {
+    if (pool[current]->fitness->outranks(pool[i]->fitness)) {
+      current = i;
+    }
+  }
+  return current;
+}
+
+}  // namespace
+
+bool SelRandomOp::initialize(const StateP& state) {
+  this->state = state.get();
+  // Kept for the run: a source installed in the context later is not noticed.
+  randomizer = state->randomizer();
+  return true;
+}
+
+IndividualP SelRandomOp::select(const std::vector<IndividualP>& pool) {
+  if (pool.empty()) {
+    return nullptr;
+  }
+  const std::int32_t last = static_cast<std::int32_t>(pool.size()) - 1;
+  return pool[static_cast<std::size_t>(randomizer->drawInteger(0, last))];
+}
+
+bool SelBestOp::initialize(const StateP& state) {
+  this->state = state.get();
+  return true;
+}
+
+IndividualP SelBestOp::select(const std::vector<IndividualP>& pool) {
+  return pool.empty() ? nullptr : pool[bestPosition(pool)];
+}
+
+bool SelWorstOp::initialize(const StateP& state) {
+  this->state = state.get();
+  return true;
+}
+
+IndividualP SelWorstOp::select(const std::vector<IndividualP>& pool) {
+  return pool.empty() ? nullptr : pool[worstPosition(pool)];
+}
+
+bool SelFitnessProportionalOp::initialize(const StateP& state) {
+  this->state = state.get();
+  selectionPressure = 2.0;
+  return true;
+}
+
+IndividualP SelFitnessProportionalOp::select(const std::vector<IndividualP>& pool) {
+  if (pool.empty()) {
+    return nullptr;
+  }
+  buildWheel(pool);
+  return pool[spin()];
+}
+
+bool SelFitnessProportionalOp::setSelectionPressure(double pressure) {
+  if (!(pressure > 1.0)) {
+    return false;
+  }
+  selectionPressure = pressure;
+  return true;
+}
+
+std::vector<IndividualP> SelFitnessProportionalOp::selectSeveral(const std::vector<IndividualP>& pool,
+                                                                 std::uint32_t count) {
+  std::vector<IndividualP> chosen;
+  if (pool.empty()) {
+    return chosen;
+  }
+  buildWheel(pool);
+  chosen.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    chosen.push_back(pool[spin()]);
+  }
+  return chosen;
+}
+
+// Weights run linearly by value from 1 for the worst to selectionPressure for the best; best and
+// worst are found through outranks, so a minimised fitness gets its largest weight at its smallest value.
+void SelFitnessProportionalOp::buildWheel(const std::vector<IndividualP>& pool) {
+  const double best = pool[bestPosition(pool)]->fitness->value;
+  const double worst = pool[worstPosition(pool)]->fitness->value;
+  allEqual_ = best - worst == 0.0;
+  cumulative_.clear();
+  double total = 0.0;
+  for (const IndividualP& individual : pool) {
+    total += (individual->fitness->value - worst) * (selectionPressure - 1.0) / (best - worst) + 1.0;
+    cumulative_.push_back(total);
+  }
+}
+
+std::size_t SelFitnessProportionalOp::spin() const {
+  // The source is asked for at every spin, so a source installed meanwhile is used at once.
+  const double r = state->randomizer()->drawUnit() * cumulative_.back();
+  // Equal values leave the weights undefined; the draw is still made, and position 0 is chosen.
+  if (allEqual_) {
+    return 0;
+  }
+  std::size_t k = 0;
+  // The bound keeps odd values (infinite, not a number) from running the scan off the end.
+  while (k + 1 < cumulative_.size() && r > cumulative_[k]) {
+    ++k;
+  }
+  return k;
+}
+
+}  // namespace vendil

@@ -1,0 +1,27 @@
+#pragma once
+// Reports the largest, smallest and mean fitness of the population and its standard deviation.
+#include <vector>
+
+#include <vendil/framework/Operator.h>
+
+namespace vendil {
+
+class StatCalc : public Operator {
+ public:
+  bool operate(const StateP& state) override;
+
+  const std::vector<double>& values() const { return values_; }
+  const std::vector<double>& meanHistory() const { return meanHistory_; }
+  const std::vector<double>& deviationHistory() const { return deviationHistory_; }
+  const std::vector<double>& maxHistory() const { return maxHistory_; }
+  const std::vector<double>& minHistory() const { return minHistory_; }
+
+ private:
+  std::vector<double> values_;
+  std::vector<double> meanHistory_;
+  std::vector<double> deviationHistory_;
+  std::vector<double> maxHistory_;
+  std::vector<double> minHistory_;
+};
+
+}  // namespace vendil

@@ -1,0 +1,57 @@
+#include <vendil/variation/Mutation.h>
+
+#include <memory>
+
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/genotypes/Genotype.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
+
+namespace vendil {
+
+void Mutation::declareParameters(const StateP& state) {
+  state->registry()->declare("mutation.indprob", std::make_shared<double>(0.3), ParamDouble);
+  state->registry()->declare("mutation.geneprob", std::make_shared<double>(0.01), ParamDouble);
+}
+
+bool Mutation::initialize(const StateP& state) {
+  this->state = state.get();
+  for (const std::vector<MutationOpP>& list : operators) {
+    for (const MutationOpP& op : list) {
+      op->state = state.get();
+    }
+  }
+  const Registry& registry = *state->registry();
+  indProbability = registry.get<double>("mutation.indprob");
+  // Only a value given in the configuration counts; the declared default never reaches the field.
+  geneProbability = registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
+  return true;
+}
+
+std::uint32_t Mutation::mutate(const std::vector<IndividualP>& pool) {
+  std::uint32_t count = 0;
+  // Each decision draws right before its own mutation, so the operator's draws for one individual
+  // fall between that individual's draw and the next one's.
+  for (const IndividualP& individual : pool) {
+    if (state->randomizer()->drawUnit() <= indProbability) {
+      ++count;
+      mutate(individual);
+    }
+  }
+  return count;
+}
+
+bool Mutation::mutate(const IndividualP& individual) {
+  if (operators.empty() || operators[0].empty()) {
+    return false;  // no genotype's operators have been handed over yet
+  }
+  if (individual->fitness) {
+    individual->fitness->invalidate();
+  }
+  operators[0][0]->mutate((*individual)[0]);
+  return true;
+}
+
+}  // namespace vendil

@@ -1,0 +1,171 @@
+#pragma once
+// Private to the XML support: the element record behind XmlElement, the process-wide options with the
+// encoding tables, and the raw-section table. Nothing outside xml/ includes this header.
+#include <cstddef>
+#include <cstdint>
+
+#include <vendil/xml/xmlparser.h>
+
+namespace vendil {
+namespace detail {
+
+struct XmlOptions {
+  int encoding = 1;
+  bool detectUtf16 = true;
+  bool trimWhitespace = true;
+  bool joinTextsAcrossComments = true;
+};
+
+// The options in force for the whole process.
+XmlOptions& xmlOptions();
+// For the first byte of a character, its length in bytes under the encoding code (1..6); byte 0 has 0.
+const unsigned char* characterLengths(int encoding);
+// The table of the encoding in force.
+const unsigned char* currentCharacterLengths();
+
+// The length of the character at p, cut short where a zero byte would fall inside it, so that stepping
+// over a broken multi-byte character never passes the end of a zero-terminated text.
+inline size_t characterLength(const unsigned char* lengths, const char* p) {
+  size_t length = lengths[static_cast<unsigned char>(*p)];
+  for (size_t k = 1; k < length; ++k) {
+    if (p[k] == '\0') return k;
+  }
+  return length;
+}
+
+// The same, bounded by the end of a text whose length is known.
+inline size_t characterLength(const unsigned char* lengths, const char* p, const char* end) {
+  size_t length = lengths[static_cast<unsigned char>(*p)];
+  if (length == 0) length = 1;  // an embedded zero byte of a counted text is copied like any byte
+  size_t left = static_cast<size_t>(end - p);
+  return length < left ? length : left;
+}
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Equality of names without regard to (ASCII) case; a null name equals nothing.
+bool sameName(const char* a, const char* b);
+bool sameName(const char* a, const char* b, size_t bLength);
+
+struct RawSectionKind {
+  const char* openTag;
+  const char* closeTag;
+};
+// Matched in this order; opening tags with case.
+constexpr int rawSectionKindCount = 4;
+extern const RawSectionKind rawSectionKinds[rawSectionKindCount];
+// The closing tag of a document-type declaration that has an internal subset.
+extern const char* const doctypeSubsetCloseTag;
+
+struct XmlAttribute {
+  char* name;
+  char* value;  // null for an attribute written without "="
+};
+
+struct XmlRawSection {
+  char* value;
+  const char* openTag;  // not owned
+  const char* closeTag;
+};
+
+// The reader carves records and their blocks out of large chunks, each freed with the last thing in
+// it: parsing a document then costs a few allocations instead of several per element. Chunks are
+// aligned to their size, so that a part finds its chunk from its own address.
+struct XmlChunk {
+  static constexpr size_t size = 64 * 1024;
+  size_t liveParts;
+
+  static XmlChunk* of(const void* part) {
+    return reinterpret_cast<XmlChunk*>(reinterpret_cast<uintptr_t>(part) & ~(uintptr_t{size} - 1));
+  }
+  static XmlChunk* allocate();
+  // Frees a part that lies in a chunk, or an allocation of its own.
+  static void freePart(void* part, bool inChunk);
+};
+
+enum ContentKind : int { ChildContent = 0, TextContent = 2, RawContent = 3 };
+
+// The arrays of an element that was built or changed through the interface, with their capacities.
+struct XmlArrays {
+  XmlRecord** children;  // each holds one reference
+  char** texts;
+  XmlRawSection* raws;
+  XmlAttribute* attributes;
+  int* order;  // index * 4 + ContentKind, one per child, text and raw section
+  int childCapacity;
+  int textCapacity;
+  int rawCapacity;
+  int attributeCapacity;
+  int orderCapacity;
+};
+
+// One element, allocated together with its name. The reader packs the arrays and texts it builds into
+// one block, the arrays one after the other at their exact sizes, so that their places follow from
+// the counts. The first change through the interface gives the record arrays of its own (which may
+// still point into the block); parts added later are allocations of their own, so freeing a part
+// means freeing it only when it lies outside the block.
+struct XmlRecord {
+  char* name;
+  int childCount;
+  int textCount;
+  int rawCount;
+  int attributeCount;
+  int refCount;
+  bool isDeclaration;
+  bool recordInChunk;
+  bool blockInChunk;
+  XmlRecord* parent;  // also leads back up while a tree is being freed
+  char* block;  // null for an element built through the interface
+  const char* blockEnd;
+  XmlArrays* arrays;  // null while the arrays are the ones packed in the block
+
+  int contentCount() const { return childCount + textCount + rawCount; }
+  XmlRecord** children() const {
+    return arrays != nullptr ? arrays->children : reinterpret_cast<XmlRecord**>(block);
+  }
+  char** texts() const {
+    return arrays != nullptr ? arrays->texts : reinterpret_cast<char**>(block) + childCount;
+  }
+  XmlRawSection* raws() const {
+    return arrays != nullptr ? arrays->raws : reinterpret_cast<XmlRawSection*>(texts() + textCount);
+  }
+  XmlAttribute* attributes() const {
+    return arrays != nullptr ? arrays->attributes : reinterpret_cast<XmlAttribute*>(raws() + rawCount);
+  }
+  int* order() const { return arrays != nullptr ? arrays->order : reinterpret_cast<int*>(attributes() + attributeCount); }
+  // The size of the arrays packed at the start of a block.
+  static size_t packedSize(size_t children, size_t texts, size_t raws, size_t attributes) {
+    return children * sizeof(XmlRecord*) + texts * sizeof(char*) + raws * sizeof(XmlRawSection) +
+           attributes * sizeof(XmlAttribute) + (children + texts + raws) * sizeof(int);
+  }
+
+  bool insideBlock(const void* p) const {
+    return static_cast<const void*>(block) <= p && p < static_cast<const void*>(blockEnd);
+  }
+  void release(void* p) const;
+  char* copyText(const char* text) const;
+  // Gives the record arrays of its own before anything changes them.
+  XmlArrays& ownArrays();
+
+  // A record in memory with room for it and its name (allocated alone, or inside a chunk).
+  static XmlRecord* createAt(void* memory, bool inChunk, const char* name, size_t nameLength, bool isDeclaration);
+  static XmlRecord* create(const char* name, bool isDeclaration);
+  static void addReference(XmlRecord* record) { ++record->refCount; }
+  // Frees the record when this was the last reference, and in turn every child left without one.
+  static void dropReference(XmlRecord* record);
+  void destroy();
+
+  // Makes room in the content order for an item of the kind at the position; returns its index in the
+  // array of its kind, where the caller then stores it (arrays already have room for one more).
+  int placeInOrder(ContentKind kind, int position);
+  void reserveOneMore(ContentKind kind);
+  void insertChild(XmlRecord* child, int position);
+  void removeChild(XmlRecord* child);
+  bool isSelfOrAncestorOf(const XmlRecord* record) const;
+
+  static XmlElement handle(XmlRecord* record) { return XmlElement(record); }
+  static XmlRecord* of(const XmlElement& element) { return element.record_; }
+};
+
+}  // namespace detail
+}  // namespace vendil
