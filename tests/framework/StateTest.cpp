@@ -5,11 +5,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
+#include <vendil/population/StatCalc.h>
 #include "tests/framework/Fixtures.h"
 #include <vendil/xml/xmlparser.h>
 
@@ -182,6 +184,42 @@ TEST(StateRun, ASecondRunStartsCountingAgain) {
   Host host(4, 2);
   ASSERT_TRUE(host.initialize());
   ASSERT_TRUE(host.state->run());
+  ASSERT_TRUE(host.state->run());
+  EXPECT_EQ(host.state->generation(), 2u);
+}
+
+TEST(StateRun, ObserversSeeEveryGenerationWithTheDemesFigures) {
+  Host host(4, 3);
+  std::vector<GenerationReport> reports;
+  host.state->addGenerationObserver([&](const GenerationReport& report) { reports.push_back(report); });
+  ASSERT_TRUE(host.initialize());
+  ASSERT_TRUE(host.state->run());
+
+  ASSERT_EQ(reports.size(), 4u);
+  for (std::uint32_t k = 0; k < reports.size(); ++k) {
+    EXPECT_EQ(reports[k].generation, k);
+    ASSERT_EQ(reports[k].demes.size(), 1u);
+  }
+  // The initial population, then one child per tournament, as many tournaments as members.
+  EXPECT_EQ(reports[0].evaluations, 4u);
+  EXPECT_EQ(reports[1].evaluations, 8u);
+  EXPECT_EQ(host.state->evaluations(), 16u);
+  // The last report describes the population that the end-of-run statistics describe.
+  host.state->statistics()->operate(host.state);
+  const DemeStatistics& last = reports.back().demes[0];
+  EXPECT_EQ(last.size, 4u);
+  EXPECT_EQ(last.best, host.state->statistics()->maxHistory().back());
+  EXPECT_EQ(last.worst, host.state->statistics()->minHistory().back());
+  EXPECT_EQ(last.mean, host.state->statistics()->meanHistory().back());
+  EXPECT_EQ(last.deviation, host.state->statistics()->deviationHistory().back());
+}
+
+TEST(StateRun, AnObserverCanEndTheRun) {
+  Host host(4, 100);
+  host.state->addGenerationObserver([&](const GenerationReport& report) {
+    if (report.generation == 2) host.state->requestStop();
+  });
+  ASSERT_TRUE(host.initialize());
   ASSERT_TRUE(host.state->run());
   EXPECT_EQ(host.state->generation(), 2u);
 }

@@ -37,6 +37,7 @@ void Algorithm::spareHook() {}
 
 void Algorithm::evaluate(const IndividualP& individual) {
   individual->fitness = evaluator->evaluate(individual);
+  ++evaluations;
 }
 
 void Algorithm::traceDeme(std::ostream* trace, const Deme& deme) {

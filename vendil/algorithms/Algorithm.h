@@ -1,5 +1,6 @@
 #pragma once
 // The interface through which the context declares, prepares and drives an algorithm.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class Algorithm {
   virtual void declareParameters(const StateP& state);
   virtual void spareHook();
 
-  // Stores a new fitness from the evaluator in the individual.
+  // Stores a new fitness from the evaluator in the individual, and counts it.
   void evaluate(const IndividualP& individual);
 
   std::string name;
@@ -29,6 +30,8 @@ class Algorithm {
   CrossoverP crossover;
   MutationP mutation;
   EvaluateOpP evaluator;
+  // Evaluations made through evaluate; the context sets it to 0 when a run begins.
+  std::uint64_t evaluations = 0;
 
  protected:
   // Writes "deme[k]: value" for every position of the deme; nothing when the trace is off.

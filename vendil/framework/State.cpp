@@ -194,7 +194,9 @@ bool State::run() {
   self_ = sharedSelf();
   stop_ = false;
   generation_ = 0;
+  algorithm_->evaluations = 0;
   evaluatePopulation();
+  notifyObservers();
   // The stop flag is tested before each generation, so at least one always runs.
   while (!stop_) {
     algorithm_->advancePopulation(self_);
@@ -206,6 +208,7 @@ bool State::run() {
     if (milestonesOn_ && milestoneInterval_ > 0 && generation_ % milestoneInterval_ == 0) {
       writeMilestone();
     }
+    notifyObservers();
   }
   reportBestOfRun();
   statistics_->operate(self_);
@@ -221,6 +224,27 @@ void State::evaluatePopulation() {
     for (const IndividualP& individual : *deme) {
       algorithm_->evaluate(individual);
     }
+  }
+}
+
+std::uint64_t State::evaluations() const { return algorithm_ ? algorithm_->evaluations : 0; }
+
+void State::addGenerationObserver(GenerationObserver observer) {
+  observers_.push_back(std::move(observer));
+}
+
+void State::notifyObservers() {
+  if (observers_.empty()) {
+    return;
+  }
+  GenerationReport report;
+  report.generation = generation_;
+  report.evaluations = evaluations();
+  for (const DemeP& deme : *population_) {
+    report.demes.push_back(StatCalc::describe(*deme));
+  }
+  for (const GenerationObserver& observer : observers_) {
+    observer(report);
   }
 }
 

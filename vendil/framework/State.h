@@ -1,6 +1,7 @@
 #pragma once
 // The evolution context: owns every component of a run, prepares them in a fixed order,
 // runs the generation loop and reports the best individual.
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <vendil/framework/Forward.h>
+#include <vendil/framework/GenerationReport.h>
 
 namespace vendil {
 
@@ -45,7 +47,14 @@ class State : public std::enable_shared_from_this<State> {
   const StatCalcP& statistics() const { return statistics_; }
   const std::vector<GenotypeP>& genotypes() const { return genotypes_; }
   std::uint32_t generation() const { return generation_; }
+  // Evaluations made since the current (or last) run began.
+  std::uint64_t evaluations() const;
+  // Ends the run after the current generation; safe to call from any thread.
   void requestStop() { stop_ = true; }
+
+  // Observers are called after the initial evaluation and after every generation, with each
+  // deme's figures. The figures are computed only when at least one observer is registered.
+  void addGenerationObserver(GenerationObserver observer);
 
   // Configuration file reading (called from initialize).
   bool readConfiguration(const std::string& path);
@@ -64,6 +73,7 @@ class State : public std::enable_shared_from_this<State> {
   void writeMilestone();
   void evaluatePopulation();
   void reportBestOfRun();
+  void notifyObservers();
   // The context holds its own reference only while initialize or run is at work, so that it dies
   // with its host's last pointer. The release may destroy the context: nothing may touch a member
   // after it.
@@ -82,7 +92,7 @@ class State : public std::enable_shared_from_this<State> {
   bool genotypeDefined_ = false;
   std::string milestoneFileName_;
   std::uint32_t milestoneInterval_ = 0;
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
   std::uint32_t generation_ = 0;
   StateP self_;
   PopulationP population_;
@@ -94,6 +104,7 @@ class State : public std::enable_shared_from_this<State> {
   StatCalcP statistics_;
   std::vector<GenotypeP> genotypes_;
   std::ostream* trace_ = nullptr;
+  std::vector<GenerationObserver> observers_;
 };
 
 }  // namespace vendil

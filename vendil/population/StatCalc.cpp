@@ -20,6 +20,33 @@ void report(std::ostream* trace, const char* label, double figure) {
   }
 }
 
+struct Spread {
+  double largest;
+  double smallest;
+  double mean;
+  double deviation;
+};
+
+// The figures of a list that holds at least one value.
+Spread spreadOf(const std::vector<double>& values) {
+  Spread spread{values[0], values[0], 0.0, 0.0};
+  double sum = 0.0;
+  for (double value : values) {
+    if (value > spread.largest) spread.largest = value;
+    if (value < spread.smallest) spread.smallest = value;
+    sum += value;
+  }
+  const double count = static_cast<double>(values.size());
+  spread.mean = sum / count;
+  double squares = 0.0;
+  for (double value : values) {
+    squares += (value - spread.mean) * (value - spread.mean);
+  }
+  // The sample deviation: a single value divides 0 by 0 and gives not-a-number.
+  spread.deviation = std::sqrt(squares / (count - 1.0));
+  return spread;
+}
+
 }  // namespace
 
 // Every operate describes the population as it is now: each individual counts once, whatever the
@@ -36,32 +63,40 @@ bool StatCalc::operate(const StateP& state) {
     return true;
   }
 
-  double largest = values_[0];
-  double smallest = values_[0];
-  double sum = 0.0;
-  for (double value : values_) {
-    if (value > largest) largest = value;
-    if (value < smallest) smallest = value;
-    sum += value;
-  }
-  const double count = static_cast<double>(values_.size());
-  const double mean = sum / count;
-  double squares = 0.0;
-  for (double value : values_) {
-    squares += (value - mean) * (value - mean);
-  }
-  // The sample deviation: a single value divides 0 by 0 and gives not-a-number.
-  const double deviation = std::sqrt(squares / (count - 1.0));
-
-  maxHistory_.push_back(largest);
-  minHistory_.push_back(smallest);
-  meanHistory_.push_back(mean);
-  deviationHistory_.push_back(deviation);
-  report(state->trace(), "Maksimalna vrijednost fitness funkcije: ", largest);
-  report(state->trace(), "Minimalna vrijednost fitness funkcije: ", smallest);
-  report(state->trace(), "Srednja vrijednost: ", mean);
-  report(state->trace(), "Iznos standardne devijacije: ", deviation);
+  const Spread spread = spreadOf(values_);
+  maxHistory_.push_back(spread.largest);
+  minHistory_.push_back(spread.smallest);
+  meanHistory_.push_back(spread.mean);
+  deviationHistory_.push_back(spread.deviation);
+  report(state->trace(), "Maksimalna vrijednost fitness funkcije: ", spread.largest);
+  report(state->trace(), "Minimalna vrijednost fitness funkcije: ", spread.smallest);
+  report(state->trace(), "Srednja vrijednost: ", spread.mean);
+  report(state->trace(), "Iznos standardne devijacije: ", spread.deviation);
   return true;
+}
+
+DemeStatistics StatCalc::describe(const Deme& deme) {
+  DemeStatistics figures;
+  figures.size = deme.size();
+  if (deme.size() == 0) {
+    return figures;
+  }
+  std::vector<double> values;
+  values.reserve(deme.size());
+  const FitnessP* best = &deme[0]->fitness;
+  const FitnessP* worst = best;
+  for (const IndividualP& individual : deme) {
+    const FitnessP& fitness = individual->fitness;
+    values.push_back(fitness->value);
+    if (fitness->outranks(*best)) best = &fitness;
+    if ((*worst)->outranks(fitness)) worst = &fitness;
+  }
+  const Spread spread = spreadOf(values);
+  figures.best = (*best)->value;
+  figures.worst = (*worst)->value;
+  figures.mean = spread.mean;
+  figures.deviation = spread.deviation;
+  return figures;
 }
 
 }  // namespace vendil

@@ -2,6 +2,7 @@
 // Reports the largest, smallest and mean fitness of the population and its standard deviation.
 #include <vector>
 
+#include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/Operator.h>
 
 namespace vendil {
@@ -9,6 +10,10 @@ namespace vendil {
 class StatCalc : public Operator {
  public:
   bool operate(const StateP& state) override;
+
+  // The figures of one deme, for the context's per-generation observers; a deme without members
+  // gives zeros.
+  static DemeStatistics describe(const Deme& deme);
 
   const std::vector<double>& values() const { return values_; }
   const std::vector<double>& meanHistory() const { return meanHistory_; }

@@ -1,0 +1,33 @@
+#pragma once
+// What the context tells its observers after each generation: where the run stands and how every
+// deme's fitness is spread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vendil {
+
+// The fitness values of one deme. Best and worst follow the fitness kind's direction; the deviation
+// is the sample deviation, as the end-of-run statistics compute it (not-a-number for one member).
+struct DemeStatistics {
+  std::size_t size = 0;
+  double best = 0.0;
+  double worst = 0.0;
+  double mean = 0.0;
+  double deviation = 0.0;
+};
+
+struct GenerationReport {
+  // 0 for the evaluated initial population, then 1, 2, ... after each generation.
+  std::uint32_t generation = 0;
+  // Evaluations made since the run began, the initial population's included.
+  std::uint64_t evaluations = 0;
+  // One entry per deme, in the population's order.
+  std::vector<DemeStatistics> demes;
+};
+
+// Called on the thread that runs the evolution; it may call State::requestStop.
+using GenerationObserver = std::function<void(const GenerationReport&)>;
+
+}  // namespace vendil
