@@ -1,10 +1,33 @@
 #pragma once
-// A whole run of the framework from a configuration file, scored by a built-in problem.
+// A whole run of the framework from a configuration file, scored by a built-in problem: the logic
+// of the vendil program.
+#include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vendil {
 
-// Runs the evolution that the configuration file describes. True when it initialised and ran.
-bool runConfiguration(const std::string& program, const std::string& configPath);
+// The command line as typed; the checks are runConfiguration's.
+struct RunOptions {
+  std::string configPath;
+  std::vector<std::string> settings;  // --set KEY=VALUE, in order
+  std::optional<std::string> seed;    // --seed S, applied after every --set
+  bool quiet = false;                 // no trace; the best of run and the statistics still print
+  std::string outDir;                 // where the run's files go; empty for the working directory
+};
+
+// Exit codes of the runner.
+constexpr int exitSuccess = 0;
+constexpr int exitRunFailed = 1;
+constexpr int exitBadUsage = 2;
+
+// Runs the evolution the configuration file describes, its trace and report on out. A refused
+// option gives one line on errors and exitBadUsage; a configuration or run that fails, exitRunFailed.
+int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors);
+
+// Where the run writes a file of this name: inside the output folder when one is given, unless the
+// name is absolute.
+std::string outputPath(const RunOptions& options, const std::string& name);
 
 }  // namespace vendil

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   tavrel::ComposeOptions options;
   CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.",
                "tavrel-compose"};
+  app.set_version_flag("--version", "tavrel-compose " TAVREL_VERSION);
   // Values are taken as text and checked by the library, which names the option in its message.
   app.add_option("--population", options.population, "Population size")->type_name("N")->capture_default_str();
   app.add_option("--generations", options.generations, "Number of generations")->type_name("N")->capture_default_str();

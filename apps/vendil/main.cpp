@@ -1,18 +1,32 @@
 // vendil: runs an evolution described by an XML configuration file.
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "programs/ConfiguredRun.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"
-               "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression)."};
-  std::string config;
-  app.add_option("CONFIG.xml", config, "Configuration file")->required();
+               "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression).",
+               "vendil"};
+  app.set_version_flag("--version", "vendil " TAVREL_VERSION);
+  vendil::RunOptions options;
+  std::string seed;
+  app.add_option("CONFIG.xml", options.configPath, "Configuration file")->required();
+  // One value per --set, so that the configuration's path may follow it.
+  app.add_option("--set", options.settings, "Assign a configuration key after the file is read")
+      ->type_name("KEY=VALUE")->allow_extra_args(false);
+  app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
+  app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
+  app.add_option("--out-dir", options.outDir, "Folder for the milestone and statistics files (created)")
+      ->type_name("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
-    return code == 0 ? 0 : 2;
+    return code == 0 ? vendil::exitSuccess : vendil::exitBadUsage;
   }
-  return vendil::runConfiguration(argv[0], config) ? 0 : 1;
+  if (app.count("--seed") != 0) {
+    options.seed = seed;
+  }
+  return vendil::runConfiguration(options, std::cout, std::cerr);
 }

@@ -23,6 +23,8 @@ struct GenerationReport {
   std::uint32_t generation = 0;
   // Evaluations made since the run began, the initial population's included.
   std::uint64_t evaluations = 0;
+  // Wall-clock seconds since the run began.
+  double seconds = 0.0;
   // One entry per deme, in the population's order.
   std::vector<DemeStatistics> demes;
 };

@@ -96,6 +96,18 @@ std::shared_ptr<void> convertValue(std::int32_t type, const char* text) {
 
 }  // namespace
 
+const char* typeName(std::int32_t type) {
+  switch (type) {
+    case ParamInt: return "signed 32-bit integer";
+    case ParamUnsigned: return "unsigned 32-bit integer";
+    case ParamText: return "text";
+    case ParamFloat: return "32-bit real number";
+    case ParamDouble: return "64-bit real number";
+    case ParamChar: return "character";
+    default: return "unknown";
+  }
+}
+
 std::string indexedKey(const std::string& key, std::uint32_t index) {
   return index == 0 ? key : key + std::to_string(index);
 }
@@ -134,6 +146,24 @@ bool Registry::isAssigned(const std::string& key, std::uint32_t index) const {
   return entry != entries_.end() && entry->second->assigned;
 }
 
+bool Registry::assignText(const std::string& key, const char* text) {
+  std::shared_ptr<void> converted = convertValue(typeOf(key), text);
+  if (!converted) {
+    return false;
+  }
+  assign(key, std::move(converted));
+  return true;
+}
+
+std::vector<std::string> Registry::keys() const {
+  std::vector<std::string> list;
+  list.reserve(entries_.size());
+  for (const auto& entry : entries_) {
+    list.push_back(entry.first);
+  }
+  return list;
+}
+
 bool Registry::readSection(const XmlElement& element, const std::string& prefix,
                            std::uint32_t index) {
   const int count = element.childCount("Entry");
@@ -157,13 +187,11 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
       std::cerr << "Kljuc " << stored << " nije registriran." << std::endl;
       continue;
     }
-    std::shared_ptr<void> converted = convertValue(typeOf(stored), text);
-    if (!converted) {
+    if (!assignText(stored, text)) {
       std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text
                 << std::endl;
       return false;
     }
-    assign(stored, std::move(converted));
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vendil {
 
@@ -39,8 +40,13 @@ class Registry {
   std::int32_t typeOf(const std::string& key) const;
   bool isDeclared(const std::string& key) const;
   bool isAssigned(const std::string& key, std::uint32_t index = 0) const;
+  // Converts the text by the declared key's type, as an Entry's text is converted, and assigns the
+  // value; false, with nothing changed, when the key is not declared or the text is no such value.
+  bool assignText(const std::string& key, const char* text);
   // Assigns the values of the Entry children of a configuration element.
   bool readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index);
+  // Every stored key (indexed keys with their suffix), in alphabetical order.
+  std::vector<std::string> keys() const;
 
   // Typed reads of a declared value; the caller must know the key is declared with that type.
   template <typename T>
@@ -51,6 +57,9 @@ class Registry {
  private:
   std::map<std::string, std::shared_ptr<Param>> entries_;
 };
+
+// What a type code holds, for messages and listings ("unsigned 32-bit integer").
+const char* typeName(std::int32_t type);
 
 // The stored form of a key: the key, followed by the index in decimal when the index is not 0.
 std::string indexedKey(const std::string& key, std::uint32_t index);

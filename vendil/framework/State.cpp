@@ -42,7 +42,7 @@ std::string nameOf(const XmlElement& element) {
 
 }  // namespace
 
-State::State() : trace_(&std::cout) {
+State::State() : trace_(&std::cout), report_(&std::cout) {
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
@@ -80,6 +80,9 @@ bool State::prepare(int argc, const char* const* argv) {
   if (!path.empty()) {
     // A failed configuration still lets the later steps run, so that all their messages appear.
     ready = readConfiguration(path);
+  }
+  if (ready && afterConfiguration_ && !afterConfiguration_(*registry_)) {
+    return false;
   }
   reseedFromConfiguration();
   if (!algorithmChosen_) {
@@ -194,6 +197,7 @@ bool State::run() {
   self_ = sharedSelf();
   stop_ = false;
   generation_ = 0;
+  runStart_ = std::chrono::steady_clock::now();
   algorithm_->evaluations = 0;
   evaluatePopulation();
   notifyObservers();
@@ -229,6 +233,10 @@ void State::evaluatePopulation() {
 
 std::uint64_t State::evaluations() const { return algorithm_ ? algorithm_->evaluations : 0; }
 
+double State::elapsedSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+}
+
 void State::addGenerationObserver(GenerationObserver observer) {
   observers_.push_back(std::move(observer));
 }
@@ -240,6 +248,7 @@ void State::notifyObservers() {
   GenerationReport report;
   report.generation = generation_;
   report.evaluations = evaluations();
+  report.seconds = elapsedSeconds();
   for (const DemeP& deme : *population_) {
     report.demes.push_back(StatCalc::describe(*deme));
   }
@@ -249,12 +258,12 @@ void State::notifyObservers() {
 }
 
 void State::reportBestOfRun() {
-  if (trace_ == nullptr) {
+  if (report_ == nullptr) {
     return;
   }
   XmlElement best;
   hallOfFame_->write(best);
-  *trace_ << std::endl << "Best of run: " << std::endl << best.toText(true) << std::endl;
+  *report_ << std::endl << "Best of run: " << std::endl << best.toText(true) << std::endl;
 }
 
 void State::writeMilestone() {

@@ -2,7 +2,9 @@
 // The evolution context: owns every component of a run, prepares them in a fixed order,
 // runs the generation loop and reports the best individual.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -37,8 +39,17 @@ class State : public std::enable_shared_from_this<State> {
 
   // Where the trace, the best-of-run report and the statistics go; null suppresses them.
   // Standard output by default.
-  void useTrace(std::ostream* trace) { trace_ = trace; }
+  void useTrace(std::ostream* trace) { trace_ = report_ = trace; }
+  // Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
+  void useReport(std::ostream* report) { report_ = report; }
   std::ostream* trace() const { return trace_; }
+  std::ostream* report() const { return report_; }
+
+  // A host's step in initialize, once the configuration file is read and before any component reads
+  // a value: where values given beside the file replace the file's. A false result fails initialize
+  // at once, with no further step and no further message.
+  using ConfigurationHook = std::function<bool(Registry& registry)>;
+  void afterConfiguration(ConfigurationHook hook) { afterConfiguration_ = std::move(hook); }
 
   const RandomizerP& randomizer() const { return randomizer_; }
   const RegistryP& registry() const { return registry_; }
@@ -49,6 +60,8 @@ class State : public std::enable_shared_from_this<State> {
   std::uint32_t generation() const { return generation_; }
   // Evaluations made since the current (or last) run began.
   std::uint64_t evaluations() const;
+  // Wall-clock seconds since the current (or last) run began.
+  double elapsedSeconds() const;
   // Ends the run after the current generation; safe to call from any thread.
   void requestStop() { stop_ = true; }
 
@@ -104,6 +117,9 @@ class State : public std::enable_shared_from_this<State> {
   StatCalcP statistics_;
   std::vector<GenotypeP> genotypes_;
   std::ostream* trace_ = nullptr;
+  std::ostream* report_ = nullptr;
+  ConfigurationHook afterConfiguration_;
+  std::chrono::steady_clock::time_point runStart_;
   std::vector<GenerationObserver> observers_;
 };
 

@@ -14,9 +14,9 @@ namespace vendil {
 
 namespace {
 
-void report(std::ostream* trace, const char* label, double figure) {
-  if (trace) {
-    *trace << label << formatNumber(figure) << std::endl;
+void report(std::ostream* stream, const char* label, double figure) {
+  if (stream) {
+    *stream << label << formatNumber(figure) << std::endl;
   }
 }
 
@@ -68,10 +68,10 @@ bool StatCalc::operate(const StateP& state) {
   minHistory_.push_back(spread.smallest);
   meanHistory_.push_back(spread.mean);
   deviationHistory_.push_back(spread.deviation);
-  report(state->trace(), "Maksimalna vrijednost fitness funkcije: ", spread.largest);
-  report(state->trace(), "Minimalna vrijednost fitness funkcije: ", spread.smallest);
-  report(state->trace(), "Srednja vrijednost: ", spread.mean);
-  report(state->trace(), "Iznos standardne devijacije: ", spread.deviation);
+  report(state->report(), "Maksimalna vrijednost fitness funkcije: ", spread.largest);
+  report(state->report(), "Minimalna vrijednost fitness funkcije: ", spread.smallest);
+  report(state->report(), "Srednja vrijednost: ", spread.mean);
+  report(state->report(), "Iznos standardne devijacije: ", spread.deviation);
   return true;
 }
 
