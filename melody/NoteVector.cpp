@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/xml/xmlparser.h>
@@ -64,6 +67,26 @@ void NoteVector::write(vendil::XmlElement& element) const {
   element = vendil::XmlElement::createTopElement("NoteVector");
   element.addAttribute("size", std::to_string(size).c_str());
   element.addText(noteNamesText(notes).c_str());
+}
+
+bool NoteVector::read(const vendil::XmlElement& element) {
+  std::uint64_t count = 0;
+  const std::vector<std::string_view> names = vendil::wordsOf(vendil::textOf(element));
+  if (!vendil::hasName(element, "NoteVector") || !vendil::readCount(element, "size", count) || count != size ||
+      names.size() != size) {
+    return false;
+  }
+  std::vector<std::int8_t> read(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto named = [&](std::int8_t pitch) { return names[i] == noteNames[static_cast<std::size_t>(pitch)]; };
+    const auto found = std::find_if(scalePitches.begin(), scalePitches.end(), named);
+    if (found == scalePitches.end()) {
+      return false;
+    }
+    read[i] = static_cast<std::int8_t>(found - scalePitches.begin());
+  }
+  notes = std::move(read);
+  return true;
 }
 
 bool NoteVectorCrossover::mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2,

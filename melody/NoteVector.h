@@ -31,6 +31,8 @@ class NoteVector : public vendil::Genotype {
   void declareParameters(const vendil::StateP& state) override;
   // A "NoteVector" element with the size and the note names.
   void write(vendil::XmlElement& element) const override;
+  // Reads that element back when it holds this melody's number of notes, each a scale note's name.
+  bool read(const vendil::XmlElement& element) override;
 
   std::vector<std::int8_t> notes;  // note indices 0..13
   std::uint32_t size;              // fixed by the constructor

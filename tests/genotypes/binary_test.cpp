@@ -1,12 +1,16 @@
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GenotypeFixtures.h"
+#include "support/XmlRoundTrip.h"
+#include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -19,6 +23,9 @@ namespace {
 using genotype_test::makeState;
 using genotype_test::Range;
 using genotype_test::script;
+using testsupport::elementOf;
+using testsupport::reparsed;
+using testsupport::writtenBy;
 
 // Seed 15040 makes the first raw draw 16384, the middle of the range.
 constexpr std::uint32_t middleDrawSeed = 15040;
@@ -241,6 +248,94 @@ TEST(BinaryWrite, WritesTheDimensionAndTabLedRealValues) {
   EXPECT_STREQ(element.elementName(), "Binary");
   EXPECT_STREQ(element.attributeValue("size"), "3");
   EXPECT_STREQ(element.textAt(0), "\t3.5\t7.1\t0.333333");
+}
+
+// A genotype of the settings, initialised from the seed, then mutated so that its values are decoded
+// ones (which the shown form rounds: seven significant digits over 0..100 with five places).
+std::shared_ptr<Binary> evolved(const StateP& state, const Settings& settings, std::uint32_t seed) {
+  auto genotype = declared(state, settings);
+  seedGenerator(seed);
+  genotype->initialize(state);
+  auto mutation = genotype->mutationOperators().front();
+  mutation->state = state.get();
+  for (int step = 0; step < 5; ++step) {
+    mutation->mutate(genotype);
+  }
+  return genotype;
+}
+
+// Two genotypes of that coding from different seeds: one to write, one to read into.
+std::pair<std::shared_ptr<Binary>, std::shared_ptr<Binary>> writerAndReader() {
+  auto state = makeState();
+  const Settings fine{0, 100, 5, 3};
+  return {evolved(state, fine, 11), evolved(state, fine, 12)};
+}
+
+TEST(BinaryRead, TheExactElementRestoresBitsCodesAndValues) {
+  const auto [original, target] = writerAndReader();
+  const std::string exact = writtenBy(*original, &Binary::writeExact);
+  ASSERT_TRUE(target->read(reparsed(elementOf(exact))));
+  EXPECT_EQ(target->variables, original->variables);
+  EXPECT_EQ(target->decimalValues, original->decimalValues);
+  EXPECT_EQ(target->realValues, original->realValues);
+  EXPECT_EQ(writtenBy(*target, &Binary::writeExact), exact);
+}
+
+TEST(BinaryRead, TheShownElementGivesItsRoundedValuesCodedAsInitialisationCodes) {
+  const auto [original, target] = writerAndReader();
+  const std::string shown = writtenBy(*original, &Binary::write);
+  ASSERT_TRUE(target->read(reparsed(elementOf(shown))));
+  EXPECT_EQ(writtenBy(*target, &Binary::write), shown);
+  EXPECT_NE(target->realValues, original->realValues) << "the shown form rounds";
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(target->realValues[i], std::stod(formatNumber(original->realValues[i])));
+    const auto code = static_cast<std::int32_t>(target->realValues[i] * (std::pow(2.0, 24) - 1)) / 100;
+    EXPECT_EQ(target->decimalValues[i], code);
+    auto decoded = std::static_pointer_cast<Binary>(target->copy());
+    decoded->decode();
+    EXPECT_EQ(decoded->decimalValues[i], code) << "the bits hold the code";
+  }
+}
+
+TEST(BinaryRead, ALeadingTabAndMinusZeroReadAsTheSameValues) {
+  auto state = makeState();
+  auto plain = declared(state, Settings{-5, 5, 1, 2});
+  plain->initialize(state);
+  auto spelled = std::static_pointer_cast<Binary>(plain->copy());
+  XmlElement withTab = XmlElement::createTopElement("Binary");
+  withTab.addAttribute("size", "2");
+  withTab.addText("\t-0\t2.5");
+  ASSERT_TRUE(spelled->read(withTab));
+  ASSERT_TRUE(plain->read(elementOf("<Binary size=\"2\">0 2.5</Binary>")));
+  EXPECT_EQ(spelled->realValues, (std::vector<double>{0.0, 2.5}));
+  EXPECT_EQ(spelled->decimalValues, (std::vector<std::int32_t>{63, 95}));
+  EXPECT_EQ(spelled->variables, plain->variables);
+  EXPECT_EQ(textOf(spelled->variables[0]), "0111111");
+}
+
+TEST(BinaryRead, RefusesWhatDoesNotFitItsCodingAndKeepsItsValues) {
+  for (const char* text : {
+           "<Binary size=\"3\">1 2 3</Binary>",               // another dimension
+           "<Binary size=\"2\">1 2 3</Binary>",               // more values than the size says
+           "<Binary size=\"2\">1</Binary>",
+           "<Binary size=\"2\">1 10.5</Binary>",              // beyond the upper bound
+           "<Binary size=\"2\">-0.1 1</Binary>",              // below the lower bound
+           "<Binary size=\"2\">1 two</Binary>",
+           "<Binary size=\"2\">1 nan</Binary>",
+           "<Binary size=\"2\" codes=\"1\">1 2</Binary>",    // one code for two values
+           "<Binary size=\"2\" codes=\"1 128\">1 2</Binary>",  // a code beyond seven bits
+           "<Binary size=\"2\" codes=\"1 -1\">1 2</Binary>",
+           "<Tree size=\"2\">1 2</Tree>"}) {
+    auto state = makeState();
+    auto genotype = declared(state, Settings{0, 10, 1, 2});
+    genotype->initialize(state);
+    const auto before = *genotype;
+    EXPECT_FALSE(genotype->read(elementOf(text))) << text;
+    EXPECT_EQ(genotype->variables, before.variables) << text;
+    EXPECT_EQ(genotype->realValues, before.realValues) << text;
+  }
+  Binary uninitialised;
+  EXPECT_FALSE(uninitialised.read(elementOf("<Binary size=\"0\"></Binary>")));
 }
 
 TEST(BinaryCrsOnePoint, DrawsOneCutThenOneSidePerVariableAndDecodes) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GenotypeFixtures.h"
+#include "support/XmlRoundTrip.h"
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -18,6 +19,9 @@ namespace {
 using genotype_test::makeState;
 using genotype_test::Range;
 using genotype_test::script;
+using testsupport::elementOf;
+using testsupport::reparsed;
+using testsupport::writtenBy;
 
 std::shared_ptr<BitString> fromText(const std::string& text) {
   auto genotype = std::make_shared<BitString>(static_cast<std::uint32_t>(text.size()));
@@ -116,6 +120,33 @@ TEST(BitStringWrite, WritesTheSizeAndOneDigitPerBit) {
     EXPECT_STREQ(element.attributeValue("size"), c.size);
     ASSERT_NE(element.textAt(0), nullptr);
     EXPECT_EQ(std::string(element.textAt(0)), c.bits);
+  }
+}
+
+TEST(BitStringRead, ReadsBackWhatWriteWrote) {
+  for (const std::string bits : {"10110", "0", ""}) {
+    const auto original = fromText(bits);
+    const std::string written = writtenBy(*original, &BitString::write);
+    BitString target(static_cast<std::uint32_t>(bits.size()));
+    ASSERT_TRUE(target.read(reparsed(elementOf(written)))) << bits;
+    EXPECT_EQ(textOf(target), bits);
+    EXPECT_EQ(writtenBy(target, &BitString::write), written);
+    EXPECT_EQ(writtenBy(*original, &BitString::writeExact), written);
+  }
+}
+
+TEST(BitStringRead, RefusesWhatItsWriteCannotHaveMadeAndKeepsItsBits) {
+  for (const char* text : {
+           "<BitString size=\"4\">1011</BitString>",    // another size than the genotype's
+           "<BitString size=\"3\">1011</BitString>",    // the text disagrees with the size
+           "<BitString size=\"3\">1x1</BitString>",     // not a bit
+           "<BitString>101</BitString>",                 // no size
+           "<BitString size=\"three\">101</BitString>",
+           "<bitstring size=\"3\">101</bitstring>",     // another name
+           "<Binary size=\"3\">101</Binary>"}) {
+    const auto genotype = fromText("010");
+    EXPECT_FALSE(genotype->read(elementOf(text))) << text;
+    EXPECT_EQ(textOf(*genotype), "010") << text;
   }
 }
 

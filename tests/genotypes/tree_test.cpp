@@ -9,7 +9,9 @@
 
 #include "GenotypeFixtures.h"
 #include "TreeFixtures.h"
+#include "support/XmlRoundTrip.h"
 #include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/tree/PrimitiveSet.h>
@@ -28,6 +30,9 @@ using genotype_test::prefixOf;
 using genotype_test::Range;
 using genotype_test::script;
 using genotype_test::treeOf;
+using testsupport::elementOf;
+using testsupport::reparsed;
+using testsupport::writtenBy;
 
 struct TreeSettings {
   std::string functions;
@@ -284,6 +289,96 @@ TEST(TreeWrite, WritesTheNodeCountAndThePrefixNames) {
     EXPECT_STREQ(element.attributeValue("size"), c.size);
     EXPECT_STREQ(element.textAt(0), c.text);
   }
+}
+
+TEST(TreeRead, BothElementsRestoreAnInitialisedTree) {
+  auto state = makeState();
+  useTree(state, {"+ - * / sin cos", "X Y"});
+  for (std::int32_t seed = 1; seed <= 10; ++seed) {
+    for (const auto writer : {&Tree::write, &Tree::writeExact}) {
+      state->useRandomizer(std::make_shared<SimpleRandomizer>(seed));
+      auto original = freshTree(state);
+      ASSERT_TRUE(original->initialize(state));
+      auto target = freshTree(state);
+      ASSERT_TRUE(target->initialize(state));
+      const std::string written = writtenBy(*original, writer);
+      ASSERT_TRUE(target->read(reparsed(elementOf(written)))) << written;
+      EXPECT_EQ(writtenBy(*target, writer), written);
+      expectConsistentShape(*target);
+      original->bindTerminal("X", 0.7);
+      original->bindTerminal("Y", -1.3);
+      const double value = original->execute();
+      EXPECT_EQ(target->execute(), value) << written;
+    }
+  }
+}
+
+// A set of the functions and terminals, in that order.
+PrimitiveSetP setOf(const std::vector<std::string>& functions, const std::vector<std::string>& terminals) {
+  auto set = handMadeSet();
+  for (const std::string& function : functions) {
+    set->appendFunction(set->knownFunctions.at(function));
+  }
+  for (const std::string& terminal : terminals) {
+    set->appendTerminal(std::make_shared<Terminal>(terminal));
+  }
+  return set;
+}
+
+Tree readerOf(const PrimitiveSetP& set) {
+  Tree reader;
+  reader.primitiveSet = set;
+  reader.maxDepth = 5;
+  reader.minDepth = 2;
+  return reader;
+}
+
+TEST(TreeRead, NamesRunTogetherAreSpelledAsTheOneWholeTreeTheyMake) {
+  // "sinin" starts with the terminal "s" too, which leaves "inin" that no whole tree spells.
+  const auto set = setOf({"sin", "+"}, {"s", "in", "x", "xx"});
+  struct Case {
+    const char* text;
+    const char* spelled;  // the names apart
+  };
+  for (const Case& c : {Case{"sinin", "sin in"}, Case{"+sinxx", "+ sin x x"}, Case{"+inxx", "+ in xx"}}) {
+    Tree reader = readerOf(set);
+    const std::string size = std::to_string(wordsOf(c.spelled).size());
+    ASSERT_TRUE(reader.read(elementOf("<Tree size=\"" + size + "\">" + c.text + "</Tree>"))) << c.text;
+    EXPECT_EQ(writtenBy(reader, &Tree::writeExact), "<Tree size=\"" + size + "\">" + c.spelled + "</Tree>");
+    expectConsistentShape(reader);
+  }
+}
+
+TEST(TreeRead, TheExactElementKeepsNamesApartThatTheShownOneRunsTogether) {
+  const auto set = setOf({"+"}, {"x", "xx"});
+  for (const char* spelled : {"+ x xx", "+ xx x"}) {
+    Tree reader = readerOf(set);
+    ASSERT_TRUE(reader.read(elementOf(std::string("<Tree size=\"3\">") + spelled + "</Tree>")));
+    EXPECT_EQ(writtenBy(reader, &Tree::write), "<Tree size=\"3\">+xxx</Tree>");
+    EXPECT_EQ(writtenBy(reader, &Tree::writeExact), std::string("<Tree size=\"3\">") + spelled + "</Tree>");
+  }
+}
+
+TEST(TreeRead, RefusesWhatIsNoWholeTreeOfItsSetAndKeepsItsNodes) {
+  const auto set = setOf({"+", "sin"}, {"X", "Y"});
+  for (const char* text : {
+           "<Tree size=\"3\">+XZ</Tree>",              // Z is not in the set
+           "<Tree size=\"3\">*XY</Tree>",              // nor is *
+           "<Tree size=\"2\">+X</Tree>",               // an argument short
+           "<Tree size=\"2\">XY</Tree>",               // two trees
+           "<Tree size=\"3\">+ X Y Y</Tree>",
+           "<Tree size=\"4\">+XY</Tree>",              // another node count
+           "<Tree size=\"0\"></Tree>",
+           "<Tree>+XY</Tree>",
+           "<Tree size=\"7\">sinsinsinsinsinsinX</Tree>",  // deeper than 5
+           "<BitString size=\"3\">+XY</BitString>"}) {
+    Tree reader = readerOf(set);
+    ASSERT_TRUE(reader.read(elementOf("<Tree size=\"3\">+YX</Tree>")));
+    EXPECT_FALSE(reader.read(elementOf(text))) << text;
+    EXPECT_EQ(prefixOf(reader), "+YX") << text;
+  }
+  Tree withoutSet;
+  EXPECT_FALSE(withoutSet.read(elementOf("<Tree size=\"1\">X</Tree>")));
 }
 
 TEST(TreeShape, RecomputesSizesAndDepthsFromTheArgumentCounts) {

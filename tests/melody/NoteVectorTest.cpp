@@ -8,6 +8,7 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "support/ScriptedRandomizer.h"
+#include "support/XmlRoundTrip.h"
 #include <vendil/xml/xmlparser.h>
 
 namespace {
@@ -170,6 +171,39 @@ TEST(NoteVectorWrite, ElementHoldsSizeAndNoteNames) {
     EXPECT_STREQ(element.elementName(), "NoteVector");
     EXPECT_EQ(element.attributeValue("size"), std::to_string(c.notes.size()));
     EXPECT_STREQ(element.textAt(0), c.text);
+  }
+}
+
+TEST(NoteVectorRead, ReadsBackWhatWriteWroteForEveryNote) {
+  Notes all(14);
+  for (std::int8_t note = 0; note < 14; ++note) {
+    all[static_cast<std::size_t>(note)] = static_cast<std::int8_t>(13 - note);
+  }
+  for (const Notes& notes : {all, Notes{0}}) {
+    vendil::XmlElement element;
+    melody(notes)->write(element);
+    const std::string written = element.toText(false);
+    auto target = melody(Notes(notes.size(), 3));
+    ASSERT_TRUE(target->read(testsupport::reparsed(element))) << written;
+    EXPECT_EQ(target->notes, notes);
+    vendil::XmlElement again;
+    target->write(again);
+    EXPECT_EQ(again.toText(false), written);
+  }
+}
+
+TEST(NoteVectorRead, RefusesOtherCountsAndNamesOutsideTheScale) {
+  for (const char* text : {
+           "<NoteVector size=\"3\">a1 c1 e1 </NoteVector>",      // another size than the melody's
+           "<NoteVector size=\"4\">a1 c1 e1 </NoteVector>",      // fewer notes than the size says
+           "<NoteVector size=\"4\">a1 c1 e1 a2 h2 </NoteVector>",
+           "<NoteVector size=\"4\">a1 c#1 e1 a2 </NoteVector>",  // a note outside the minor scale
+           "<NoteVector size=\"4\">a1 c1 e1 b1 </NoteVector>",
+           "<NoteVector>a1 c1 e1 a2 </NoteVector>",
+           "<BitString size=\"4\">a1 c1 e1 a2 </BitString>"}) {
+    auto target = melody({1, 1, 1, 1});
+    EXPECT_FALSE(target->read(testsupport::elementOf(text))) << text;
+    EXPECT_EQ(target->notes, (Notes{1, 1, 1, 1})) << text;
   }
 }
 

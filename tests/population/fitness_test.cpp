@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 #include <vendil/population/Fitness.h>
 #include "population/TestDoubles.h"
+#include "support/XmlRoundTrip.h"
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
@@ -101,4 +103,43 @@ TEST(Fitness, WritesNotANumberWithoutFailing) {
   fitnessOf<FitnessMax>(notANumber)->write(element);
   ASSERT_NE(element.attributeValue("value"), nullptr);
   EXPECT_NE(std::string(element.attributeValue("value")).find("nan"), std::string::npos);
+}
+
+TEST(Fitness, ReadsBackItsOwnElementsTheExactOneToTheLastBit) {
+  const double values[] = {0.5, 1.0 / 3.0, -0.0, 1234567.891, -1e-300, 1e300, notANumber};
+  for (const bool minimised : {false, true}) {
+    for (const double value : values) {
+      const FitnessP original = scoreOf(minimised, value);
+      for (const auto writer : {&Fitness::write, &Fitness::writeExact}) {
+        XmlElement element;
+        (original.get()->*writer)(element);
+        const std::string written = element.toText(false);
+        const FitnessP read = readFitness(testsupport::reparsed(element));
+        ASSERT_NE(read, nullptr) << written;
+        EXPECT_EQ(typeid(*read), typeid(*original)) << written;
+        EXPECT_TRUE(read->isValid());
+        XmlElement again;
+        (read.get()->*writer)(again);
+        EXPECT_EQ(again.toText(false), written);
+      }
+      XmlElement exact;
+      original->writeExact(exact);
+      const FitnessP read = readFitness(exact);
+      EXPECT_TRUE(std::isnan(value) ? std::isnan(read->value) : read->value == value) << value;
+      EXPECT_EQ(std::signbit(read->value), std::signbit(value)) << value;
+    }
+  }
+}
+
+TEST(Fitness, ReadRefusesAnotherClassOrAValueThatIsNoNumber) {
+  for (const char* text : {"<FitnessMin value=\"2\"/>", "<FitnessMax value=\"two\"/>", "<FitnessMax value=\"\"/>",
+                           "<FitnessMax value=\"2 \"/>", "<FitnessMax/>", "<Fitness value=\"2\"/>"}) {
+    const FitnessP fitness = fitnessOf<FitnessMax>(7);
+    fitness->invalidate();
+    EXPECT_FALSE(fitness->read(testsupport::elementOf(text))) << text;
+    EXPECT_EQ(fitness->value, 7) << text;
+    EXPECT_FALSE(fitness->isValid()) << text;
+  }
+  EXPECT_EQ(readFitness(testsupport::elementOf("<Individual size=\"0\"/>")), nullptr);
+  EXPECT_EQ(readFitness(XmlElement()), nullptr);
 }

@@ -7,6 +7,9 @@
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
 #include "population/TestDoubles.h"
+#include "support/XmlRoundTrip.h"
+#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/genotypes/bitstring/BitString.h>
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
@@ -164,6 +167,93 @@ TEST(PopulationXml, IndividualHoldsItsFitnessThenItsGenotypes) {
   EXPECT_STREQ(element.childAt(1).elementName(), "Counter");
   EXPECT_STREQ(element.childAt(1).textAt(0), "4");
   EXPECT_STREQ(element.childAt(2).textAt(0), "8");
+}
+
+// An individual of a bit string and a one-variable Binary of the default coding (7 bits over
+// 0..10), with the fitness when one is given.
+IndividualP twoKinds(const std::string& bits, std::int32_t code, FitnessP fitness) {
+  auto individual = std::make_shared<Individual>();
+  auto bitString = std::make_shared<BitString>(static_cast<std::uint32_t>(bits.size()));
+  for (const char c : bits) {
+    bitString->bits.push_back(c == '1');
+  }
+  auto binary = std::make_shared<Binary>();
+  binary->upperBound = 10;
+  binary->precision = 1;
+  binary->bitsPerVariable = 7;
+  binary->dimension = 1;
+  binary->variables.assign(1, std::vector<bool>(7, false));
+  binary->decimalValues.assign(1, 0);
+  binary->realValues.assign(1, 0.0);
+  for (int bit = 6; bit >= 0; --bit, code /= 2) {
+    binary->variables[0][static_cast<std::size_t>(bit)] = code % 2 == 1;
+  }
+  binary->decode();
+  individual->push_back(bitString);
+  individual->push_back(binary);
+  binary->genotypeIndex = 1;
+  individual->fitness = std::move(fitness);
+  return individual;
+}
+
+std::string writtenBy(const Individual& individual, void (Individual::*writer)(XmlElement&) const) {
+  XmlElement element;
+  (individual.*writer)(element);
+  return element.toText(false);
+}
+
+TEST(IndividualRead, ReadsBothElementsIntoACloneOfAnotherIndividual) {
+  for (const auto writer : {&Individual::write, &Individual::writeExact}) {
+    const bool exact = writer == &Individual::writeExact;
+    for (FitnessP fitness : {fitnessOf<FitnessMin>(1.0 / 3.0), FitnessP()}) {
+      const IndividualP original = twoKinds("10110", 100, fitness);
+      const IndividualP target = twoKinds("00000", 3, fitnessOf<FitnessMax>(2))->clone();
+      const GenotypeP replaced = target->front();
+      XmlElement element;
+      (original.get()->*writer)(element);
+      const std::string written = element.toText(false);
+      ASSERT_TRUE(target->read(testsupport::reparsed(element))) << written;
+      EXPECT_EQ(writtenBy(*target, writer), written);
+      EXPECT_EQ(static_cast<BitString&>(*target->front()).bits, static_cast<BitString&>(*original->front()).bits);
+      EXPECT_EQ(target->back()->genotypeIndex, 1u);
+      EXPECT_EQ(static_cast<BitString&>(*replaced).bits, std::vector<bool>(5, false)) << "read makes new genotypes";
+      ASSERT_EQ(target->fitness == nullptr, fitness == nullptr) << written;
+      if (fitness) {
+        EXPECT_NE(dynamic_cast<FitnessMin*>(target->fitness.get()), nullptr);
+      }
+      // The shown form rounds the fitness to six digits and gives the Binary the code of its value.
+      if (exact) {
+        EXPECT_EQ(static_cast<Binary&>(*target->back()).variables,
+                  static_cast<Binary&>(*original->back()).variables);
+        EXPECT_TRUE(!fitness || target->fitness->value == fitness->value);
+      }
+    }
+  }
+}
+
+TEST(IndividualRead, RefusesWhatDoesNotFitAndKeepsFitnessAndGenotypes) {
+  const std::string bitString = "<BitString size=\"5\">10110</BitString>";
+  const std::string binary = "<Binary size=\"1\">7.8</Binary>";
+  const std::string fitness = "<FitnessMax value=\"1\"/>";
+  for (const std::string& inner : {
+           fitness + binary + bitString,              // the genotypes in another order
+           fitness + bitString,                       // a genotype short
+           fitness + bitString + binary + binary,     // one too many
+           fitness + "<BitString size=\"5\">1011</BitString>" + binary,
+           "<FitnessMax value=\"one\"/>" + bitString + binary,
+           fitness + fitness + bitString + binary}) {
+    for (const char* size : {"2", "3"}) {
+      const IndividualP target = twoKinds("00000", 3, fitnessOf<FitnessMax>(2));
+      const Individual before = *target;
+      const std::string text = std::string("<Individual size=\"") + size + "\">" + inner + "</Individual>";
+      EXPECT_FALSE(target->read(testsupport::elementOf(text))) << text;
+      EXPECT_EQ(target->fitness, before.fitness) << text;
+      EXPECT_EQ(static_cast<const std::vector<GenotypeP>&>(*target), before) << text;
+    }
+  }
+  const IndividualP target = twoKinds("00000", 3, fitnessOf<FitnessMax>(2));
+  EXPECT_FALSE(target->read(testsupport::elementOf("<Deme size=\"2\">" + bitString + binary + "</Deme>")));
+  EXPECT_TRUE(target->read(testsupport::elementOf("<Individual size=\"2\">" + bitString + binary + "</Individual>")));
 }
 
 TEST(PopulationXml, PopulationWritesOnlyItsFirstDemeUnderSizeOne) {

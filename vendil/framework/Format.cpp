@@ -1,5 +1,6 @@
 #include <vendil/framework/Format.h>
 
+#include <charconv>
 #include <cstdio>
 
 namespace vendil {
@@ -9,6 +10,25 @@ std::string formatNumber(double value) {
   char buffer[32];
   const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
   return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string formatExact(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool readNumber(std::string_view text, double& value) {
+  // from_chars takes no leading plus sign, which no writer of ours produces; it reads the
+  // locale-independent C notation, so a checkpoint reads the same under any locale.
+  double number = 0.0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, number);
+  if (result.ec != std::errc() || result.ptr != end) {
+    return false;
+  }
+  value = number;
+  return true;
 }
 
 }  // namespace vendil

@@ -10,14 +10,16 @@ namespace vendil {
 
 namespace {
 // One generator per thread, shared by every randomizer and every raw draw on that thread.
-thread_local std::uint32_t generatorState = 1;
+thread_local std::uint32_t generator = 1;
 }  // namespace
 
-void seedGenerator(std::uint32_t seed) { generatorState = seed; }
+void seedGenerator(std::uint32_t seed) { generator = seed; }
+
+std::uint32_t generatorState() { return generator; }
 
 std::int32_t drawRaw() {
-  generatorState = generatorState * 214013u + 2531011u;
-  return static_cast<std::int32_t>((generatorState >> 16) & 32767u);
+  generator = generator * 214013u + 2531011u;
+  return static_cast<std::int32_t>((generator >> 16) & 32767u);
 }
 
 void Randomizer::declareParameters(const StateP&) {}

@@ -29,6 +29,9 @@ class SimpleRandomizer : public Randomizer {
 // 15-bit integers, 0 to 32767. Some genotypes take raw draws from it directly.
 void seedGenerator(std::uint32_t seed);
 std::int32_t drawRaw();
+// The generator's state, which seedGenerator restores: a run saved and resumed draws on as if it
+// had never stopped.
+std::uint32_t generatorState();
 constexpr std::int32_t rawDrawMax = 32767;
 
 }  // namespace vendil

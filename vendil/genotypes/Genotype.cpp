@@ -8,6 +8,10 @@ void Genotype::spareHook() {}
 
 void Genotype::write(XmlElement&) const {}
 
+void Genotype::writeExact(XmlElement& element) const { write(element); }
+
+bool Genotype::read(const XmlElement&) { return false; }
+
 std::int32_t Genotype::spareQuery() { return 0; }
 
 }  // namespace vendil

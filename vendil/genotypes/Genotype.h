@@ -25,6 +25,13 @@ class Genotype {
   virtual void spareHook();
   // Makes the handle refer to a new element named after the kind; the base leaves it unchanged.
   virtual void write(XmlElement& element) const;
+  // The element of write with nothing rounded or left out, so that read restores this genotype
+  // exactly (checkpoints and migrants travel in it); the base writes what write writes.
+  virtual void writeExact(XmlElement& element) const;
+  // Restores the contents from an element that write or writeExact made for this kind, within this
+  // genotype's own parameters (size, bounds, primitive set), which stay as they are. False, with
+  // nothing changed, for any other element; the base reads nothing and returns false.
+  virtual bool read(const XmlElement& element);
   virtual std::int32_t spareQuery();
 
   std::string name;

@@ -14,6 +14,11 @@ class Fitness {
   // An independent object of the same class with the same valid flag and value.
   virtual FitnessP copy() const = 0;
   virtual void write(XmlElement& element) const;
+  // The element of write with the value in full, so that read restores it exactly.
+  virtual void writeExact(XmlElement& element) const;
+  // Restores the value from an element that write or writeExact made for this class and marks it
+  // valid; false, with nothing changed, for any other element. The base reads nothing.
+  virtual bool read(const XmlElement& element);
 
   bool isValid() const { return valid; }
   void invalidate() { valid = false; }
@@ -28,6 +33,8 @@ class FitnessMax : public Fitness {
   bool outranks(const FitnessP& other) const override;
   FitnessP copy() const override;
   void write(XmlElement& element) const override;
+  void writeExact(XmlElement& element) const override;
+  bool read(const XmlElement& element) override;
 };
 
 // Smaller values are better.
@@ -36,6 +43,12 @@ class FitnessMin : public Fitness {
   bool outranks(const FitnessP& other) const override;
   FitnessP copy() const override;
   void write(XmlElement& element) const override;
+  void writeExact(XmlElement& element) const override;
+  bool read(const XmlElement& element) override;
 };
+
+// A new fitness of the class whose write made the element ("FitnessMax" or "FitnessMin"), read
+// from it; empty for any other element.
+FitnessP readFitness(const XmlElement& element);
 
 }  // namespace vendil

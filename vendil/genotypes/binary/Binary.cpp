@@ -1,14 +1,18 @@
 #include <vendil/genotypes/binary/Binary.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/bitstring/BitString.h>
@@ -115,12 +119,20 @@ void Binary::drawVariable(std::size_t i, std::ostream* trace) {
       static_cast<std::int32_t>(r / 32768.0 * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;
-  std::int32_t code = static_cast<std::int32_t>((real - lowerBound) * maxCode()) / (upperBound - lowerBound);
+  const std::int32_t code = codeOf(real);
   decimalValues[i] = code;
   if (trace != nullptr) {
     *trace << "Realna vrijednost: " << formatNumber(real) << std::endl;
     *trace << "Dekadska vrijednost: " << code << std::endl;
   }
+  encode(i, code);
+}
+
+std::int32_t Binary::codeOf(double real) const {
+  return static_cast<std::int32_t>((real - lowerBound) * maxCode()) / (upperBound - lowerBound);
+}
+
+void Binary::encode(std::size_t i, std::int32_t code) {
   std::vector<bool>& bits = variables[i];
   bits.assign(static_cast<std::size_t>(bitsPerVariable), false);
   for (auto c = bits.size(); c-- > 0;) {
@@ -143,15 +155,64 @@ void Binary::declareParameters(const StateP& state) {
   registry.declare(name + ".dimension", std::make_shared<std::int32_t>(1), ParamInt, genotypeIndex);
 }
 
-void Binary::write(XmlElement& element) const {
+void Binary::write(XmlElement& element) const { writeValues(element, formatNumber); }
+
+void Binary::writeExact(XmlElement& element) const {
+  writeValues(element, formatExact);
+  std::string codes;
+  for (const std::int32_t code : decimalValues) {
+    codes += codes.empty() ? "" : " ";
+    codes += std::to_string(code);
+  }
+  element.addAttribute("codes", codes.c_str());
+}
+
+void Binary::writeValues(XmlElement& element, std::string (*format)(double)) const {
   element = XmlElement::createTopElement("Binary");
   element.addAttribute("size", std::to_string(dimension).c_str());
   std::string text;
   for (const double real : realValues) {
     text += '\t';
-    text += formatNumber(real);
+    text += format(real);
   }
   element.addText(text.c_str());
+}
+
+bool Binary::read(const XmlElement& element) {
+  std::uint64_t count = 0;
+  const std::vector<std::string_view> words = wordsOf(textOf(element));
+  // A genotype without a coding (never initialised) has no bits to put the values in.
+  if (!hasName(element, "Binary") || bitsPerVariable <= 0 || !readCount(element, "size", count) ||
+      count != static_cast<std::uint64_t>(dimension) || words.size() != count) {
+    return false;
+  }
+  std::vector<double> reals(count);
+  std::vector<std::int32_t> codes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!readNumber(words[i], reals[i]) || !(reals[i] >= lowerBound && reals[i] <= upperBound)) {
+      return false;
+    }
+    codes[i] = codeOf(reals[i]);
+  }
+  if (const char* written = element.attributeValue("codes")) {
+    const std::vector<std::string_view> codeWords = wordsOf(written);
+    if (codeWords.size() != count) {
+      return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* end = codeWords[i].data() + codeWords[i].size();
+      const auto result = std::from_chars(codeWords[i].data(), end, codes[i]);
+      if (result.ec != std::errc() || result.ptr != end || codes[i] < 0 || codes[i] > maxCode()) {
+        return false;
+      }
+    }
+  }
+  realValues = std::move(reals);
+  decimalValues = codes;
+  for (std::size_t i = 0; i < count; ++i) {
+    encode(i, codes[i]);
+  }
+  return true;
 }
 
 bool Binary::decode() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include <vendil/genotypes/Genotype.h>
@@ -23,6 +24,11 @@ class Binary : public Genotype {
   void declareParameters(const StateP& state) override;
   // Element "Binary": attribute "size" (the dimension), text of tab-led real values.
   void write(XmlElement& element) const override;
+  // The same with the values in full and attribute "codes", each variable's code in decimal.
+  void writeExact(XmlElement& element) const override;
+  // Reads either element back when it has this genotype's dimension and every value lies within
+  // its bounds; without "codes", each code is made from the value as initialisation makes it.
+  bool read(const XmlElement& element) override;
   // Recomputes decimalValues and realValues from variables; always true.
   bool decode();
 
@@ -42,6 +48,10 @@ class Binary : public Genotype {
   double scale() const;    // 10^precision
   double maxCode() const;  // 2^bitsPerVariable - 1
   void drawVariable(std::size_t i, std::ostream* trace);
+  std::int32_t codeOf(double real) const;
+  // Sets variable i to the code's bits, the most significant first.
+  void encode(std::size_t i, std::int32_t code);
+  void writeValues(XmlElement& element, std::string (*format)(double)) const;
 };
 
 // One cut for all variables, then one side draw per variable; decodes the child.

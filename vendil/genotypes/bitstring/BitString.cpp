@@ -3,8 +3,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/xml/xmlparser.h>
@@ -55,6 +57,20 @@ void BitString::write(XmlElement& element) const {
     text += bit ? '1' : '0';
   }
   element.addText(text.c_str());
+}
+
+bool BitString::read(const XmlElement& element) {
+  std::uint64_t count = 0;
+  const std::string_view text = textOf(element);
+  if (!hasName(element, "BitString") || !readCount(element, "size", count) || count != size ||
+      text.size() != size || text.find_first_not_of("01") != std::string_view::npos) {
+    return false;
+  }
+  bits.assign(size, false);
+  for (std::uint32_t i = 0; i < size; ++i) {
+    bits[i] = text[i] == '1';
+  }
+  return true;
 }
 
 bool BitStringCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {

@@ -19,6 +19,8 @@ class BitString : public Genotype {
   void declareParameters(const StateP& state) override;
   // Element "BitString": attribute "size", text of 0s and 1s in position order.
   void write(XmlElement& element) const override;
+  // Reads that element back when its size is this genotype's size.
+  bool read(const XmlElement& element) override;
 
   std::vector<bool> bits;  // position 0 first
   std::uint32_t size;

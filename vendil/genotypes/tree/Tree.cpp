@@ -4,8 +4,12 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/tree/TreeCrxSimple.h>
@@ -32,6 +36,114 @@ std::uint64_t fullTreeSize(std::uint64_t arity, std::uint32_t deepest) {
     level = std::min(level * arity, largestTree + 1);
   }
   return total;
+}
+
+// The names of a primitive set, each standing for the first primitive that carries it (as
+// bindTerminal binds the first terminal of a name), longest first.
+std::vector<std::pair<std::string_view, PrimitiveP>> namesOf(const PrimitiveSet& set) {
+  std::vector<std::pair<std::string_view, PrimitiveP>> names;
+  for (const PrimitiveP& primitive : set.primitives) {
+    const std::string_view name = primitive->name;
+    const bool known = std::any_of(names.begin(), names.end(), [&](const auto& entry) { return entry.first == name; });
+    if (!known && !name.empty()) {
+      names.emplace_back(name, primitive);
+    }
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  return names;
+}
+
+// True when the primitives, in prefix order, make exactly one whole tree.
+bool formsOneTree(const std::vector<PrimitiveP>& prefix) {
+  std::int64_t open = 1;
+  for (const PrimitiveP& primitive : prefix) {
+    if (open == 0) {
+      return false;
+    }
+    open += primitive->argumentCount - 1;
+  }
+  return open == 0;
+}
+
+// The primitives the words name, in order; empty when a word names none or they make no whole tree.
+std::vector<PrimitiveP> primitivesNamed(const PrimitiveSet& set, const std::vector<std::string_view>& words) {
+  const auto names = namesOf(set);
+  std::vector<PrimitiveP> prefix;
+  for (const std::string_view word : words) {
+    const auto found =
+        std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == word; });
+    if (found == names.end()) {
+      return {};
+    }
+    prefix.push_back(found->second);
+  }
+  return formsOneTree(prefix) ? prefix : std::vector<PrimitiveP>{};
+}
+
+// The primitives whose names, run together in prefix order, spell the text and make one whole tree;
+// empty when none do. Names may be prefixes of one another ("x" and "x1"), so a choice that leads
+// nowhere is undone; each (position, subtrees still open) that failed once is not tried again, and
+// the search keeps its own stack, so a long text cannot exhaust the call stack.
+std::vector<PrimitiveP> spellTree(const PrimitiveSet& set, std::string_view text) {
+  const auto names = namesOf(set);
+  struct Step {
+    std::size_t position;
+    std::uint64_t open;
+    std::size_t next;  // the name to try next at this step
+  };
+  std::unordered_set<std::uint64_t> failed;
+  const auto key = [&](const Step& step) { return step.position * (text.size() + 2) + step.open; };
+  std::vector<Step> steps{{0, 1, 0}};
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    if (step.open == 0 && step.position == text.size()) {
+      break;
+    }
+    const bool hopeless = step.open == 0 || step.open > text.size() - step.position || failed.count(key(step)) != 0;
+    std::size_t n = hopeless ? names.size() : step.next;
+    while (n < names.size() && text.compare(step.position, names[n].first.size(), names[n].first) != 0) {
+      ++n;
+    }
+    if (n == names.size()) {
+      failed.insert(key(step));
+      steps.pop_back();
+      continue;
+    }
+    step.next = n + 1;
+    const auto arguments = static_cast<std::uint64_t>(std::max(names[n].second->argumentCount, 0));
+    steps.push_back({step.position + names[n].first.size(), step.open - 1 + arguments, 0});
+  }
+  std::vector<PrimitiveP> prefix;
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+    prefix.push_back(names[steps[i].next - 1].second);
+  }
+  return prefix;
+}
+
+// Fresh nodes for the primitives in prefix order (which make one whole tree), with their sizes and
+// depths; walked with a stack of its own, as the text may be long.
+std::vector<NodeP> nodesOf(const std::vector<PrimitiveP>& prefix, std::uint32_t startDepth) {
+  std::vector<NodeP> nodes;
+  nodes.reserve(prefix.size());
+  std::vector<std::pair<std::size_t, std::int32_t>> open;  // a node's position, arguments still missing
+  for (const PrimitiveP& primitive : prefix) {
+    auto node = std::make_shared<Node>();
+    node->primitive = primitive;
+    node->depth = startDepth + static_cast<std::uint32_t>(open.size());
+    nodes.push_back(node);
+    const std::size_t position = nodes.size() - 1;
+    if (primitive->argumentCount > 0) {
+      open.emplace_back(position, primitive->argumentCount);
+      continue;
+    }
+    // A leaf completes its parent's argument, which may complete the parent, and so on upwards.
+    while (!open.empty() && --open.back().second == 0) {
+      nodes[open.back().first]->size = static_cast<std::uint32_t>(position - open.back().first);
+      open.pop_back();
+    }
+  }
+  return nodes;
 }
 
 }  // namespace
@@ -139,18 +251,44 @@ void Tree::declareParameters(const StateP& state) {
   registry.declare(name + ".terminalset", std::make_shared<std::string>(), ParamText, genotypeIndex);
 }
 
-void Tree::write(XmlElement& element) const {
+void Tree::write(XmlElement& element) const { writeNames(element, ""); }
+
+void Tree::writeExact(XmlElement& element) const { writeNames(element, " "); }
+
+void Tree::writeNames(XmlElement& element, const char* separator) const {
   element = XmlElement::createTopElement("Tree");
   element.addAttribute("size", std::to_string(nodes.size()).c_str());
-  element.addText(prefixText().c_str());
+  element.addText(prefixText(separator).c_str());
 }
 
-std::string Tree::prefixText() const {
+std::string Tree::prefixText(const char* separator) const {
   std::string text;
   for (const NodeP& node : nodes) {
+    text += text.empty() ? "" : separator;
     text += node->primitive->name;
   }
   return text;
+}
+
+bool Tree::read(const XmlElement& element) {
+  std::uint64_t count = 0;
+  if (!hasName(element, "Tree") || !primitiveSet || !readCount(element, "size", count)) {
+    return false;
+  }
+  const std::vector<std::string_view> words = wordsOf(textOf(element));
+  const std::vector<PrimitiveP> prefix =
+      words.size() == 1 ? spellTree(*primitiveSet, words[0]) : primitivesNamed(*primitiveSet, words);
+  if (prefix.empty() || prefix.size() != count) {
+    return false;
+  }
+  std::vector<NodeP> read = nodesOf(prefix, startDepth);
+  for (const NodeP& node : read) {
+    if (node->depth > std::max(maxDepth, minDepth)) {
+      return false;
+    }
+  }
+  nodes = std::move(read);
+  return true;
 }
 
 double Tree::execute() {

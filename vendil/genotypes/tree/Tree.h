@@ -36,6 +36,12 @@ class Tree : public Genotype {
   void declareParameters(const StateP& state) override;
   // Element "Tree": attribute "size" (the node count), text of the primitives' names in prefix order.
   void write(XmlElement& element) const override;
+  // The same with the names apart, one space between them, so that no terminal name can run into
+  // the next.
+  void writeExact(XmlElement& element) const override;
+  // Reads either element back against this tree's primitive set: the names, apart or run together,
+  // must spell one whole tree of its primitives, no deeper than the depth limits allow.
+  bool read(const XmlElement& element) override;
 
   // The value of the expression for the terminals' current values.
   double execute();
@@ -66,7 +72,8 @@ class Tree : public Genotype {
   PrimitiveP choosePrimitive(PrimitiveSet& set, std::uint32_t depth, bool grow) const;
   std::uint32_t sizeFromCurrentNode();
   void depthFromCurrentNode(std::uint32_t depth);
-  std::string prefixText() const;
+  void writeNames(XmlElement& element, const char* separator) const;
+  std::string prefixText(const char* separator = "") const;
 };
 
 }  // namespace vendil
