@@ -209,6 +209,9 @@ TEST_F(WriterFileTest, FailuresGiveTheirCodes) {
   std::string missingDirectory = path("no_such_directory") + "/file.xml";
   EXPECT_EQ(element("a").writeFile(missingDirectory.c_str()), XmlErrorCannotOpenWriteFile);
   EXPECT_EQ(element("a").writeFile(nullptr), XmlErrorCannotOpenWriteFile);
+  std::string reason;
+  EXPECT_EQ(element("a").writeFile(::testing::TempDir().c_str(), nullptr, true, &reason), XmlErrorCannotOpenWriteFile);
+  EXPECT_EQ(reason, "Is a directory");
   std::string never = path("never.xml");
   EXPECT_EQ(XmlElement().writeFile(never.c_str()), XmlNoError);
   EXPECT_FALSE(std::ifstream(never).good());

@@ -67,8 +67,10 @@ class XmlElement {
                      int position = -1);
   // The element as XML text: indented when format is set (and whitespace trimming is on), else one line.
   std::string toText(bool format) const;
-  // Writes the element to a file, with an XML header unless it is a declaration.
-  XmlStatus writeFile(const char* path, const char* encoding = nullptr, bool format = true) const;
+  // Writes the element to a file, with an XML header unless it is a declaration, replacing the file
+  // whole (see writeFileAtomically); on failure *reason (when given) holds the system's error text.
+  XmlStatus writeFile(const char* path, const char* encoding = nullptr, bool format = true,
+                      std::string* reason = nullptr) const;
 
   // --- queries ---
   const char* elementName() const;

@@ -1,10 +1,10 @@
 // The writer: renders an element tree as XML text in two passes (measure exactly, then write into one
-// allocation), and writes it to a file with its header.
-#include <cstdio>
+// allocation), and writes it to a file with its header, replacing the file whole.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <vendil/xml/atomicfile.h>
 #include <vendil/xml/xmlparser.h>
 #include <vendil/xml/xmlrecord.h>
 
@@ -273,27 +273,25 @@ bool needsHeader(const XmlRecord& record) {
 
 }  // namespace
 
-XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool format) const {
+XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool format, std::string* reason) const {
   if (record_ == nullptr) return XmlNoError;
   if (path == nullptr) return XmlErrorCannotOpenWriteFile;
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return XmlErrorCannotOpenWriteFile;
   int encodingCode = detail::xmlOptions().encoding;
-  bool written = true;
-  if (encodingCode == 1) written = std::fwrite("\xEF\xBB\xBF", 1, 3, file) == 3;
-  if (written && needsHeader(*record_)) {
+  std::string content = encodingCode == 1 ? "\xEF\xBB\xBF" : "";
+  if (needsHeader(*record_)) {
     const char* name = encodingCode == 1   ? "utf-8"
                        : encodingCode == 3 ? "SHIFT-JIS"
                        : encoding != nullptr ? encoding
                                              : "ISO-8859-1";
-    written = std::fprintf(file, "<?xml version=\"1.0\" encoding=\"%s\"?>\n", name) >= 0;
+    content.append("<?xml version=\"1.0\" encoding=\"").append(name).append("\"?>\n");
   }
-  if (written) {
-    std::string text = toText(format);
-    written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  content += toText(format);
+  switch (detail::writeWholeFile(path, content, reason)) {
+    case detail::WholeFileWrite::Written: return XmlNoError;
+    case detail::WholeFileWrite::NotCreated: return XmlErrorCannotOpenWriteFile;
+    case detail::WholeFileWrite::NotWritten: break;
   }
-  bool closed = std::fclose(file) == 0;
-  return written && closed ? XmlNoError : XmlErrorCannotWriteFile;
+  return XmlErrorCannotWriteFile;
 }
 
 }  // namespace vendil
