@@ -1,15 +1,15 @@
 #include "gui/MainWindow.h"
 
+#include <algorithm>
 #include <iostream>
-#include <optional>
 
+#include <wx/filedlg.h>
 #include <wx/menuitem.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/utils.h>
 
-#include "gui/FieldConversion.h"
+#include "gui/FitnessPlot.h"
 
 namespace tavrel {
 namespace {
@@ -17,6 +17,8 @@ namespace {
 constexpr int surfaceStep = 10;
 constexpr int surfaceStepsWide = 85;
 constexpr int surfaceStepsHigh = 10;
+constexpr int plotWidth = 640;
+constexpr int plotHeight = 400;
 
 // The toolkit gives an item with a standard identifier its English help text when the help is
 // empty, and would show it in the status bar; the exit item has no help text.
@@ -27,15 +29,41 @@ class ItemWithoutHelp : public wxMenuItem {
   }
 };
 
+// Each refusal of a settings text in the window's words.
+const char* messageFor(SettingsRefusal refusal) {
+  switch (refusal) {
+    case SettingsRefusal::populationNotWhole: return "Velicina populacije mora biti cijeli broj.";
+    case SettingsRefusal::populationBelowOne: return "Velicina populacije mora biti barem 1.";
+    case SettingsRefusal::populationBeyondMemory:
+      return "Populacija je prevelika za raspolozivu memoriju.";
+    case SettingsRefusal::generationsNotWhole: return "Broj generacija mora biti cijeli broj.";
+    case SettingsRefusal::generationsNegative: return "Broj generacija ne smije biti negativan.";
+    case SettingsRefusal::generationsBeyondRange:
+      return "Broj generacija smije biti najvise 4294967295.";
+    case SettingsRefusal::mutationNotReal: return "Vjerojatnost mutacije mora biti broj.";
+    case SettingsRefusal::mutationOutsideUnit:
+      return "Vjerojatnost mutacije mora biti izmedu 0 i 1.";
+  }
+  return "";
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
   EVT_MENU(wxID_EXIT, MainWindow::onExitCommand)
+  EVT_MENU(stopId, MainWindow::onStopCommand)
   EVT_BUTTON(runButtonId, MainWindow::onRunCommand)
+  EVT_BUTTON(stopId, MainWindow::onStopCommand)
+  EVT_MENU(showPlotId, MainWindow::onShowPlotCommand)
+  EVT_MENU(savePlotId, MainWindow::onSavePlotCommand)
+  EVT_CLOSE(MainWindow::onClose)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(650, 250)) {
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(650, 250)),
+      runs(
+          *this, [this](const std::vector<FitnessPoint>& points) { showProgress(points); },
+          [this](const std::optional<Melody>& best, bool stopped) { runFinished(best, stopped); }) {
   buildMenu();
   CreateStatusBar();
   auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -43,6 +71,7 @@ MainWindow::MainWindow(const wxString& title)
   wxSizer* settings = buildSettings(panel);
   buildStaff(panel);
   layOut(panel, settings);
+  showRunning(false);
   Centre(wxBOTH);
 }
 
@@ -56,13 +85,18 @@ void MainWindow::presetFields(const wxString& populationSize, const wxString& ge
 void MainWindow::buildMenu() {
   menuBar = new wxMenuBar;
   programMenu = new wxMenu;
+  stopItem = programMenu->Append(stopId, "&Zaustavi");
   exitItem = programMenu->Append(new ItemWithoutHelp(programMenu, wxID_EXIT, "&Izlaz"));
   menuBar->Append(programMenu, "&Program");
+  viewMenu = new wxMenu;
+  viewMenu->Append(showPlotId, "&Graf fitnessa\tCtrl+G");
+  viewMenu->Append(savePlotId, "&Spremi graf kao PNG...");
+  menuBar->Append(viewMenu, "P&rikaz");
   SetMenuBar(menuBar);
 }
 
-// The labels with their fields, row by row, and the run button. The fields carry their member
-// names as window names, so that they can be found by name.
+// The labels with their fields, row by row, and the buttons. The fields and the gauge carry their
+// member names as window names, so that they can be found by name.
 wxSizer* MainWindow::buildSettings(wxWindow* panel) {
   const auto field = [panel](const char* name) {
     return new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
@@ -76,6 +110,9 @@ wxSizer* MainWindow::buildSettings(wxWindow* panel) {
   grid->Add(new wxStaticText(panel, wxID_ANY, "Vjerojatnost mutacije:"), 0, wxEXPAND);
   grid->Add(mutationField = field("mutationField"), 0, wxEXPAND);
   runButton = new wxButton(panel, runButtonId, "Pokreni");
+  stopButton = new wxButton(panel, stopId, "Zaustavi");
+  progressGauge = new wxGauge(panel, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize,
+                              wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progressGauge");
   return grid;
 }
 
@@ -86,7 +123,8 @@ void MainWindow::buildStaff(wxWindow* panel) {
   drawingArea->Scroll(0, 0);
 }
 
-// The staff on the left takes the spare width; the settings and the button stand on the right.
+// The staff on the left takes the spare width; the settings, the buttons and the gauge stand on
+// the right.
 void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
   auto* staffColumn = new wxBoxSizer(wxVERTICAL);
   staffColumn->Add(drawingArea, 1, wxEXPAND | wxALL, 10);
@@ -94,11 +132,14 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
   auto* settingsRow = new wxBoxSizer(wxHORIZONTAL);
   settingsRow->Add(settings, 1, wxEXPAND);
   auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+  buttonRow->Add(stopButton, 1, wxRIGHT, 5);
   buttonRow->Add(runButton, 1);
   auto* settingsColumn = new wxBoxSizer(wxVERTICAL);
   settingsColumn->Add(settingsRow, 0, wxEXPAND);
   settingsColumn->Add(0, 10);
   settingsColumn->Add(buttonRow, 0, wxALIGN_RIGHT | wxRIGHT, 10);
+  settingsColumn->Add(0, 10);
+  settingsColumn->Add(progressGauge, 0, wxEXPAND | wxRIGHT, 10);
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(staffColumn, 1, wxEXPAND | wxALL, 2);
@@ -109,42 +150,131 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }
 
 void MainWindow::onRunCommand(wxCommandEvent&) {
+  if (runs.running()) {
+    return;
+  }
   const std::optional<ComposeSettings> settings = readSettings();
   if (!settings) {
     return;
   }
-  const wxBusyCursor busy;
-  showMelody(composeMelody(*settings));
+  runGenerations = settings->generations;
+  progressGauge->SetValue(0);
+  history.clear();
+  if (plot != nullptr) {
+    plot->Refresh();
+  }
+  runs.start(*settings);
+  showRunning(true);
 }
 
-// A field that is not a number ends the command silently; a number the run cannot use is
-// refused with a message in the status bar, since it would crash the run or make no sense.
+void MainWindow::onStopCommand(wxCommandEvent&) { runs.stop(); }
+
+void MainWindow::onShowPlotCommand(wxCommandEvent&) {
+  plotWindow().Show();
+  plotWindow().Raise();
+}
+
+void MainWindow::onSavePlotCommand(wxCommandEvent&) {
+  wxFileDialog dialog(this, "Spremi graf fitnessa", "", "fitness.png", "PNG (*.png)|*.png",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) {
+    return;
+  }
+  const wxString path = dialog.GetPath();
+  SetStatusText(saveFitnessPlot(history, wxSize(plotWidth, plotHeight), path)
+                    ? "Graf je spremljen: " + path
+                    : "Graf nije spremljen: " + path);
+}
+
+wxFrame& MainWindow::plotWindow() {
+  if (plotFrame == nullptr) {
+    plotFrame = new wxFrame(this, wxID_ANY, "Tavrel - fitness", wxDefaultPosition,
+                            wxSize(plotWidth, plotHeight));
+    plot = new FitnessPlot(plotFrame, history);
+    // Closed, it goes; the history stays here for the next one.
+    plotFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      plotFrame = nullptr;
+      plot = nullptr;
+      event.Skip();
+    });
+  }
+  return *plotFrame;
+}
+
+// The window goes at once; the program ends when the run has finished its current generation.
+void MainWindow::onClose(wxCloseEvent& event) {
+  if (runs.running()) {
+    Hide();
+    runs.stopAndWait();
+  }
+  event.Skip();
+}
+
+// A refused field gives a message in the status bar and one line on standard error.
 std::optional<ComposeSettings> MainWindow::readSettings() {
-  const std::optional<std::int32_t> populationSize = toWholeNumber(populationSizeField->GetValue());
-  const std::optional<std::int32_t> generations = toWholeNumber(generationsField->GetValue());
-  const std::optional<double> mutationProbability = toRealNumber(mutationField->GetValue());
-  if (!populationSize || !generations || !mutationProbability) {
-    return std::nullopt;
-  }
-  if (*populationSize < 1) {
-    refuse("Velicina populacije mora biti barem 1.", *populationSize);
-    return std::nullopt;
-  }
-  if (*generations < 0) {
-    refuse("Broj generacija ne smije biti negativan.", *generations);
-    return std::nullopt;
-  }
-  if (!populationFitsInMemory(static_cast<std::uint64_t>(*populationSize))) {
-    refuse("Populacija je prevelika za raspolozivu memoriju.", *populationSize);
-    return std::nullopt;
-  }
   ComposeSettings settings;
-  settings.populationSize = static_cast<std::uint32_t>(*populationSize);
-  settings.generations = static_cast<std::uint32_t>(*generations);
-  settings.mutationProbability = *mutationProbability;
+  const SettingsTexts texts{populationSizeField->GetValue().utf8_string(),
+                            generationsField->GetValue().utf8_string(),
+                            mutationField->GetValue().utf8_string()};
+  if (const std::optional<SettingsRefusal> refusal = tavrel::readSettings(texts, settings)) {
+    refuse(*refusal);
+    return std::nullopt;
+  }
   settings.seed = seed;
   settings.trace = &std::cout;
   return settings;
+}
+
+void MainWindow::refuse(SettingsRefusal refusal) {
+  const char* message = messageFor(refusal);
+  SetStatusText(message);
+  std::cerr << message << " (upisano: " << fieldOf(refusal).GetValue().utf8_string() << ")"
+            << std::endl;
+}
+
+const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
+  switch (refusal) {
+    case SettingsRefusal::populationNotWhole:
+    case SettingsRefusal::populationBelowOne:
+    case SettingsRefusal::populationBeyondMemory:
+      return *populationSizeField;
+    case SettingsRefusal::generationsNotWhole:
+    case SettingsRefusal::generationsNegative:
+    case SettingsRefusal::generationsBeyondRange:
+      return *generationsField;
+    case SettingsRefusal::mutationNotReal:
+    case SettingsRefusal::mutationOutsideUnit:
+      break;
+  }
+  return *mutationField;
+}
+
+void MainWindow::showRunning(bool underWay) {
+  runButton->Enable(!underWay);
+  stopButton->Enable(underWay);
+  stopItem->Enable(underWay);
+}
+
+void MainWindow::showProgress(const std::vector<FitnessPoint>& points) {
+  history.insert(history.end(), points.begin(), points.end());
+  if (plot != nullptr) {
+    plot->Refresh();
+  }
+  const FitnessPoint& last = points.back();
+  const std::uint64_t done = std::min<std::uint64_t>(last.generation, runGenerations);
+  progressGauge->SetValue(runGenerations == 0 ? gaugeRange
+                                              : static_cast<int>(done * gaugeRange / runGenerations));
+  SetStatusText(wxString::Format(wxString::FromUTF8("Generacija %u / %u \u00b7 najbolji fitness %d"),
+                                 last.generation, runGenerations, static_cast<int>(last.best)));
+}
+
+void MainWindow::runFinished(const std::optional<Melody>& best, bool stopped) {
+  showRunning(false);
+  if (stopped) {
+    SetStatusText("Evolucija je zaustavljena; prethodna melodija je zadrzana.");
+    return;
+  }
+  showMelody(best);
 }
 
 void MainWindow::showMelody(const std::optional<Melody>& best) {
@@ -155,11 +285,6 @@ void MainWindow::showMelody(const std::optional<Melody>& best) {
   drawingArea->setNotes(best->notes);
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best->fitness)));
   drawingArea->Refresh(true);
-}
-
-void MainWindow::refuse(const wxString& message, std::int64_t value) {
-  SetStatusText(message);
-  std::cerr << message.utf8_string() << " (upisano: " << value << ")" << std::endl;
 }
 
 }  // namespace tavrel

@@ -1,25 +1,36 @@
 #pragma once
-// The one window of the desktop program: three run settings, the run button and the staff.
+// The one window of the desktop program: three run settings, the run and stop buttons, the run's
+// progress and the staff. The run works on a thread of its own, so the window stays alive.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
 #include "gui/DrawingArea.h"
+#include "gui/RunController.h"
 #include "melody/Composer.h"
+#include "melody/SettingsCheck.h"
 
 namespace tavrel {
 
 // The identifier of the run button "Pokreni".
 constexpr int runButtonId = 1;
+// The identifier of the stop button and menu item "Zaustavi".
+constexpr int stopId = 2;
+// The identifiers of the "Prikaz" menu's items: the plot window and saving the plot.
+constexpr int showPlotId = 3;
+constexpr int savePlotId = 4;
+// The gauge's full range: the share of the run's generations done, in thousandths.
+constexpr int gaugeRange = 1000;
 
 class MainWindow : public wxFrame {
  public:
@@ -32,9 +43,17 @@ class MainWindow : public wxFrame {
   // The seed of the next runs; 0, the default, seeds each run from the clock.
   void setSeed(std::int32_t newSeed) { seed = newSeed; }
 
-  using ComposeFunction = std::function<std::optional<Melody>(const ComposeSettings&)>;
-  // The run the command calls: the shared melody run, unless a test puts another in its place.
-  void useComposeFunction(ComposeFunction run) { composeMelody = std::move(run); }
+  // The run the command starts on the worker thread: the shared melody run, unless a test puts
+  // another in its place.
+  void useComposeFunction(RunController::ComposeFunction run) {
+    runs.useComposeFunction(std::move(run));
+  }
+  // Whether a run is under way (its result not yet shown).
+  bool running() const { return runs.running(); }
+  // The best and mean fitness of each generation of the last run, so far.
+  const std::vector<FitnessPoint>& fitnessHistory() const { return history; }
+  // The window that plots them, made when it is first asked for after being closed.
+  wxFrame& plotWindow();
 
  private:
   void buildMenu();
@@ -43,20 +62,37 @@ class MainWindow : public wxFrame {
   void layOut(wxWindow* panel, wxSizer* settings);
   void onExitCommand(wxCommandEvent& event);
   void onRunCommand(wxCommandEvent& event);
+  void onStopCommand(wxCommandEvent& event);
+  void onShowPlotCommand(wxCommandEvent& event);
+  void onSavePlotCommand(wxCommandEvent& event);
+  void onClose(wxCloseEvent& event);
   std::optional<ComposeSettings> readSettings();
+  void refuse(SettingsRefusal refusal);
+  const wxTextCtrl& fieldOf(SettingsRefusal refusal) const;
+  void showRunning(bool underWay);
+  void showProgress(const std::vector<FitnessPoint>& points);
+  void runFinished(const std::optional<Melody>& best, bool stopped);
   void showMelody(const std::optional<Melody>& best);
-  void refuse(const wxString& message, std::int64_t value);
 
   wxMenuBar* menuBar = nullptr;
   wxMenu* programMenu = nullptr;
+  wxMenuItem* stopItem = nullptr;
   wxMenuItem* exitItem = nullptr;
+  wxMenu* viewMenu = nullptr;
   wxTextCtrl* populationSizeField = nullptr;
   wxTextCtrl* generationsField = nullptr;
   wxTextCtrl* mutationField = nullptr;
   wxButton* runButton = nullptr;
+  wxButton* stopButton = nullptr;
+  wxGauge* progressGauge = nullptr;
   DrawingArea* drawingArea = nullptr;
+  wxFrame* plotFrame = nullptr;
+  wxWindow* plot = nullptr;
+  std::vector<FitnessPoint> history;
   std::int32_t seed = 0;
-  ComposeFunction composeMelody = compose;
+  std::uint32_t runGenerations = 0;
+  // Its destructor stops and waits for a run under way while the window can still take its calls.
+  RunController runs;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -72,6 +72,15 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
     return std::nullopt;
   }
   const vendil::StateP state = prepareComposition(settings);
+  if (settings.watch) {
+    vendil::State& context = *state;
+    const auto& watch = settings.watch;
+    state->addGenerationObserver([&context, &watch](const vendil::GenerationReport& report) {
+      if (!watch(report)) {
+        context.requestStop();
+      }
+    });
+  }
   if (!state->run()) {
     return std::nullopt;
   }

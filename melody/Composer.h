@@ -2,11 +2,13 @@
 // One melody run, from a fresh evolution context to the best melody: shared by the desktop
 // program's run command and the headless composer.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <vector>
 
 #include <vendil/framework/Forward.h>
+#include <vendil/framework/GenerationReport.h>
 
 namespace tavrel {
 
@@ -16,6 +18,9 @@ struct ComposeSettings {
   double mutationProbability = 0.3;
   std::int32_t seed = 0;         // 0: the context seeds itself from the clock
   std::ostream* trace = nullptr;  // where the run's trace goes; null suppresses it
+  // Called on the run's thread after the initial evaluation and after every generation; false
+  // ends the run after that generation. Empty: the run goes to its last generation unwatched.
+  std::function<bool(const vendil::GenerationReport&)> watch;
 };
 
 struct Melody {

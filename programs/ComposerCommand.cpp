@@ -1,88 +1,54 @@
 #include "programs/ComposerCommand.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <optional>
 #include <ostream>
 
+#include <vendil/framework/NumberConversion.h>
 #include "melody/Composer.h"
 #include "melody/NoteVector.h"
+#include "melody/SettingsCheck.h"
 
 namespace tavrel {
 namespace {
-
-// The whole text as a base-10 integer (leading blanks and a sign allowed, nothing trailing). A value
-// beyond the type's range comes back as its nearest end, which the range checks then refuse.
-std::optional<long long> wholeNumber(const std::string& text) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0') {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<double> realNumber(const std::string& text) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0') {
-    return std::nullopt;
-  }
-  return value;
-}
 
 bool refuse(std::ostream& errors, const char* option, const std::string& value, const char* reason) {
   errors << option << " \"" << value << "\": " << reason << std::endl;
   return false;
 }
 
-bool readPopulation(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
-  const auto value = wholeNumber(text);
-  if (!value) {
-    return refuse(errors, "--population", text, "not a whole number");
+// The refusal in the terminal's words, naming the option and its value.
+bool refuse(std::ostream& errors, const ComposeOptions& options, SettingsRefusal refusal) {
+  switch (refusal) {
+    case SettingsRefusal::populationNotWhole:
+      return refuse(errors, "--population", options.population, "not a whole number");
+    case SettingsRefusal::populationBelowOne:
+      return refuse(errors, "--population", options.population, "must be at least 1");
+    case SettingsRefusal::populationBeyondMemory:
+      return refuse(errors, "--population", options.population,
+                    "too large to fit in this machine's memory");
+    case SettingsRefusal::generationsNotWhole:
+      return refuse(errors, "--generations", options.generations, "not a whole number");
+    case SettingsRefusal::generationsNegative:
+      return refuse(errors, "--generations", options.generations, "must not be negative");
+    case SettingsRefusal::generationsBeyondRange:
+      return refuse(errors, "--generations", options.generations, "must be at most 4294967295");
+    case SettingsRefusal::mutationNotReal:
+      return refuse(errors, "--mutation", options.mutation, "not a real number");
+    case SettingsRefusal::mutationOutsideUnit:
+      return refuse(errors, "--mutation", options.mutation, "must lie between 0 and 1");
   }
-  if (*value < 1) {
-    return refuse(errors, "--population", text, "must be at least 1");
-  }
-  if (*value > std::numeric_limits<std::uint32_t>::max() ||
-      !populationFitsInMemory(static_cast<std::uint64_t>(*value))) {
-    return refuse(errors, "--population", text, "too large to fit in this machine's memory");
-  }
-  settings.populationSize = static_cast<std::uint32_t>(*value);
-  return true;
+  return false;
 }
 
-bool readGenerations(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
-  const auto value = wholeNumber(text);
-  if (!value) {
-    return refuse(errors, "--generations", text, "not a whole number");
-  }
-  if (*value < 0) {
-    return refuse(errors, "--generations", text, "must not be negative");
-  }
-  if (*value > std::numeric_limits<std::uint32_t>::max()) {
-    return refuse(errors, "--generations", text, "must be at most 4294967295");
-  }
-  settings.generations = static_cast<std::uint32_t>(*value);
-  return true;
-}
-
-bool readMutation(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
-  const auto value = realNumber(text);
-  if (!value) {
-    return refuse(errors, "--mutation", text, "not a real number");
-  }
-  // Written so that a NaN fails too.
-  if (!(*value >= 0.0 && *value <= 1.0)) {
-    return refuse(errors, "--mutation", text, "must lie between 0 and 1");
-  }
-  settings.mutationProbability = *value;
-  return true;
+bool readOptions(const ComposeOptions& options, ComposeSettings& settings, std::ostream& errors) {
+  const auto refusal =
+      readSettings({options.population, options.generations, options.mutation}, settings);
+  return !refusal || refuse(errors, options, *refusal);
 }
 
 bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
-  const auto value = wholeNumber(text);
+  const auto value = vendil::toWholeNumber(text.c_str());
   if (!value) {
     return refuse(errors, "--seed", text, "not a whole number");
   }
@@ -98,9 +64,7 @@ bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& 
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors) {
   ComposeSettings settings;
   // Checked in order; the first refusal is the only message.
-  if (!readPopulation(options.population, settings, errors) ||
-      !readGenerations(options.generations, settings, errors) ||
-      !readMutation(options.mutation, settings, errors) || !readSeed(options.seed, settings, errors)) {
+  if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors)) {
     return exitBadUsage;
   }
   settings.trace = options.quiet ? nullptr : &out;

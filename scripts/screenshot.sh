@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Starts the desktop program on a display of its own (Xvfb), presses "Pokreni" with the preset
-# settings, waits for the run to end and saves a picture of the window. The window is widened
-# first so that the whole staff with its 16 notes shows without scrolling.
+# Starts the desktop program on a display of its own (Xvfb), types a run long enough to be watched,
+# presses "Pokreni" and saves three pictures: the window during the run, the window after it, and
+# the fitness plot window after it. The window is widened first so that the whole staff with its
+# 16 notes shows without scrolling.
 #
 # Usage: scripts/screenshot.sh [output.png]     (default: screenshot.png)
-# The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another.
+# Writes output.png (after the run), output-during.png and output-plot.png.
+# The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another;
+# TAVREL_GENERATIONS sets the run's length (default 3000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 output="$(realpath -m "${1:-screenshot.png}")"
+during="${output%.png}-during.png"
+plot="${output%.png}-plot.png"
+generations="${TAVREL_GENERATIONS:-3000}"
 program="${TAVREL_BIN:-$root/build/bin/tavrel}"
 if [ ! -x "$program" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
@@ -36,20 +42,36 @@ export DISPLAY=":$(cat "$work/display")"
 
 # From the source tree, where the program finds "data/"; the trace line by line, to see the end.
 (cd "$root" && exec stdbuf -oL "$program" >"$work/trace.txt" 2>"$work/errors.txt") &
-pids+=($!)
+program_pid=$!
+pids+=($program_pid)
 window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavrel$' | head -n 1)" \
   || fail "no window named Tavrel appeared within 30 s"
 xdotool windowmove "$window" 0 0 windowsize "$window" 1200 250
 sleep 0.5
 
 # Without a window manager the keyboard follows the pointer; the focus starts in the first field,
-# and the tab order runs through the three fields to the button.
+# and the tab order runs through the three fields to the button. A field reached by Tab has its
+# text selected, so typing replaces it.
 xdotool mousemove --window "$window" 20 20
-xdotool key Tab Tab Tab space
+xdotool key Tab type "$generations"
+xdotool key Tab Tab space
+# The status bar counts the generations once the first progress report has come.
+sleep 1.5
+grep -q "^Best of run" "$work/trace.txt" && fail "the run ended before the picture during it"
+import -window "$window" "$during"
+
 for _ in $(seq 600); do grep -q "^Best of run" "$work/trace.txt" && break; sleep 0.2; done
 grep -q "^Best of run" "$work/trace.txt" || fail "the run did not end within 120 s"
 # The statistics follow the best individual, then the staff repaints.
 sleep 1
-
 import -window "$window" "$output"
+
+xdotool key ctrl+g
+plot_window="$(timeout 10 xdotool search --sync --onlyvisible --name '^Tavrel - fitness$' | head -n 1)" \
+  || fail "the plot window did not open"
+xdotool windowmove "$plot_window" 0 300
+sleep 0.5
+import -window "$plot_window" "$plot"
+echo "$during"
 echo "$output"
+echo "$plot"

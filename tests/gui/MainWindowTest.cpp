@@ -1,20 +1,30 @@
-// The main window as a person sees it: its texts, its layout, and what a press of "Pokreni" does.
+// The main window as a person sees it: its texts, its layout, what a press of "Pokreni" does, and
+// how it stays alive while a run works on its own thread.
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "framework/Fixtures.h"
 #include "gui/MainWindow.h"
 #include "gui/Tavrel.h"
 #include "melody/Composer.h"
@@ -23,6 +33,44 @@ namespace tavrel {
 namespace {
 
 static_assert(wxID_EXIT == 5006, "the exit item's identifier is the toolkit's standard one");
+
+using vendil::testing::Capture;
+
+// Runs an event loop until done() holds or the time is up, calling tick() and then done() from a
+// timer every 20 ms; true when done() held. The timer's own calls show that the loop is alive.
+bool loopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+               const std::function<void()>& tick = [] {}) {
+  wxGUIEventLoop loop;
+  wxTimer timer;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  bool held = false;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    tick();
+    held = done();
+    if (held || std::chrono::steady_clock::now() >= end) loop.Exit();
+  });
+  timer.Start(20);
+  loop.Run();
+  return held;
+}
+
+// Standard output dropped for the life of the object: a long run's trace is of no interest.
+class DroppedOutput {
+ public:
+  DroppedOutput() : saved(std::cout.rdbuf(nullptr)) {}
+  ~DroppedOutput() { std::cout.rdbuf(saved); }
+  DroppedOutput(const DroppedOutput&) = delete;
+  DroppedOutput& operator=(const DroppedOutput&) = delete;
+
+ private:
+  std::streambuf* saved;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 class MainWindowTest : public testing::Test {
  protected:
@@ -43,7 +91,12 @@ class MainWindowTest : public testing::Test {
     }
     return found;
   }
-  wxButton& button() const { return *wxStaticCast(window->FindWindow(runButtonId), wxButton); }
+  wxButton& button(int id = runButtonId) const {
+    return *wxStaticCast(window->FindWindow(id), wxButton);
+  }
+  wxGauge& gauge() const {
+    return *wxStaticCast(wxWindow::FindWindowByName("progressGauge", window), wxGauge);
+  }
   wxString status() const { return window->GetStatusBar()->GetStatusText(0); }
 
   void fill(const char* populationSize, const char* generations, const char* mutation) const {
@@ -52,11 +105,22 @@ class MainWindowTest : public testing::Test {
     field("mutationField").SetValue(mutation);
   }
 
-  // As a click on "Pokreni" does: the button's event, passed up to the window.
-  void pressRun() const {
-    wxCommandEvent click(wxEVT_BUTTON, runButtonId);
-    click.SetEventObject(&button());
-    button().ProcessWindowEvent(click);
+  // As a click on a button does: the button's event, passed up to the window.
+  void press(int id = runButtonId) const {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(&button(id));
+    button(id).ProcessWindowEvent(click);
+  }
+  void pressRun() const { press(runButtonId); }
+  void chooseMenuItem(int id) const {
+    wxCommandEvent choose(wxEVT_MENU, id);
+    window->ProcessWindowEvent(choose);
+  }
+  // Presses "Pokreni" and lets the event loop run until the run's result is shown.
+  void runToTheEnd() const {
+    pressRun();
+    ASSERT_TRUE(window->running());
+    ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
   }
 
   MainWindow* window = nullptr;
@@ -79,14 +143,28 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(button().GetLabel(), "Pokreni");
   EXPECT_EQ(button().GetId(), 1);
 
+  EXPECT_EQ(button(stopId).GetLabel(), "Zaustavi");
+  EXPECT_FALSE(button(stopId).IsEnabled()) << "nothing to stop before a run";
+  EXPECT_TRUE(button().IsEnabled());
+  EXPECT_EQ(gauge().GetValue(), 0);
+  EXPECT_EQ(gauge().GetRange(), gaugeRange);
+
   const wxMenuBar* menus = window->GetMenuBar();
-  ASSERT_EQ(menus->GetMenuCount(), 1u);
+  ASSERT_EQ(menus->GetMenuCount(), 2u);
   EXPECT_EQ(menus->GetMenuLabel(0), "&Program");
-  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 1u);
-  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(0);
+  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 2u);
+  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(0);
+  EXPECT_EQ(stop->GetId(), stopId);
+  EXPECT_EQ(stop->GetItemLabel(), "&Zaustavi");
+  EXPECT_FALSE(stop->IsEnabled());
+  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(1);
   EXPECT_EQ(exit->GetId(), wxID_EXIT);
   EXPECT_EQ(exit->GetItemLabel(), "&Izlaz");
   EXPECT_EQ(exit->GetHelp(), "");
+  EXPECT_EQ(menus->GetMenuLabel(1), "P&rikaz");
+  ASSERT_EQ(menus->GetMenu(1)->GetMenuItemCount(), 2u);
+  EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(0)->GetItemLabel(), "&Graf fitnessa\tCtrl+G");
+  EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(1)->GetItemLabel(), "&Spremi graf kao PNG...");
 
   EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 1);
   EXPECT_EQ(status(), "");
@@ -139,95 +217,194 @@ struct Fields {
   const char* mutation;
 };
 
-// A field that is not a whole number (or real number) ends the command before anything runs, even
-// when an earlier field holds a number the run could not use.
-TEST_F(MainWindowTest, FieldThatIsNotANumberChangesNothing) {
-  const Fields cases[] = {
-      {"", "30", "0.3"},   {"abc", "30", "0.3"}, {"30x", "30", "0.3"}, {"30", "", "0.3"},
-      {"30", "3 0", "0.3"}, {"30", "30", ""},    {"30", "30", "0,3"},  {"30", "30", "0.3a"},
-      {"0", "abc", "0.3"}, {"30", "-1", "x"},
-  };
-  const std::vector<std::int8_t> before = {1, 2, 3};
-  window->staff().setNotes(before);
-  window->SetStatusText("before");
-  for (const Fields& c : cases) {
-    fill(c.populationSize, c.generations, c.mutation);
-    pressRun();
-    EXPECT_EQ(status(), "before") << c.populationSize << " | " << c.generations << " | " << c.mutation;
-    EXPECT_EQ(window->staff().shownNotes(), before);
-  }
-}
-
-TEST_F(MainWindowTest, NumbersTheRunCannotUseAreRefusedWithAMessage) {
+// Every refused text is answered in the status bar and on standard error, naming what was typed;
+// nothing runs and the staff keeps its melody. The fields are checked in the order they are shown.
+TEST_F(MainWindowTest, RefusedTextsAreAnsweredWithAMessage) {
   ASSERT_FALSE(populationFitsInMemory(2147483647));
   struct Case {
     Fields fields;
     const char* message;
-    const char* value;
+    const char* typed;
   };
   const Case cases[] = {
-      {{"0", "30", "0.3"}, "Velicina populacije mora biti barem 1.", "0"},
+      {{"", "30", "0.3"}, "Velicina populacije mora biti cijeli broj.", ""},
+      {{"abc", "30", "0.3"}, "Velicina populacije mora biti cijeli broj.", "abc"},
+      {{"30x", "-1", "0.3"}, "Velicina populacije mora biti cijeli broj.", "30x"},
+      {{"0", "abc", "0.3"}, "Velicina populacije mora biti barem 1.", "0"},
       {{"-5", "30", "0.3"}, "Velicina populacije mora biti barem 1.", "-5"},
-      {{"30", "-1", "0.3"}, "Broj generacija ne smije biti negativan.", "-1"},
       {{"2147483647", "30", "0.3"}, "Populacija je prevelika za raspolozivu memoriju.", "2147483647"},
+      {{"30", "", "0.3"}, "Broj generacija mora biti cijeli broj.", ""},
+      {{"30", "3 0", "0.3"}, "Broj generacija mora biti cijeli broj.", "3 0"},
+      {{"30", "-1", "x"}, "Broj generacija ne smije biti negativan.", "-1"},
+      {{"30", "4294967296", "0.3"}, "Broj generacija smije biti najvise 4294967295.", "4294967296"},
+      {{"30", "30", ""}, "Vjerojatnost mutacije mora biti broj.", ""},
+      {{"30", "30", "pola"}, "Vjerojatnost mutacije mora biti broj.", "pola"},
+      {{"30", "30", "0,3"}, "Vjerojatnost mutacije mora biti broj.", "0,3"},
+      {{"30", "30", "nan"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "nan"},
+      {{"30", "30", "inf"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "inf"},
+      {{"30", "30", "5"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "5"},
+      {{"30", "30", "-0.1"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "-0.1"},
   };
   const std::vector<std::int8_t> before = {1, 2, 3};
   window->staff().setNotes(before);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(std::string(c.fields.populationSize) + " | " + c.fields.generations + " | " +
+                 c.fields.mutation);
     fill(c.fields.populationSize, c.fields.generations, c.fields.mutation);
-    testing::internal::CaptureStderr();
+    Capture errors(std::cerr);
     pressRun();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(c.message) + " (upisano: " + c.value + ")\n");
+    EXPECT_FALSE(window->running());
+    EXPECT_EQ(errors.text(), std::string(c.message) + " (upisano: " + c.typed + ")\n");
     EXPECT_EQ(status(), c.message);
     EXPECT_EQ(window->staff().shownNotes(), before);
   }
 }
 
-// A seeded run shows the same melody and fitness as the shared run with the same settings.
-TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitness) {
+// A seeded run shows the same melody and fitness as the shared run with the same settings, and
+// writes the same trace on standard output.
+TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitnessAndWritesTheTrace) {
   struct Case {
     Fields fields;
-    ComposeSettings settings;
+    std::uint32_t populationSize;
+    std::uint32_t generations;
+    double mutation;
+    std::int32_t seed;
   };
   const Case cases[] = {
-      {{"10", "3", "0.3"}, {10, 3, 0.3, 7, nullptr}},
-      {{" 40", "+2", " 1e-1"}, {40, 2, 0.1, 11, nullptr}},
+      {{"10", "3", "0.3"}, 10, 3, 0.3, 7},
+      {{" 40", "+2", " 1e-1"}, 40, 2, 0.1, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fields.populationSize);
-    const std::optional<Melody> expected = compose(c.settings);
+    std::ostringstream expectedTrace;
+    ComposeSettings settings;
+    settings.populationSize = c.populationSize;
+    settings.generations = c.generations;
+    settings.mutationProbability = c.mutation;
+    settings.seed = c.seed;
+    settings.trace = &expectedTrace;
+    const std::optional<Melody> expected = compose(settings);
     ASSERT_TRUE(expected);
     ASSERT_EQ(expected->notes.size(), 16u);
-    window->setSeed(c.settings.seed);
+    window->setSeed(c.seed);
     fill(c.fields.populationSize, c.fields.generations, c.fields.mutation);
-    pressRun();
+    Capture trace(std::cout);
+    runToTheEnd();
+    EXPECT_EQ(trace.text(), expectedTrace.str());
     EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(expected->fitness)));
     EXPECT_EQ(window->staff().shownNotes(), expected->notes);
+    EXPECT_EQ(gauge().GetValue(), gaugeRange);
+    ASSERT_EQ(window->fitnessHistory().size(), c.generations + 1);
+    EXPECT_EQ(window->fitnessHistory().back().generation, c.generations);
+    EXPECT_EQ(window->fitnessHistory().back().best, expected->fitness);
   }
 }
 
-// The command hands the converted fields and the seed to the run, with the trace on standard
-// output, and shows the busy cursor while the run works.
-TEST_F(MainWindowTest, RunReceivesTheFieldsAndShowsTheBusyCursor) {
+// The command hands the converted fields and the seed to the run on a thread of its own, with the
+// trace on standard output.
+TEST_F(MainWindowTest, RunReceivesTheFieldsOnAWorkerThread) {
   ComposeSettings received;
-  bool busy = false;
+  std::thread::id runThread;
   window->useComposeFunction([&](const ComposeSettings& settings) {
     received = settings;
-    busy = wxIsBusy();
+    runThread = std::this_thread::get_id();
     return std::optional<Melody>(Melody{std::vector<std::int8_t>(16, 5), 1.0});
   });
   window->setSeed(9);
-  fill(" 40", "+2", "-0.5");
-  pressRun();
+  fill(" 40", "+2", "0.25");
+  runToTheEnd();
   EXPECT_EQ(received.populationSize, 40u);
   EXPECT_EQ(received.generations, 2u);
-  EXPECT_EQ(received.mutationProbability, -0.5) << "any probability goes to the mutation rule";
+  EXPECT_EQ(received.mutationProbability, 0.25);
   EXPECT_EQ(received.seed, 9);
   EXPECT_EQ(received.trace, &std::cout);
-  EXPECT_TRUE(busy);
-  EXPECT_FALSE(wxIsBusy());
+  EXPECT_NE(runThread, std::this_thread::get_id());
+  EXPECT_TRUE(button().IsEnabled());
+  EXPECT_FALSE(button(stopId).IsEnabled());
+}
+
+// While a long run works, the event loop goes on: timers fire, a resize is laid out, and the gauge
+// and the status bar follow the generations.
+TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
+  const DroppedOutput quiet;
+  fill("30", "4000000", "0.3");
+  pressRun();
+  ASSERT_TRUE(window->running());
+  EXPECT_FALSE(button().IsEnabled());
+  EXPECT_TRUE(button(stopId).IsEnabled());
+  int ticks = 0;
+  std::vector<int> gaugeValues;
+  const bool advanced = loopUntil(
+      [&] { return gaugeValues.size() >= 3; },
+      std::chrono::seconds(30),
+      [&] {
+        if (++ticks == 2) window->SetSize(900, 300);
+        const int value = gauge().GetValue();
+        if (value > 0 && (gaugeValues.empty() || value > gaugeValues.back())) gaugeValues.push_back(value);
+      });
+  EXPECT_TRUE(advanced);
+  EXPECT_TRUE(window->running()) << "still under way after " << ticks << " ticks";
+  EXPECT_EQ(window->GetSize(), wxSize(900, 300));
+  EXPECT_GT(window->staff().GetSize().GetWidth(), 650 - 300) << "the staff took the new width";
+  EXPECT_TRUE(status().StartsWith("Generacija ")) << status();
+  EXPECT_TRUE(status().Contains(wxString::FromUTF8(" / 4000000 \u00b7 najbolji fitness ")));
+  EXPECT_FALSE(window->fitnessHistory().empty());
+  window->staff().Refresh();
+  window->Update();
+  press(stopId);
+  EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
+}
+
+// While a run works, further presses of "Pokreni" start nothing; "Zaustavi" (the button or the
+// menu item) ends the run within a second and leaves the previous melody on the staff.
+TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
+  for (const bool fromMenu : {false, true}) {
+    SCOPED_TRACE(fromMenu ? "menu item" : "button");
+    const std::vector<std::int8_t> before = {1, 2, 3};
+    window->staff().setNotes(before);
+    fill("30", "4000000", "0.3");
+    Capture trace(std::cout);
+    pressRun();
+    pressRun();
+    loopUntil([] { return false; }, std::chrono::milliseconds(200));
+    pressRun();
+    ASSERT_TRUE(window->running());
+    if (fromMenu) {
+      chooseMenuItem(stopId);
+    } else {
+      press(stopId);
+    }
+    EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(1)));
+    EXPECT_EQ(occurrences(trace.text(), "Best of run"), 1u) << "one run";
+    EXPECT_EQ(window->staff().shownNotes(), before);
+    EXPECT_EQ(status(), "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
+    EXPECT_LT(gauge().GetValue(), gaugeRange);
+    EXPECT_TRUE(button().IsEnabled());
+  }
+}
+
+// Closing the window during a run, with the plot window open, stops the run and ends the program
+// normally (in a child process, as the program's own main does).
+TEST(TavrelTest, ClosingTheWindowDuringARunEndsTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const DroppedOutput quiet;
+        wxTheApp->CallOnInit();
+        auto* window = wxDynamicCast(wxTopLevelWindows.front(), MainWindow);
+        wxStaticCast(wxWindow::FindWindowByName("generationsField", window), wxTextCtrl)
+            ->SetValue("4000000");
+        wxCommandEvent click(wxEVT_BUTTON, runButtonId);
+        window->ProcessWindowEvent(click);
+        if (!window->running()) std::exit(3);
+        window->plotWindow().Show();
+        wxTimer closer;
+        closer.Bind(wxEVT_TIMER, [window](wxTimerEvent&) { window->Close(); });
+        closer.StartOnce(300);
+        const int code = wxTheApp->OnRun();
+        std::exit(code);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindowTest, FitnessIsTruncatedTowardZero) {
@@ -238,7 +415,7 @@ TEST_F(MainWindowTest, FitnessIsTruncatedTowardZero) {
     window->useComposeFunction([fitness = fitness](const ComposeSettings&) {
       return std::optional<Melody>(Melody{std::vector<std::int8_t>(16, 0), fitness});
     });
-    pressRun();
+    runToTheEnd();
     EXPECT_EQ(status(), shown);
   }
 }
@@ -247,7 +424,7 @@ TEST_F(MainWindowTest, RunWithoutABestMelodyKeepsTheStaffAndSaysSo) {
   window->useComposeFunction([](const ComposeSettings&) { return std::optional<Melody>(); });
   const std::vector<std::int8_t> before = {1, 2, 3};
   window->staff().setNotes(before);
-  pressRun();
+  runToTheEnd();
   EXPECT_EQ(status(), "Evolucija nije dala najbolju melodiju.");
   EXPECT_EQ(window->staff().shownNotes(), before);
 }

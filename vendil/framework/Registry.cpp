@@ -1,13 +1,13 @@
 #include <vendil/framework/Registry.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <string>
 
+#include <vendil/framework/NumberConversion.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
@@ -16,55 +16,43 @@ namespace {
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// The text after the converted number must be blanks only, and something must have been converted.
-bool onlyBlanksFollow(const char* start, const char* end) {
-  if (end == start) {
-    return false;
+// An entry's text may end in blanks (a value on a line of its own); the number is what precedes them.
+std::string withoutTrailingBlanks(const char* text) {
+  std::string trimmed(text);
+  while (!trimmed.empty() && isBlank(trimmed.back())) {
+    trimmed.pop_back();
   }
-  while (isBlank(*end)) {
-    ++end;
-  }
-  return *end == '\0';
+  return trimmed;
 }
 
 std::optional<std::int32_t> toInt(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(text, &end, 10);
-  if (!onlyBlanksFollow(text, end) || errno == ERANGE ||
-      number < std::numeric_limits<std::int32_t>::min() ||
-      number > std::numeric_limits<std::int32_t>::max()) {
+  const auto number = toWholeNumber(withoutTrailingBlanks(text).c_str());
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+      *number > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
-  return static_cast<std::int32_t>(number);
+  return static_cast<std::int32_t>(*number);
 }
 
+// An unsigned entry takes no minus sign at all, not even before a zero.
 std::optional<std::uint32_t> toUnsigned(const char* text) {
   const char* first = text;
   while (isBlank(*first)) {
     ++first;
   }
-  // strtoull would quietly wrap a negative number round to a huge one.
-  if (*first == '-') {
+  const auto number = toWholeNumber(withoutTrailingBlanks(text).c_str());
+  if (*first == '-' || !number || *number < 0 ||
+      *number > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
   }
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long number = std::strtoull(first, &end, 10);
-  if (!onlyBlanksFollow(first, end) || errno == ERANGE ||
-      number > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(number);
+  return static_cast<std::uint32_t>(*number);
 }
 
 // Infinities and not-a-number are refused: no parameter of the framework can use them.
 template <typename Real>
-std::optional<Real> toReal(const char* text, Real (*convert)(const char*, char**)) {
-  char* end = nullptr;
-  errno = 0;
-  const Real number = convert(text, &end);
-  if (!onlyBlanksFollow(text, end) || !std::isfinite(number)) {
+std::optional<Real> toReal(const char* text) {
+  const auto number = toRealNumber<Real>(withoutTrailingBlanks(text).c_str());
+  if (!number || !std::isfinite(*number)) {
     return std::nullopt;
   }
   return number;
@@ -82,10 +70,10 @@ std::shared_ptr<void> convertValue(std::int32_t type, const char* text) {
     case ParamText:
       return std::make_shared<std::string>(text);
     case ParamFloat:
-      if (auto number = toReal<float>(text, std::strtof)) return std::make_shared<float>(*number);
+      if (auto number = toReal<float>(text)) return std::make_shared<float>(*number);
       return nullptr;
     case ParamDouble:
-      if (auto number = toReal<double>(text, std::strtod)) return std::make_shared<double>(*number);
+      if (auto number = toReal<double>(text)) return std::make_shared<double>(*number);
       return nullptr;
     case ParamChar:
       return std::make_shared<char>(text[0]);

@@ -1,0 +1,70 @@
+#include "gui/RunController.h"
+
+#include <utility>
+
+namespace tavrel {
+namespace {
+
+// Progress reaches the window at most this often, so that a fast run is not slowed by repaints.
+constexpr std::chrono::milliseconds progressInterval{100};
+
+}  // namespace
+
+RunController::RunController(wxEvtHandler& owner, ProgressHandler progress, FinishHandler finish)
+    : owner(owner), progress(std::move(progress)), finish(std::move(finish)) {}
+
+RunController::~RunController() { stopAndWait(); }
+
+bool RunController::start(ComposeSettings settings) {
+  if (running()) {
+    return false;
+  }
+  stopRequested = false;
+  unsent.clear();
+  nextProgress = std::chrono::steady_clock::now();
+  settings.watch = [this](const vendil::GenerationReport& report) { return watch(report); };
+  worker = std::thread([this, settings] {
+    const std::optional<Melody> best = composeMelody(settings);
+    sendProgress();
+    const bool stopped = stopRequested;
+    owner.CallAfter([this, best, stopped] { finished(best, stopped); });
+  });
+  return true;
+}
+
+void RunController::stopAndWait() {
+  stop();
+  if (worker.joinable()) {
+    worker.join();
+  }
+}
+
+bool RunController::watch(const vendil::GenerationReport& report) {
+  // The melody run has one deme.
+  const vendil::DemeStatistics& deme = report.demes.front();
+  unsent.push_back({report.generation, deme.best, deme.mean});
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= nextProgress) {
+    sendProgress();
+    nextProgress = now + progressInterval;
+  }
+  return !stopRequested;
+}
+
+void RunController::sendProgress() {
+  if (unsent.empty()) {
+    return;
+  }
+  owner.CallAfter([this, points = std::move(unsent)] { progress(points); });
+  unsent.clear();
+}
+
+void RunController::finished(const std::optional<Melody>& best, bool stopped) {
+  // The worker's last act was to queue this call, so the join returns at once.
+  if (worker.joinable()) {
+    worker.join();
+  }
+  finish(best, stopped);
+}
+
+}  // namespace tavrel
