@@ -19,7 +19,7 @@ namespace {
 
 const char* const problemKey = "problem";
 const char* const regressionTerminal = "X";
-constexpr int regressionPoints = 20;
+const char* const pointsKey = "regression.points";
 
 struct ProblemInfo {
   const char* name;
@@ -79,15 +79,43 @@ double rastrigin(const Binary& genotype) {
   return sum;
 }
 
-double squaredErrors(Tree& tree) {
+double squaredErrors(Tree& tree, std::uint32_t points) {
   double sum = 0.0;
-  for (int i = 0; i < regressionPoints; ++i) {
-    const double x = -1.0 + 2.0 * i / (regressionPoints - 1);
+  for (std::uint32_t i = 0; i < points; ++i) {
+    const double x = -1.0 + 2.0 * i / (points - 1);
     tree.bindTerminal(regressionTerminal, x);
     const double error = tree.execute() - regressionTarget(x);
     sum += error * error;
   }
   return sum;
+}
+
+// A set whose terminals are copies of the set's, with the same names and values.
+PrimitiveSetP withOwnTerminals(const PrimitiveSet& set) {
+  auto own = std::make_shared<PrimitiveSet>(set);
+  for (TerminalP& terminal : own->terminalSet) {
+    terminal = std::make_shared<Terminal>(*terminal);
+  }
+  return own;
+}
+
+// A copy of the tree in which each terminal of the shared set is replaced by the own set's terminal
+// at the same place.
+Tree overTerminals(const Tree& tree, const PrimitiveSet& shared, const PrimitiveSetP& own) {
+  Tree local(tree);
+  local.primitiveSet = own;
+  for (NodeP& node : local.nodes) {
+    for (std::size_t t = 0; t < shared.terminalSet.size(); ++t) {
+      if (node->primitive == shared.terminalSet[t]) {
+        // Nodes are shared with other trees and never changed: the node is replaced.
+        auto replacement = std::make_shared<Node>(*node);
+        replacement->primitive = own->terminalSet[t];
+        node = std::move(replacement);
+        break;
+      }
+    }
+  }
+  return local;
 }
 
 }  // namespace
@@ -96,6 +124,7 @@ double regressionTarget(double x) { return x * x * x * x + x * x * x + x * x + x
 
 void ProblemEval::declareParameters(const StateP& state) {
   state->registry()->declare(problemKey, std::make_shared<std::string>(), ParamText);
+  state->registry()->declare(pointsKey, std::make_shared<std::uint32_t>(20), ParamUnsigned);
 }
 
 bool ProblemEval::initialize(const StateP& state) {
@@ -122,8 +151,25 @@ bool ProblemEval::initialize(const StateP& state) {
               << " in Tree.terminalset" << std::endl;
     return false;
   }
+  points_ = state->registry()->get<std::uint32_t>(pointsKey);
+  if (info->problem == Problem::Regression && points_ < 2) {
+    std::cerr << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
+    return false;
+  }
   problem_ = info->problem;
+  if (problem_ == Problem::Regression) {
+    sharedTerminals_ = static_cast<const Tree&>(*genotype).primitiveSet;
+  }
   return true;
+}
+
+EvaluateOpP ProblemEval::threadCopy() const {
+  if (problem_ != Problem::Regression) {
+    return nullptr;
+  }
+  auto copy = std::make_shared<ProblemEval>(*this);
+  copy->ownTerminals_ = withOwnTerminals(*sharedTerminals_);
+  return copy;
 }
 
 FitnessP ProblemEval::evaluate(const IndividualP& individual) {
@@ -135,8 +181,14 @@ FitnessP ProblemEval::evaluate(const IndividualP& individual) {
       return makeFitness(false, sphere(static_cast<Binary&>(genotype)));
     case Problem::Rastrigin:
       return makeFitness(false, rastrigin(static_cast<Binary&>(genotype)));
-    case Problem::Regression:
-      return makeFitness(false, squaredErrors(static_cast<Tree&>(genotype)));
+    case Problem::Regression: {
+      auto& tree = static_cast<Tree&>(genotype);
+      if (ownTerminals_) {
+        Tree local = overTerminals(tree, *sharedTerminals_, ownTerminals_);
+        return makeFitness(false, squaredErrors(local, points_));
+      }
+      return makeFitness(false, squaredErrors(tree, points_));
+    }
   }
   return nullptr;
 }

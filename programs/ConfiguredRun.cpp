@@ -1,6 +1,7 @@
 #include "programs/ConfiguredRun.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -44,6 +45,26 @@ bool makeOutputDirectory(const std::string& directory, std::ostream& errors) {
   return true;
 }
 
+// The islands after the first keep quiet but for the trace they are asked for.
+bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, std::ofstream& trace,
+                   std::ostream& errors) {
+  state.useTrace(nullptr);
+  if (!options.traceDir.empty() && !options.quiet) {
+    if (!makeOutputDirectory(options.traceDir, errors)) {
+      return false;
+    }
+    const auto path = std::filesystem::path(options.traceDir) / ("trace-" + std::to_string(rank) + ".txt");
+    trace.open(path);
+    if (!trace) {
+      errors << "vendil: cannot write the trace file \"" << path.string() << "\"" << std::endl;
+      return false;
+    }
+    state.useTrace(&trace);
+    state.useReport(nullptr);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string outputPath(const RunOptions& options, const std::string& name) {
@@ -66,6 +87,16 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
   } else {
     state->useTrace(&out);
   }
+  const bool joined = options.islands && options.islands->count() > 1;
+  const std::size_t rank = joined ? options.islands->rank() : 0;
+  std::ofstream islandTrace;
+  bool traceReady = true;
+  if (joined) {
+    state->useIslands(options.islands);
+    if (rank > 0) {
+      traceReady = quietenIsland(options, rank, *state, islandTrace, errors);
+    }
+  }
   bool refused = false;
   state->afterConfiguration([&](Registry& registry) {
     if (!applyOverrides(*overrides, registry, errors)) {
@@ -76,11 +107,22 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
     if (!options.outDir.empty() && registry.isAssigned(milestoneKey)) {
       registry.assignText(milestoneKey, outputPath(options, registry.get<std::string>(milestoneKey)).c_str());
     }
+    if (rank > 0 && registry.isAssigned(milestoneKey)) {
+      const std::string name = registry.get<std::string>(milestoneKey) + "." + std::to_string(rank);
+      registry.assignText(milestoneKey, name.c_str());
+    }
     return true;
   });
   // The context reads the configuration's path from argument 1, as from a program's own arguments.
   const char* const argv[] = {"vendil", options.configPath.c_str(), nullptr};
-  const bool initialized = state->initialize(2, argv);
+  const bool initialized = traceReady && state->initialize(2, argv);
+  // No island may wait for one that never started.
+  if (joined && options.islands->anyOf(!initialized)) {
+    if (initialized && rank == 0) {
+      errors << "vendil: another island could not start, so the run is cancelled" << std::endl;
+    }
+    return refused ? exitBadUsage : exitRunFailed;
+  }
   if (refused) {
     return exitBadUsage;
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <vendil/framework/IslandLink.h>
+
 namespace vendil {
 
 // The command line as typed; the checks are runConfiguration's.
@@ -15,6 +17,8 @@ struct RunOptions {
   std::optional<std::string> seed;    // --seed S, applied after every --set
   bool quiet = false;                 // no trace; the best of run and the statistics still print
   std::string outDir;                 // where the run's files go; empty for the working directory
+  std::string traceDir;               // --trace-dir: the traces of the islands after the first
+  IslandLinkP islands;                // the job's islands when run by mpirun; empty otherwise
 };
 
 // Exit codes of the runner.
@@ -24,6 +28,9 @@ constexpr int exitBadUsage = 2;
 
 // Runs the evolution the configuration file describes, its trace and report on out. A refused
 // option gives one line on errors and exitBadUsage; a configuration or run that fails, exitRunFailed.
+// As one island of several, island 0 writes as a single run does (its report covering every
+// island); the others write only their trace, to traceDir/trace-R.txt when traceDir is given, and
+// their milestone file's name ends in ".R". Every island gives up when any fails to start.
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors);
 
 // Where the run writes a file of this name: inside the output folder when one is given, unless the

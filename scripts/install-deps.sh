@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libbenchmark-dev libpugixml-dev libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev xvfb xauth x11-utils xdotool imagemagick
+  libopenmpi-dev openmpi-bin
   clang libclang-rt-14-dev
 )
 

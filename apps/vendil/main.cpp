@@ -3,8 +3,15 @@
 #include <iostream>
 
 #include "programs/ConfiguredRun.h"
+#ifdef VENDIL_WITH_MPI
+#include "programs/mpi/MpiIslands.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef VENDIL_WITH_MPI
+  // Under mpirun every process is one island; started directly, the program is a single run.
+  const vendil::MpiSession mpi(argc, argv);
+#endif
   CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"
                "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression).",
                "vendil"};
@@ -19,6 +26,9 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
   app.add_option("--out-dir", options.outDir, "Folder for the milestone and statistics files (created)")
       ->type_name("DIR");
+  app.add_option("--trace-dir", options.traceDir,
+                 "Under mpirun: folder for the traces of islands 1, 2, ... (trace-R.txt, created)")
+      ->type_name("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -28,5 +38,8 @@ int main(int argc, char** argv) {
   if (app.count("--seed") != 0) {
     options.seed = seed;
   }
+#ifdef VENDIL_WITH_MPI
+  options.islands = mpi.islands();
+#endif
   return vendil::runConfiguration(options, std::cout, std::cerr);
 }

@@ -39,7 +39,7 @@ TEST_P(VendilExample, RunsAndReportsTheBestOfTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, VendilExample,
-                         testing::Values("onemax", "sphere", "rastrigin", "regression"));
+                         testing::Values("onemax", "sphere", "rastrigin", "regression", "islands"));
 
 TEST(VendilRunner, OneMaxExampleWritesItsMilestone) {
   const std::string directory = freshDirectory();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <thread>
 
 namespace vendil {
@@ -107,6 +108,38 @@ TEST(SimpleRandomizer, DrawUnitIncludesBothEnds) {
   for (const auto& [draw, expected] : cases) {
     seedGenerator(seedForNextDraw(draw));
     EXPECT_EQ(randomizer.drawUnit(), expected) << "draw " << draw;
+  }
+}
+
+TEST(Mt64Randomizer, TakesTheRawDrawsOfItsThreadWhileItLives) {
+  seedGenerator(1);
+  {
+    const Mt64Randomizer randomizer(5);
+    std::mt19937_64 twin(5);
+    EXPECT_EQ(drawRaw(), static_cast<std::int32_t>(twin() >> 49));
+    EXPECT_EQ(drawRawFraction(), static_cast<double>(twin() >> 11) * 0x1p-53);
+  }
+  // Gone, it hands the draws back to the simple generator where it left off.
+  EXPECT_EQ(drawRaw(), 41);
+  EXPECT_EQ(drawRawFraction(), 18467 / 32768.0);
+}
+
+TEST(Mt64Randomizer, DrawsStayInTheirRangesAndFollowTheSeed) {
+  Mt64Randomizer first(9);
+  Mt64Randomizer second(9);
+  const std::pair<std::int32_t, std::int32_t> ranges[] = {
+      {0, 1}, {-3, 3}, {0, 99999}, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}};
+  for (const auto& [low, high] : ranges) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::int32_t draw = first.drawInteger(low, high);
+      EXPECT_EQ(draw, second.drawInteger(low, high));
+      EXPECT_TRUE(draw >= low && draw <= high) << draw;
+    }
+  }
+  EXPECT_EQ(first.drawInteger(4, 4), 4);
+  for (int i = 0; i < 1000; ++i) {
+    const double unit = first.drawUnit();
+    EXPECT_TRUE(unit >= 0.0 && unit <= 1.0) << unit;
   }
 }
 

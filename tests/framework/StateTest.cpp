@@ -109,6 +109,31 @@ TEST(StateInitialize, DeclaresParametersInTheContextsOrder) {
   EXPECT_EQ(registry.get<std::uint32_t>("randomizer.seed"), 0u);
 }
 
+// The simple generator's draws have 15 bits: a deme beyond 32,768 members gets one warning, which
+// names the limit and the key that lifts it; mt64 reaches every member and needs none.
+TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"simple",
+       "Warning: population.size 32769 is above 32768, the most positions the simple generator's draws "
+       "reach; set randomizer.kind to mt64\n"},
+      {"mt64", ""},
+  };
+  for (const auto& [kind, warning] : cases) {
+    Host host(32769);
+    testing::TempFile file("kind.xml", testing::configuration(std::string("<Registry><Entry key=\"randomizer.kind\">") +
+                                                              kind + "</Entry></Registry>"));
+    Capture err(std::cerr);
+    EXPECT_TRUE(host.initialize(file.path()));
+    EXPECT_EQ(err.text(), warning) << kind;
+  }
+  Host host;
+  testing::TempFile file("unknown.xml", testing::configuration(
+                                            "<Registry><Entry key=\"randomizer.kind\">lcg</Entry></Registry>"));
+  Capture err(std::cerr);
+  EXPECT_FALSE(host.initialize(file.path()));
+  EXPECT_EQ(err.text(), "Error: unknown randomizer.kind \"lcg\" (known: simple, mt64)\n");
+}
+
 TEST(StateInitialize, EveryComponentReportsAndAnyFailureFails) {
   Host host(0);
   host.state->registry()->declare("SteadyStateTournament.tsize", std::make_shared<std::uint32_t>(2),

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
+#include <vendil/framework/Randomizer.h>
+#include <vendil/population/Individual.h>
 #include <vendil/population/SelectionOperator.h>
 #include "population/TestDoubles.h"
 
@@ -185,4 +188,36 @@ TEST(Algorithm, EvaluateStoresANewFitnessFromTheEvaluator) {
   EXPECT_EQ(individual->fitness->value, 6);
   EXPECT_NE(std::dynamic_pointer_cast<FitnessMin>(individual->fitness), nullptr);
   EXPECT_EQ(evaluator->calls, 1);
+}
+
+// Uniform selection over a population far beyond the simple generator's 32,768 draws: the simple
+// generator leaves most positions unreachable, mt64 reaches them all.
+TEST(Selection, RandomSelectionReachesEveryPositionOfALargePopulationOnlyWithMt64) {
+  constexpr std::size_t size = 100000;
+  std::vector<IndividualP> pool(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    pool[i] = std::make_shared<Individual>();
+    pool[i]->index = static_cast<std::uint32_t>(i);
+  }
+  struct Case {
+    RandomizerP randomizer;
+    bool reachesAll;
+  };
+  const Case cases[] = {{std::make_shared<SimpleRandomizer>(3), false},
+                        {std::make_shared<Mt64Randomizer>(3), true}};
+  for (const Case& c : cases) {
+    SelRandomOp random;
+    ASSERT_TRUE(random.initialize(counterState(c.randomizer)));
+    std::vector<bool> reached(size);
+    // Thirty draws per position leave a position unreached with a chance of about e^-30.
+    for (std::size_t draw = 0; draw < 30 * size; ++draw) {
+      reached[random.select(pool)->index] = true;
+    }
+    const auto count = static_cast<std::size_t>(std::count(reached.begin(), reached.end(), true));
+    if (c.reachesAll) {
+      EXPECT_EQ(count, size);
+    } else {
+      EXPECT_LE(count, 32768u);
+    }
+  }
 }

@@ -1,6 +1,10 @@
 #include <vendil/algorithms/Algorithm.h>
 
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <ostream>
+#include <thread>
 
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Operator.h>
@@ -38,6 +42,51 @@ void Algorithm::spareHook() {}
 void Algorithm::evaluate(const IndividualP& individual) {
   individual->fitness = evaluator->evaluate(individual);
   ++evaluations;
+}
+
+void Algorithm::evaluateAll(const std::vector<IndividualP>& individuals) {
+  if (threadEvaluators_.empty() || individuals.size() < 2) {
+    for (const IndividualP& individual : individuals) {
+      evaluate(individual);
+    }
+    return;
+  }
+  // Each thread takes the next individual not yet taken; every result depends on its individual
+  // alone, so the share of each thread does not matter.
+  std::atomic<std::size_t> next{0};
+  std::vector<std::exception_ptr> failures(threadEvaluators_.size() + 1);
+  auto work = [&](EvaluateOp& op, std::exception_ptr& failure) {
+    try {
+      for (std::size_t k = next++; k < individuals.size(); k = next++) {
+        individuals[k]->fitness = op.evaluate(individuals[k]);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      next = individuals.size();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t t = 0; t < threadEvaluators_.size(); ++t) {
+    workers.emplace_back(work, std::ref(*threadEvaluators_[t]), std::ref(failures[t + 1]));
+  }
+  work(*evaluator, failures[0]);
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  evaluations += individuals.size();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+  }
+}
+
+void Algorithm::useEvaluationThreads(std::uint32_t threads) {
+  threadEvaluators_.clear();
+  for (std::uint32_t t = 1; t < threads; ++t) {
+    EvaluateOpP copy = evaluator->threadCopy();
+    threadEvaluators_.push_back(copy ? copy : evaluator);
+  }
 }
 
 void Algorithm::traceDeme(std::ostream* trace, const Deme& deme) {

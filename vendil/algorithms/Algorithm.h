@@ -24,6 +24,12 @@ class Algorithm {
 
   // Stores a new fitness from the evaluator in the individual, and counts it.
   void evaluate(const IndividualP& individual);
+  // Evaluates every individual of the list (each one once), spread over the evaluation threads;
+  // what each gets does not depend on the number of threads.
+  void evaluateAll(const std::vector<IndividualP>& individuals);
+  // The number of threads evaluateAll uses, the calling one included; each extra thread gets the
+  // evaluator's thread copy. Call once the evaluator is initialised.
+  void useEvaluationThreads(std::uint32_t threads);
 
   std::string name;
   std::vector<SelectionOperatorP> selectionOperators;
@@ -38,6 +44,10 @@ class Algorithm {
   static void traceDeme(std::ostream* trace, const Deme& deme);
   // The start of a standalone run: evaluates the deme position by position, tracing each value.
   void evaluateDeme(const StateP& state, const Deme& deme);
+
+ private:
+  // One evaluator per extra thread; empty for one thread.
+  std::vector<EvaluateOpP> threadEvaluators_;
 };
 
 }  // namespace vendil

@@ -69,42 +69,55 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
     }
   }
 
+  // The children of every pair are evaluated together once all pairs are crossed: the draws do not
+  // depend on their fitness, and the trace shows the pairs afterwards just as they were.
   const auto pairs = static_cast<std::uint32_t>(static_cast<double>(n) * crossoverProbability / 2);
+  crossings_.clear();
+  waiting_.clear();
   for (std::uint32_t pair = 0; pair < pairs; ++pair) {
-    crossPair(state, *deme);
+    crossPair(*deme);
   }
+  evaluateAll(waiting_);
+  traceCrossings(trace, crossings_);
 
   mutation->mutate(*deme);
+  waiting_.clear();
   for (const IndividualP& individual : *deme) {
     if (!individual->fitness->isValid()) {
-      evaluate(individual);
+      waiting_.push_back(individual);
     }
   }
+  evaluateAll(waiting_);
   traceDeme(trace, *deme);
   return true;
 }
 
 // Both children come from the same two parents, in the same order, and take the parents' places;
-// when one individual was drawn twice, the second child ends up in its place.
-void RouletteWheel::crossPair(const StateP& state, Deme& deme) {
-  std::ostream* trace = state->trace();
+// when one individual was drawn twice, the second child ends up in its place. A child may be a
+// parent of a later pair.
+void RouletteWheel::crossPair(Deme& deme) {
   const IndividualP first = randomSelector->select(deme);
   const IndividualP second = randomSelector->select(deme);
-  if (trace) {
-    *trace << "Roditelji: " << formatNumber(first->fitness->value) << ", "
-           << formatNumber(second->fitness->value) << std::endl;
-  }
   const IndividualP child1 = first->clone();
   const IndividualP child2 = second->clone();
   crossover->mate(first, second, child1);
   crossover->mate(first, second, child2);
   deme.replace(first->index, child1);
   deme.replace(second->index, child2);
-  evaluate(child1);
-  evaluate(child2);
-  if (trace) {
-    *trace << "Djeca: " << formatNumber(child1->fitness->value) << ", " << formatNumber(child2->fitness->value)
-           << std::endl;
+  crossings_.push_back({first, second, child1, child2});
+  waiting_.push_back(child1);
+  waiting_.push_back(child2);
+}
+
+void RouletteWheel::traceCrossings(std::ostream* trace, const std::vector<Crossing>& crossings) {
+  if (!trace) {
+    return;
+  }
+  for (const Crossing& crossing : crossings) {
+    *trace << "Roditelji: " << formatNumber(crossing.first->fitness->value) << ", "
+           << formatNumber(crossing.second->fitness->value) << std::endl;
+    *trace << "Djeca: " << formatNumber(crossing.child1->fitness->value) << ", "
+           << formatNumber(crossing.child2->fitness->value) << std::endl;
   }
 }
 

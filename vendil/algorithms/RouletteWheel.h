@@ -2,6 +2,7 @@
 // The generational algorithm: fitness-proportional selection, paired crossover, then mutation.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
 
@@ -28,8 +29,18 @@ class RouletteWheel : public Algorithm {
   std::shared_ptr<SelBestOp> bestSelector;
 
  private:
-  // One pair: two random parents, two children in their places, both evaluated.
-  void crossPair(const StateP& state, Deme& deme);
+  // Two parents and the children that took their places.
+  struct Crossing {
+    IndividualP first, second, child1, child2;
+  };
+
+  // One pair: two random parents, two children in their places; the children wait for evaluation.
+  void crossPair(Deme& deme);
+  // The pairs of the generation, once their children are evaluated.
+  static void traceCrossings(std::ostream* trace, const std::vector<Crossing>& crossings);
+
+  std::vector<Crossing> crossings_;     // this generation's, reused
+  std::vector<IndividualP> waiting_;    // individuals to evaluate together, reused
 };
 
 }  // namespace vendil

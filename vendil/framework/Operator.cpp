@@ -12,4 +12,6 @@ void EvaluateOp::declareParameters(const StateP&) {}
 
 bool EvaluateOp::initialize(const StateP&) { return true; }
 
+EvaluateOpP EvaluateOp::threadCopy() const { return nullptr; }
+
 }  // namespace vendil

@@ -23,6 +23,9 @@ class EvaluateOp {
  public:
   virtual ~EvaluateOp() = default;
   virtual FitnessP evaluate(const IndividualP& individual) = 0;
+  // An initialised evaluator for another evaluation thread, working beside this one. Empty, the
+  // default, when this one keeps no state that an evaluation changes and can serve every thread.
+  virtual EvaluateOpP threadCopy() const;
   virtual void declareParameters(const StateP& state);
   virtual bool initialize(const StateP& state);
 };

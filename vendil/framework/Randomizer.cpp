@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -11,6 +12,13 @@ namespace vendil {
 namespace {
 // One generator per thread, shared by every randomizer and every raw draw on that thread.
 thread_local std::uint32_t generator = 1;
+// The thread's Mt64Randomizer while one lives; it then takes the raw draws.
+thread_local std::mt19937_64* wideGenerator = nullptr;
+
+std::uint32_t seedOrClock(std::uint32_t seed) {
+  return seed != 0 ? seed : static_cast<std::uint32_t>(std::time(nullptr));
+}
+
 }  // namespace
 
 void seedGenerator(std::uint32_t seed) { generator = seed; }
@@ -18,16 +26,26 @@ void seedGenerator(std::uint32_t seed) { generator = seed; }
 std::uint32_t generatorState() { return generator; }
 
 std::int32_t drawRaw() {
+  if (wideGenerator != nullptr) {
+    return static_cast<std::int32_t>((*wideGenerator)() >> 49);
+  }
   generator = generator * 214013u + 2531011u;
   return static_cast<std::int32_t>((generator >> 16) & 32767u);
+}
+
+double drawRawFraction() {
+  if (wideGenerator != nullptr) {
+    return static_cast<double>((*wideGenerator)() >> 11) * 0x1p-53;
+  }
+  return drawRaw() / 32768.0;
 }
 
 void Randomizer::declareParameters(const StateP&) {}
 
 SimpleRandomizer::SimpleRandomizer(std::int32_t seed) {
-  const std::uint32_t chosen = seed != 0 ? static_cast<std::uint32_t>(seed)
-                                         : static_cast<std::uint32_t>(std::time(nullptr));
-  seedGenerator(chosen);
+  // The newest randomizer decides the thread's generator.
+  wideGenerator = nullptr;
+  seedGenerator(seedOrClock(static_cast<std::uint32_t>(seed)));
 }
 
 std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) {
@@ -44,6 +62,29 @@ double SimpleRandomizer::drawUnit() { return drawRaw() / 32767.0; }
 
 void SimpleRandomizer::declareParameters(const StateP& state) {
   state->registry()->declare("randomizer.seed", std::make_shared<std::uint32_t>(0), ParamUnsigned);
+  state->registry()->declare("randomizer.kind", std::make_shared<std::string>("simple"), ParamText);
+}
+
+Mt64Randomizer::Mt64Randomizer(std::uint32_t seed) : engine_(seedOrClock(seed)) { wideGenerator = &engine_; }
+
+Mt64Randomizer::~Mt64Randomizer() {
+  if (wideGenerator == &engine_) {
+    wideGenerator = nullptr;
+  }
+}
+
+std::int32_t Mt64Randomizer::drawInteger(std::int32_t low, std::int32_t high) {
+  if (high <= low) {
+    return low;
+  }
+  const std::uint64_t width = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1u;
+  const std::uint64_t offset = ((engine_() >> 32) * width) >> 32;
+  return static_cast<std::int32_t>(low + static_cast<std::int64_t>(offset));
+}
+
+double Mt64Randomizer::drawUnit() {
+  // Divided by 2^53 - 1, so that both ends can be drawn.
+  return static_cast<double>(engine_() >> 11) / 9007199254740991.0;
 }
 
 }  // namespace vendil

@@ -1,6 +1,7 @@
 #pragma once
 // The random-number source of a run, and the process-wide generator behind it.
 #include <cstdint>
+#include <random>
 
 #include <vendil/framework/Forward.h>
 
@@ -25,10 +26,32 @@ class SimpleRandomizer : public Randomizer {
   void declareParameters(const StateP& state) override;
 };
 
+// std::mt19937_64, for populations and binary codes beyond the 15 bits of the simple generator's
+// draws. While it lives it is its thread's generator: the raw draws come from it too.
+class Mt64Randomizer : public Randomizer {
+ public:
+  // Seed 0 takes the calendar clock's seconds.
+  explicit Mt64Randomizer(std::uint32_t seed);
+  ~Mt64Randomizer() override;
+  Mt64Randomizer(const Mt64Randomizer&) = delete;
+  Mt64Randomizer& operator=(const Mt64Randomizer&) = delete;
+  // The top 32 bits of one draw scaled to the range: unbiased to within width / 2^32.
+  std::int32_t drawInteger(std::int32_t low, std::int32_t high) override;
+  // 53 bits of one draw.
+  double drawUnit() override;
+
+ private:
+  std::mt19937_64 engine_;
+};
+
 // The process-wide (per-thread) generator: a 32-bit linear congruential generator whose draws are
-// 15-bit integers, 0 to 32767. Some genotypes take raw draws from it directly.
+// 15-bit integers, 0 to 32767; the top 15 bits of a draw while an Mt64Randomizer lives. Some
+// genotypes take raw draws from it directly.
 void seedGenerator(std::uint32_t seed);
 std::int32_t drawRaw();
+// A raw draw as a fraction from 0 up to 1: drawRaw() / 32768.0 from the simple generator, 53 bits
+// from a living Mt64Randomizer.
+double drawRawFraction();
 // The generator's state, which seedGenerator restores: a run saved and resumed draws on as if it
 // had never stopped.
 std::uint32_t generatorState();

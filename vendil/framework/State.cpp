@@ -1,9 +1,13 @@
 #include <vendil/framework/State.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include <vendil/algorithms/Algorithm.h>
 #include <vendil/algorithms/RouletteWheel.h>
@@ -38,6 +42,30 @@ void addToCatalogue(Catalogue& catalogue, const Entry& entry) {
 std::string nameOf(const XmlElement& element) {
   const char* name = element.elementName();
   return name != nullptr ? name : "";
+}
+
+// The widest population and code the simple generator's 15-bit draws reach.
+constexpr std::uint32_t simpleDrawPositions = 32768;
+constexpr std::int32_t simpleDrawBits = 15;
+// The step between the seeds of neighbouring islands: 2^32 divided by the golden ratio.
+constexpr std::uint32_t islandSeedStep = 2654435769u;
+
+// Fitness values as text that reads back to the last bit.
+std::string valuesText(const std::vector<double>& values) {
+  std::ostringstream text;
+  text << std::hexfloat;
+  for (const double value : values) {
+    text << value << ' ';
+  }
+  return text.str();
+}
+
+void readValues(const std::string& text, std::vector<double>& values) {
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    values.push_back(std::strtod(word.c_str(), nullptr));
+  }
 }
 
 }  // namespace
@@ -84,7 +112,7 @@ bool State::prepare(int argc, const char* const* argv) {
   if (ready && afterConfiguration_ && !afterConfiguration_(*registry_)) {
     return false;
   }
-  reseedFromConfiguration();
+  const bool seeded = reseedFromConfiguration();
   if (!algorithmChosen_) {
     algorithm_ = algorithms_.at("SteadyStateTournament");
   }
@@ -94,7 +122,7 @@ bool State::prepare(int argc, const char* const* argv) {
   }
   readMilestoneSettings();
   const bool genotypesUsable = trialInitialize();
-  if (!ready || !genotypesUsable) {
+  if (!ready || !seeded || !genotypesUsable) {
     return false;
   }
   handOverOperators();
@@ -105,7 +133,12 @@ bool State::prepare(int argc, const char* const* argv) {
     return false;
   }
   const bool evaluatorReady = evaluator_->initialize(self_);
-  return componentsReady && evaluatorReady;
+  if (!componentsReady || !evaluatorReady) {
+    return false;
+  }
+  warnOfNarrowDraws();
+  algorithm_->useEvaluationThreads(readEvaluationThreads());
+  return true;
 }
 
 bool State::trialInitialize() {
@@ -131,9 +164,10 @@ void State::handOverOperators() {
 
 bool State::initializeComponents() {
   // Every component is initialised, also after an earlier one failed, so each reports its own errors.
-  const bool results[] = {population_->initialize(self_), algorithm_->initialize(self_),
+  const bool populationReady = population_->initialize(self_);
+  const bool results[] = {populationReady, algorithm_->initialize(self_),
                           mutation_->initialize(self_), crossover_->initialize(self_),
-                          logger_->initialize(self_)};
+                          logger_->initialize(self_), populationReady && migration_.initialize(self_)};
   bool all = true;
   for (const bool result : results) {
     all = all && result;
@@ -156,6 +190,8 @@ void State::activateOperators() {
 void State::declareAllParameters() {
   registry_->declare("milestone.interval", std::make_shared<std::uint32_t>(0), ParamUnsigned);
   registry_->declare("milestone.filename", std::make_shared<std::string>("milestone.txt"), ParamText);
+  registry_->declare("evaluation.threads", std::make_shared<std::uint32_t>(1), ParamUnsigned);
+  migration_.declareParameters(self_);
   for (const auto& [name, algorithm] : algorithms_) {
     algorithm->declareParameters(self_);
   }
@@ -172,13 +208,52 @@ void State::declareAllParameters() {
   logger_->declareParameters(self_);
 }
 
-void State::reseedFromConfiguration() {
-  if (!registry_->isAssigned("randomizer.seed")) {
+bool State::reseedFromConfiguration() {
+  std::uint32_t seed =
+      registry_->isAssigned("randomizer.seed") ? registry_->get<std::uint32_t>("randomizer.seed") : 0;
+  if (joinedToIslands() && islands_->rank() > 0) {
+    const std::uint32_t base = seed != 0 ? seed : static_cast<std::uint32_t>(std::time(nullptr));
+    seed = base + static_cast<std::uint32_t>(islands_->rank()) * islandSeedStep;
+  }
+  const std::string kind =
+      registry_->isDeclared("randomizer.kind") ? registry_->get<std::string>("randomizer.kind") : "simple";
+  if (kind == "mt64") {
+    useRandomizer(std::make_shared<Mt64Randomizer>(seed));
+  } else if (kind != "simple") {
+    std::cerr << "Error: unknown randomizer.kind \"" << kind << "\" (known: simple, mt64)" << std::endl;
+    return false;
+  } else if (seed != 0) {
+    seedGenerator(seed);
+  }
+  return true;
+}
+
+bool State::joinedToIslands() const { return islands_ && islands_->count() > 1; }
+
+std::uint32_t State::readEvaluationThreads() const {
+  const auto threads = registry_->get<std::uint32_t>("evaluation.threads");
+  if (threads != 0) {
+    return threads;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void State::warnOfNarrowDraws() const {
+  if (!dynamic_cast<const SimpleRandomizer*>(randomizer_.get())) {
     return;
   }
-  const auto seed = registry_->get<std::uint32_t>("randomizer.seed");
-  if (seed != 0) {
-    seedGenerator(seed);
+  if (population_->demeSize > simpleDrawPositions) {
+    std::cerr << "Warning: population.size " << population_->demeSize << " is above " << simpleDrawPositions
+              << ", the most positions the simple generator's draws reach; set randomizer.kind to mt64"
+              << std::endl;
+  }
+  for (const GenotypeP& genotype : *population_->front()->front()) {
+    const auto* binary = dynamic_cast<const Binary*>(genotype.get());
+    if (binary && binary->bitsPerVariable > simpleDrawBits) {
+      std::cerr << "Warning: Binary genotype " << binary->genotypeIndex << " has " << binary->bitsPerVariable
+                << "-bit codes, wider than the " << simpleDrawBits
+                << " bits the simple generator's draws reach; set randomizer.kind to mt64" << std::endl;
+    }
   }
 }
 
@@ -202,9 +277,12 @@ bool State::run() {
   evaluatePopulation();
   notifyObservers();
   // The stop flag is tested before each generation, so at least one always runs.
-  while (!stop_) {
+  while (!agreeToStop()) {
     algorithm_->advancePopulation(self_);
     ++generation_;
+    if (migration_.isDue(generation_)) {
+      migration_.migrate(*this);
+    }
     hallOfFame_->operate(self_);
     for (const OperatorP& op : activeOperators_) {
       op->operate(self_);
@@ -214,8 +292,11 @@ bool State::run() {
     }
     notifyObservers();
   }
+  if (joinedToIslands()) {
+    gatherBestOfIslands();
+  }
   reportBestOfRun();
-  statistics_->operate(self_);
+  reportStatistics();
   if (milestonesOn_) {
     writeMilestone();
   }
@@ -224,11 +305,51 @@ bool State::run() {
 }
 
 void State::evaluatePopulation() {
+  std::vector<IndividualP> everyone;
   for (const DemeP& deme : *population_) {
-    for (const IndividualP& individual : *deme) {
-      algorithm_->evaluate(individual);
+    everyone.insert(everyone.end(), deme->begin(), deme->end());
+  }
+  algorithm_->evaluateAll(everyone);
+}
+
+bool State::agreeToStop() {
+  const bool stopping = stop_;
+  return joinedToIslands() ? islands_->anyOf(stopping) : stopping;
+}
+
+void State::gatherBestOfIslands() {
+  // A run stopped before its first generation has no member; it still takes part in the gathering.
+  const IndividualP own = hallOfFame_->members().front();
+  XmlElement best;
+  if (own) {
+    own->writeExact(best);
+  }
+  const std::vector<std::string> texts = islands_->gather(own ? best.toText(false) : "");
+  std::vector<IndividualP> others;
+  for (std::size_t rank = 1; own && rank < texts.size(); ++rank) {
+    IndividualP other = own->clone();
+    if (other->read(parseText(texts[rank].c_str(), "Individual", nullptr))) {
+      others.push_back(std::move(other));
     }
   }
+  hallOfFame_->consider(others);
+}
+
+void State::reportStatistics() {
+  if (!joinedToIslands()) {
+    statistics_->operate(self_);
+    return;
+  }
+  std::vector<double> values = StatCalc::valuesOf(*population_);
+  const std::vector<std::string> texts = islands_->gather(valuesText(values));
+  // Island 0 reports the figures over every island; the others keep their own.
+  if (islands_->rank() == 0) {
+    values.clear();
+    for (const std::string& text : texts) {
+      readValues(text, values);
+    }
+  }
+  statistics_->describeValues(self_, std::move(values));
 }
 
 std::uint64_t State::evaluations() const { return algorithm_ ? algorithm_->evaluations : 0; }

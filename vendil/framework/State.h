@@ -13,6 +13,8 @@
 
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
+#include <vendil/framework/IslandLink.h>
+#include <vendil/population/Migration.h>
 
 namespace vendil {
 
@@ -36,6 +38,13 @@ class State : public std::enable_shared_from_this<State> {
   std::uint32_t useGenotype(const GenotypeP& genotype);
   void useEvaluator(EvaluateOpP evaluator);
   void useRandomizer(RandomizerP randomizer);
+  // Makes this run one island of several, before initialize. Island r > 0 seeds its generator with
+  // the run's seed (the clock's seconds for 0) plus r times 2654435769, modulo 2^32; migration
+  // runs along a ring through every island's demes; the run ends on every island after the
+  // generation in which any island's termination operators ended it; island 0 reports the best
+  // of run and the statistics over all islands. One island alone is a plain run.
+  void useIslands(IslandLinkP islands) { islands_ = std::move(islands); }
+  const IslandLinkP& islands() const { return islands_; }
 
   // Where the trace, the best-of-run report and the statistics go; null suppresses them.
   // Standard output by default.
@@ -81,7 +90,16 @@ class State : public std::enable_shared_from_this<State> {
   bool initializeComponents();
   void activateOperators();
   void declareAllParameters();
-  void reseedFromConfiguration();
+  // False, with one line on standard error, for an unknown randomizer kind.
+  bool reseedFromConfiguration();
+  bool joinedToIslands() const;
+  std::uint32_t readEvaluationThreads() const;
+  void warnOfNarrowDraws() const;
+  // True when the run ends now; with islands, when it ends on any island.
+  bool agreeToStop();
+  // Brings every island's best into island 0's hall of fame.
+  void gatherBestOfIslands();
+  void reportStatistics();
   void readMilestoneSettings();
   void writeMilestone();
   void evaluatePopulation();
@@ -121,6 +139,8 @@ class State : public std::enable_shared_from_this<State> {
   ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
   std::vector<GenerationObserver> observers_;
+  Migration migration_;
+  IslandLinkP islands_;
 };
 
 }  // namespace vendil

@@ -21,17 +21,20 @@ bool HallOfFame::operate(const StateP& state) {
   for (const DemeP& deme : *state->population()) {
     candidates_.insert(candidates_.end(), deme->begin(), deme->end());
   }
-  if (candidates_.empty()) {
-    return true;
+  consider(candidates_);
+  return true;
+}
+
+void HallOfFame::consider(const std::vector<IndividualP>& candidates) {
+  if (candidates.empty()) {
+    return;
   }
-  const IndividualP best = bestSelector_->select(candidates_);
+  const IndividualP best = bestSelector_->select(candidates);
   // Strictly better only: a member that is merely equalled stays, so the first one found is kept.
   if (empty_ || best->fitness->outranks(members_[0]->fitness)) {
     members_[0] = best->clone();
     empty_ = false;
   }
-  candidates_.erase(std::find(candidates_.begin(), candidates_.end(), best));
-  return true;
 }
 
 void HallOfFame::write(XmlElement& element) {

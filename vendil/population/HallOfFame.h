@@ -14,6 +14,8 @@ class HallOfFame : public Operator {
  public:
   HallOfFame();
   bool operate(const StateP& state) override;
+  // Keeps a copy of the best candidate when it is strictly better than the member.
+  void consider(const std::vector<IndividualP>& candidates);
   void write(XmlElement& element) override;
   const std::vector<IndividualP>& members() const { return members_; }
 

@@ -53,14 +53,24 @@ Spread spreadOf(const std::vector<double>& values) {
 // number of its genotypes, all demes together form one list, and one line of each figure is
 // written. The histories keep one entry per call.
 bool StatCalc::operate(const StateP& state) {
-  values_.clear();
-  for (const DemeP& deme : *state->population()) {
+  describeValues(state, valuesOf(*state->population()));
+  return true;
+}
+
+std::vector<double> StatCalc::valuesOf(const Population& population) {
+  std::vector<double> values;
+  for (const DemeP& deme : population) {
     for (const IndividualP& individual : *deme) {
-      values_.push_back(individual->fitness->value);
+      values.push_back(individual->fitness->value);
     }
   }
+  return values;
+}
+
+void StatCalc::describeValues(const StateP& state, std::vector<double> values) {
+  values_ = std::move(values);
   if (values_.empty()) {
-    return true;
+    return;
   }
 
   const Spread spread = spreadOf(values_);
@@ -72,8 +82,7 @@ bool StatCalc::operate(const StateP& state) {
   report(state->report(), "Minimalna vrijednost fitness funkcije: ", spread.smallest);
   report(state->report(), "Srednja vrijednost: ", spread.mean);
   report(state->report(), "Iznos standardne devijacije: ", spread.deviation);
-  return true;
-}
+  }
 
 DemeStatistics StatCalc::describe(const Deme& deme) {
   DemeStatistics figures;

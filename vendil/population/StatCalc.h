@@ -10,6 +10,11 @@ namespace vendil {
 class StatCalc : public Operator {
  public:
   bool operate(const StateP& state) override;
+  // Every individual's fitness value, deme after deme.
+  static std::vector<double> valuesOf(const Population& population);
+  // What operate does, for these fitness values instead of the population's: island 0 describes
+  // every island's individuals.
+  void describeValues(const StateP& state, std::vector<double> values);
 
   // The figures of one deme, for the context's per-generation observers; a deme without members
   // gives zeros.

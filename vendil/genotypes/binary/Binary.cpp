@@ -114,9 +114,9 @@ double Binary::maxCode() const { return std::pow(2.0, bitsPerVariable) - 1; }
 void Binary::drawVariable(std::size_t i, std::ostream* trace) {
   const double p10 = scale();
   // A raw draw of the process-wide generator, one per variable in order.
-  const std::int32_t r = drawRaw();
+  const double r = drawRawFraction();
   const auto scaled =
-      static_cast<std::int32_t>(r / 32768.0 * p10 * (upperBound - lowerBound) + lowerBound * p10);
+      static_cast<std::int32_t>(r * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;
   const std::int32_t code = codeOf(real);

@@ -1,0 +1,172 @@
+// Runs the vendil program as islands under mpirun (loopback only) and with evaluation threads:
+// what a run writes must not depend on how it is spread.
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ProgramRun.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::runProgram;
+
+std::string islandsExample() {
+  return std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/islands.xml";
+}
+
+std::string freshDirectory() {
+  std::string pattern = testing::TempDir() + "vendil-islands-XXXXXX";
+  return std::string(mkdtemp(pattern.data())) + "/";
+}
+
+#ifdef VENDIL_MPIEXEC
+// mpirun on this machine alone, over loopback and shared memory; as root when the tests run as root.
+// Open MPI keeps some memory to the end, which the leak checker of a sanitised build would report.
+class Islands : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("OMPI_MCA_btl", "self,vader", 1);
+    setenv("OMPI_MCA_btl_tcp_if_include", "lo", 1);
+    setenv("OMPI_MCA_oob_tcp_if_include", "lo", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  }
+
+  static std::vector<std::string> underMpirun(int processes, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"--oversubscribe", "-n", std::to_string(processes), VENDIL_RUNNER};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+  }
+};
+
+TEST_F(Islands, TheSameSeedGivesTheSameRunAndIslandZeroReportsForAll) {
+  const std::vector<std::string> arguments = {islandsExample(), "--set", "term.maxgen=12"};
+  const auto first = runProgram(VENDIL_MPIEXEC, underMpirun(3, arguments));
+  const auto second = runProgram(VENDIL_MPIEXEC, underMpirun(3, arguments));
+  ASSERT_EQ(first.code, 0) << first.errors;
+  EXPECT_EQ(second.code, 0) << second.errors;
+  EXPECT_EQ(first.out, second.out);
+  // One report only, by island 0, over the 3 x 2 x 100 individuals of every island.
+  EXPECT_EQ(first.out.find("Best of run: "), first.out.rfind("Best of run: "));
+  EXPECT_NE(first.out.find("Iznos standardne devijacije: "), std::string::npos);
+  // Islands with seeds of their own evolve otherwise than a single run does.
+  const auto alone = runProgram(VENDIL_RUNNER, arguments);
+  EXPECT_NE(first.out.substr(first.out.find("Best of run: ")), alone.out.substr(alone.out.find("Best of run: ")));
+}
+
+TEST_F(Islands, OneProcessIsThePlainProgram) {
+  const std::vector<std::string> arguments = {islandsExample(), "--set", "term.maxgen=6"};
+  const auto underMpi = runProgram(VENDIL_MPIEXEC, underMpirun(1, arguments));
+  const auto alone = runProgram(VENDIL_RUNNER, arguments);
+  EXPECT_EQ(underMpi.code, 0) << underMpi.errors;
+  EXPECT_EQ(underMpi.out, alone.out);
+  EXPECT_EQ(underMpi.errors, alone.errors);
+}
+
+TEST_F(Islands, TheOtherIslandsTraceOnlyIntoTheTraceFolder) {
+  const std::string directory = freshDirectory();
+  const auto outcome = runProgram(
+      VENDIL_MPIEXEC, underMpirun(3, {islandsExample(), "--set", "term.maxgen=3", "--trace-dir", directory}));
+  EXPECT_EQ(outcome.code, 0) << outcome.errors;
+  EXPECT_FALSE(std::filesystem::exists(directory + "trace-0.txt"));
+  for (const char* name : {"trace-1.txt", "trace-2.txt"}) {
+    const std::string trace = testsupport::fileContents(directory + name);
+    EXPECT_NE(trace.find("Selected:"), std::string::npos) << name;
+    EXPECT_EQ(trace.find("Best of run"), std::string::npos) << name;
+  }
+  std::filesystem::remove_all(directory);
+}
+
+std::vector<pid_t> childrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    long ppid = 0;
+    // The name is in parentheses and may hold blanks; the fields after it are what counts.
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    rest >> state >> ppid;
+    if (ppid == parent) {
+      children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+  }
+  return children;
+}
+
+// A long run of three islands, one of which is killed once every island is under way: mpirun must
+// end the whole job with a failure rather than leave the others waiting for it.
+TEST_F(Islands, AKilledIslandEndsTheJobWithAFailure) {
+  const std::string directory = freshDirectory();
+  std::vector<std::string> arguments = {VENDIL_MPIEXEC};
+  for (const std::string& argument :
+       underMpirun(3, {islandsExample(), "--set", "term.maxgen=100000", "--trace-dir", directory})) {
+    arguments.push_back(argument);
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t job = 0;
+  ASSERT_EQ(posix_spawn(&job, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  const auto patience = std::chrono::seconds(60);
+  auto start = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(directory + "trace-2.txt") || childrenOf(job).size() < 3) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, patience) << "the islands never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::vector<pid_t> islands = childrenOf(job);
+  ASSERT_EQ(kill(islands[1], SIGKILL), 0);
+
+  int status = 0;
+  start = std::chrono::steady_clock::now();
+  while (waitpid(job, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - start > patience) {
+      kill(job, SIGKILL);
+      waitpid(job, &status, 0);
+      FAIL() << "the job went on after an island was killed";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+  std::filesystem::remove_all(directory);
+}
+#endif
+
+// The roulette wheel evaluates on every thread asked for; the trace, report and statistics are
+// those of one thread.
+TEST(EvaluationThreads, AnyNumberOfThreadsWritesTheSameRun) {
+  const auto run = [](const char* threads) {
+    return runProgram(VENDIL_RUNNER, {islandsExample(), "--set", "term.maxgen=8", "--set",
+                                      std::string("evaluation.threads=") + threads});
+  };
+  const auto one = run("1");
+  ASSERT_EQ(one.code, 0) << one.errors;
+  for (const char* threads : {"2", "4", "0"}) {
+    const auto many = run(threads);
+    EXPECT_EQ(many.code, 0) << many.errors;
+    EXPECT_EQ(many.out, one.out) << threads << " threads";
+  }
+}
+
+}  // namespace
