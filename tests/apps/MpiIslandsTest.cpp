@@ -1,5 +1,6 @@
 // Runs the vendil program as islands under mpirun (loopback only) and with evaluation threads:
 // what a run writes must not depend on how it is spread.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>

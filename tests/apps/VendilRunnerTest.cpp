@@ -67,7 +67,7 @@ TEST(VendilRunner, RefusedOverridesAreUsageErrors) {
   const Case cases[] = {
       {{"--set", "population.sise=20"},
        "vendil: --set \"population.sise=20\": unknown key population.sise; closest declared keys: "
-       "population.size, population.demes, BitString.size\n"},
+       "population.size, population.demes, migration.size\n"},
       {{"--set", "population.size=-3"},
        "vendil: --set \"population.size=-3\": not a value for population.size (unsigned 32-bit integer)\n"},
       {{"--set", "term.maxgen=4294967296"},
@@ -76,7 +76,7 @@ TEST(VendilRunner, RefusedOverridesAreUsageErrors) {
        "vendil: --set \"mutation.indprob=0.5x\": not a value for mutation.indprob (64-bit real number)\n"},
       {{"--set", "BitString.size1=8"},
        "vendil: --set \"BitString.size1=8\": unknown key BitString.size1; closest declared keys: "
-       "BitString.size, population.size, log.level\n"},
+       "BitString.size, migration.size, population.size\n"},
       {{"--set", "population.size"}, "vendil: --set \"population.size\": expected KEY=VALUE\n"},
       {{"--set", "=5"}, "vendil: --set \"=5\": expected KEY=VALUE\n"},
       {{"--set", "problem="}, "vendil: --set \"problem=\": expected KEY=VALUE\n"},
