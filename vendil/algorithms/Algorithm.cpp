@@ -1,5 +1,6 @@
 #include <vendil/algorithms/Algorithm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -66,7 +67,9 @@ void Algorithm::evaluateAll(const std::vector<IndividualP>& individuals) {
     }
   };
   std::vector<std::thread> workers;
-  for (std::size_t t = 0; t < threadEvaluators_.size(); ++t) {
+  // No more threads than individuals beside the calling thread's first one.
+  const std::size_t extra = std::min(threadEvaluators_.size(), individuals.size() - 1);
+  for (std::size_t t = 0; t < extra; ++t) {
     workers.emplace_back(work, std::ref(*threadEvaluators_[t]), std::ref(failures[t + 1]));
   }
   work(*evaluator, failures[0]);
