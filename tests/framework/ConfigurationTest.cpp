@@ -63,6 +63,32 @@ TEST(Configuration, UnknownSectionsAreReportedAndSkipped) {
   EXPECT_EQ(host.state->generation(), 4u);
 }
 
+// A strict configuration fails at the first unknown name with the same line the lenient one
+// reports, and reads nothing after it.
+TEST(Configuration, StrictConfigurationRefusesUnknownNames) {
+  struct Case {
+    const char* sections;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"<Foo/><Registry><Entry key=\"term.maxgen\">4</Entry></Registry>", "Unknown node: Foo\n"},
+      {"<Registry><Entry key=\"term.maxgn\">4</Entry><Entry key=\"term.maxgen\">4</Entry></Registry>",
+       "Kljuc term.maxgn nije registriran.\n"},
+      {"<Algorithm><RouletteWheel><Entry key=\"nge\">4</Entry></RouletteWheel></Algorithm>"
+       "<Registry><Entry key=\"term.maxgen\">4</Entry></Registry>",
+       "Kljuc RouletteWheel.nge nije registriran.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    Host host;
+    host.state->useStrictConfiguration(true);
+    Configured config(host, c.sections);
+    EXPECT_FALSE(config.result);
+    EXPECT_EQ(config.err, c.err);
+    EXPECT_FALSE(host.state->registry()->isAssigned("term.maxgen"));
+  }
+}
+
 TEST(Configuration, AFailingSectionStopsTheReadingButNotTheLaterSteps) {
   Host host;
   Configured config(host,

@@ -99,6 +99,33 @@ TEST(Registry, UndeclaredKeysAnswerEmpty) {
   EXPECT_FALSE(registry.isAssigned("no.such"));
 }
 
+// A checkpoint carries values as texts: each type's text reads back to the very same value.
+TEST(Registry, ValueTextReadsBackToTheSameValue) {
+  Registry registry;
+  registry.declare("i", std::make_shared<std::int32_t>(-2147483647 - 1), ParamInt);
+  registry.declare("u", unsignedValue(4294967295u), ParamUnsigned);
+  registry.declare("t", std::make_shared<std::string>("one two"), ParamText);
+  registry.declare("f", std::make_shared<float>(0.1f), ParamFloat);
+  registry.declare("d", std::make_shared<double>(1.0 / 3.0), ParamDouble);
+  registry.declare("c", std::make_shared<char>('x'), ParamChar);
+  EXPECT_EQ(registry.valueText("i"), "-2147483648");
+  EXPECT_EQ(registry.valueText("u"), "4294967295");
+  EXPECT_EQ(registry.valueText("t"), "one two");
+  EXPECT_EQ(registry.valueText("c"), "x");
+  EXPECT_EQ(registry.valueText("none"), "");
+  Registry copy;
+  for (const std::string& key : registry.keys()) {
+    copy.declare(key, nullptr, registry.typeOf(key));
+    ASSERT_TRUE(copy.assignText(key, registry.valueText(key).c_str())) << key;
+  }
+  EXPECT_EQ(copy.get<std::int32_t>("i"), registry.get<std::int32_t>("i"));
+  EXPECT_EQ(copy.get<std::uint32_t>("u"), registry.get<std::uint32_t>("u"));
+  EXPECT_EQ(copy.get<std::string>("t"), registry.get<std::string>("t"));
+  EXPECT_EQ(copy.get<float>("f"), registry.get<float>("f"));
+  EXPECT_EQ(copy.get<double>("d"), registry.get<double>("d"));
+  EXPECT_EQ(copy.get<char>("c"), registry.get<char>("c"));
+}
+
 TEST(Registry, AssignToAnUndeclaredKeyIsReportedOnStandardOutput) {
   Registry registry;
   Capture out(std::cout);

@@ -2,13 +2,19 @@
 
 #include <cstdint>
 #include <limits>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
+#include "support/TraceSplit.h"
+#include <vendil/framework/Checkpoint.h>
+#include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
@@ -62,6 +68,37 @@ TEST(Compose, TraceGoesToTheGivenStreamOnly) {
   EXPECT_NE(text.find("Best of run: \n"), std::string::npos);
   EXPECT_NE(text.find(">" + tavrel::noteNamesText(traced->notes) + "</NoteVector>"), std::string::npos);
   EXPECT_NE(text.find("Iznos standardne devijacije: "), std::string::npos);
+}
+
+// A melody run saved after generation 4 and resumed in a context its host built the same way prints
+// what the run never stopped printed after generation 4, and ends with the same best melody.
+TEST(Compose, ResumedFromACheckpointGoesOnAsTheRunNeverStopped) {
+  const std::string path = testing::TempDir() + "composer-checkpoint-" + std::to_string(::getpid()) + ".xml";
+  std::ostringstream whole;
+  tavrel::ComposeSettings settings = smallRun(23);
+  settings.trace = &whole;
+  const vendil::StateP uninterrupted = tavrel::prepareComposition(settings);
+  bool written = false;
+  uninterrupted->addGenerationObserver([&](const vendil::GenerationReport& report) {
+    if (report.generation == 4) {
+      written = vendil::Checkpoint::write(*uninterrupted, path, nullptr);
+    }
+  });
+  ASSERT_TRUE(uninterrupted->run());
+  ASSERT_TRUE(written);
+
+  std::ostringstream rest;
+  const vendil::StateP resumed = tavrel::prepareComposition(smallRun(99));
+  vendil::Checkpoint checkpoint;
+  std::string reason;
+  ASSERT_TRUE(checkpoint.read(path, &reason)) << reason;
+  std::filesystem::remove(path);
+  EXPECT_EQ(checkpoint.configuration(), "");
+  ASSERT_TRUE(checkpoint.restoreRun(*resumed, &reason)) << reason;
+  resumed->useTrace(&rest);
+  ASSERT_TRUE(resumed->run());
+  EXPECT_EQ(resumed->generation(), 10u);
+  EXPECT_EQ(rest.str(), testsupport::traceAfter(whole.str(), 4, 1, 20));
 }
 
 TEST(Compose, EmptyPopulationGivesNoMelody) {

@@ -84,3 +84,30 @@ TEST(StatCalc, CountsEachIndividualOnceWhateverItsGenotypes) {
   state->statistics()->operate(state);
   EXPECT_EQ(state->statistics()->values(), (std::vector<double>{1, 3}));
 }
+
+// The history travels in a checkpoint: every figure comes back to the last bit, not-a-number too,
+// and an element of another kind changes nothing.
+TEST(StatCalc, HistoryReadsBackExactly) {
+  StateP state = stateWith({demeOf({0.1, 1.0 / 3.0, 7})}, nullptr);
+  state->statistics()->operate(state);
+  state->population()->front()->resize(1);
+  state->statistics()->operate(state);
+  XmlElement element;
+  state->statistics()->writeHistory(element);
+
+  StatCalc restored;
+  ASSERT_TRUE(restored.readHistory(element));
+  const StatCalc& original = *state->statistics();
+  EXPECT_EQ(restored.maxHistory(), original.maxHistory());
+  EXPECT_EQ(restored.minHistory(), original.minHistory());
+  EXPECT_EQ(restored.meanHistory(), original.meanHistory());
+  ASSERT_EQ(restored.deviationHistory().size(), 2u);
+  EXPECT_EQ(restored.deviationHistory()[0], original.deviationHistory()[0]);
+  EXPECT_TRUE(std::isnan(restored.deviationHistory()[1]));
+
+  StatCalc untouched;
+  EXPECT_FALSE(untouched.readHistory(XmlElement::createTopElement("HallOfFame")));
+  EXPECT_FALSE(untouched.readHistory(parseText("<StatCalc><Max>1 x</Max><Min>1</Min><Mean>1</Mean>"
+                                               "<Deviation>1</Deviation></StatCalc>")));
+  EXPECT_TRUE(untouched.maxHistory().empty());
+}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <vendil/framework/Format.h>
 #include <vendil/framework/NumberConversion.h>
 #include <vendil/xml/xmlparser.h>
 
@@ -143,6 +144,18 @@ bool Registry::assignText(const std::string& key, const char* text) {
   return true;
 }
 
+std::string Registry::valueText(const std::string& key) const {
+  switch (typeOf(key)) {
+    case ParamInt: return std::to_string(get<std::int32_t>(key));
+    case ParamUnsigned: return std::to_string(get<std::uint32_t>(key));
+    case ParamText: return get<std::string>(key);
+    case ParamFloat: return formatExact(get<float>(key));
+    case ParamDouble: return formatExact(get<double>(key));
+    case ParamChar: return std::string(1, get<char>(key));
+    default: return "";
+  }
+}
+
 std::vector<std::string> Registry::keys() const {
   std::vector<std::string> list;
   list.reserve(entries_.size());
@@ -173,6 +186,9 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
     const std::string stored = indexedKey(key, index);
     if (!isDeclared(stored)) {
       std::cerr << "Kljuc " << stored << " nije registriran." << std::endl;
+      if (refuseUnknownKeys_) {
+        return false;
+      }
       continue;
     }
     if (!assignText(stored, text)) {

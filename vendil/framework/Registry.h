@@ -43,8 +43,13 @@ class Registry {
   // Converts the text by the declared key's type, as an Entry's text is converted, and assigns the
   // value; false, with nothing changed, when the key is not declared or the text is no such value.
   bool assignText(const std::string& key, const char* text);
-  // Assigns the values of the Entry children of a configuration element.
+  // Assigns the values of the Entry children of a configuration element. An Entry for an undeclared
+  // key is reported and skipped, or, once unknown keys are refused, fails the section.
   bool readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index);
+  void refuseUnknownKeys(bool refuse) { refuseUnknownKeys_ = refuse; }
+  // The value of a declared key as an Entry's text that reads back to the very same value (reals in
+  // the fewest digits that do); empty for an undeclared key.
+  std::string valueText(const std::string& key) const;
   // Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
 
@@ -56,6 +61,7 @@ class Registry {
 
  private:
   std::map<std::string, std::shared_ptr<Param>> entries_;
+  bool refuseUnknownKeys_ = false;
 };
 
 // What a type code holds, for messages and listings ("unsigned 32-bit integer").

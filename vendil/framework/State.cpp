@@ -15,7 +15,9 @@
 #include <vendil/framework/Logger.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
+#include <vendil/framework/TermFitnessValOp.h>
 #include <vendil/framework/TermMaxGenOp.h>
+#include <vendil/framework/TermMaxTimeOp.h>
 #include <vendil/variation/Crossover.h>
 #include <vendil/genotypes/Genotype.h>
 #include <vendil/variation/Mutation.h>
@@ -83,7 +85,10 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   addToCatalogue(genotypeCatalogue_, std::make_shared<BitString>(0));
   addToCatalogue(genotypeCatalogue_, std::make_shared<Binary>());
   addToCatalogue(genotypeCatalogue_, std::make_shared<Tree>());
+  // The first operator stands in when none asks to be active.
   allOperators_.push_back(std::make_shared<TermMaxGenOp>());
+  allOperators_.push_back(std::make_shared<TermMaxTimeOp>());
+  allOperators_.push_back(std::make_shared<TermFitnessValOp>());
   useRandomizer(std::make_shared<SimpleRandomizer>(0));
   registry_ = std::make_shared<Registry>();
   logger_ = std::make_shared<Logger>();
@@ -105,9 +110,11 @@ bool State::prepare(int argc, const char* const* argv) {
   const std::string path = argc > 1 && argv[1] != nullptr ? argv[1] : "";
   declareAllParameters();
   bool ready = true;
+  // A failed configuration still lets the later steps run, so that all their messages appear.
   if (!path.empty()) {
-    // A failed configuration still lets the later steps run, so that all their messages appear.
     ready = readConfiguration(path);
+  } else if (!configurationText_.empty()) {
+    ready = readConfigurationText(configurationText_);
   }
   if (ready && afterConfiguration_ && !afterConfiguration_(*registry_)) {
     return false;
@@ -271,11 +278,7 @@ bool State::run() {
   }
   self_ = sharedSelf();
   stop_ = false;
-  generation_ = 0;
-  runStart_ = std::chrono::steady_clock::now();
-  algorithm_->evaluations = 0;
-  evaluatePopulation();
-  notifyObservers();
+  beginRun();
   // The stop flag is tested before each generation, so at least one always runs.
   while (!agreeToStop()) {
     algorithm_->advancePopulation(self_);
@@ -302,6 +305,27 @@ bool State::run() {
   }
   releaseSelf();
   return true;
+}
+
+void State::beginRun() {
+  runStart_ = std::chrono::steady_clock::now();
+  if (continuing_) {
+    // The counters were set by continueFrom, and the population was evaluated before its checkpoint.
+    continuing_ = false;
+    return;
+  }
+  generation_ = 0;
+  algorithm_->evaluations = 0;
+  secondsBefore_ = 0.0;
+  evaluatePopulation();
+  notifyObservers();
+}
+
+void State::continueFrom(std::uint32_t generation, std::uint64_t evaluations, double seconds) {
+  continuing_ = true;
+  generation_ = generation;
+  algorithm_->evaluations = evaluations;
+  secondsBefore_ = seconds;
 }
 
 void State::evaluatePopulation() {
@@ -355,7 +379,7 @@ void State::reportStatistics() {
 std::uint64_t State::evaluations() const { return algorithm_ ? algorithm_->evaluations : 0; }
 
 double State::elapsedSeconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
+  return secondsBefore_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
 }
 
 void State::addGenerationObserver(GenerationObserver observer) {
@@ -419,6 +443,11 @@ void State::useEvaluator(EvaluateOpP evaluator) { evaluator_ = std::move(evaluat
 
 void State::useRandomizer(RandomizerP randomizer) { randomizer_ = std::move(randomizer); }
 
+void State::useStrictConfiguration(bool strict) {
+  strictConfiguration_ = strict;
+  registry_->refuseUnknownKeys(strict);
+}
+
 bool State::readConfiguration(const std::string& path) {
   std::ifstream file(path);
   std::error_code unused;
@@ -430,7 +459,12 @@ bool State::readConfiguration(const std::string& path) {
   // Read whole, line breaks kept: tags and word lists may span lines.
   std::ostringstream text;
   text << file.rdbuf();
-  const XmlElement top = parseText(text.str().c_str(), "Vendil", nullptr);
+  configurationText_ = text.str();
+  return readConfigurationText(configurationText_);
+}
+
+bool State::readConfigurationText(const std::string& text) {
+  const XmlElement top = parseText(text.c_str(), "Vendil", nullptr);
   if (top.isEmpty()) {
     return false;
   }
@@ -446,6 +480,7 @@ bool State::readConfiguration(const std::string& path) {
       result = readGenotypeSection(section);
     } else {
       std::cerr << "Unknown node: " << sectionName << std::endl;
+      result = !strictConfiguration_;
     }
     if (!result) {
       return false;

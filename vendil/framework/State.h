@@ -73,13 +73,30 @@ class State : public std::enable_shared_from_this<State> {
   double elapsedSeconds() const;
   // Ends the run after the current generation; safe to call from any thread.
   void requestStop() { stop_ = true; }
+  bool stopRequested() const { return stop_; }
+
+  // Makes initialize read this configuration text instead of a file (a resumed run reads the text
+  // its checkpoint carries). An empty text reads no configuration.
+  void useConfigurationText(std::string text) { configurationText_ = std::move(text); }
+  // The configuration text that initialize read; empty when it read none.
+  const std::string& configurationText() const { return configurationText_; }
+  // After initialize: makes the next run go on from a checkpoint's point instead of beginning: the
+  // population is not evaluated again, and the generation, the evaluations and the time go on from
+  // these values.
+  void continueFrom(std::uint32_t generation, std::uint64_t evaluations, double seconds);
 
   // Observers are called after the initial evaluation and after every generation, with each
   // deme's figures. The figures are computed only when at least one observer is registered.
   void addGenerationObserver(GenerationObserver observer);
 
+  // An unknown section or key in the configuration file fails the configuration instead of being
+  // reported and skipped.
+  void useStrictConfiguration(bool strict);
+
   // Configuration file reading (called from initialize).
   bool readConfiguration(const std::string& path);
+  // Applies a configuration given as text, as a file's text is applied.
+  bool readConfigurationText(const std::string& text);
   bool readAlgorithmSection(const XmlElement& element);
   bool readGenotypeSection(const XmlElement& element);
 
@@ -102,6 +119,7 @@ class State : public std::enable_shared_from_this<State> {
   void reportStatistics();
   void readMilestoneSettings();
   void writeMilestone();
+  void beginRun();
   void evaluatePopulation();
   void reportBestOfRun();
   void notifyObservers();
@@ -121,6 +139,7 @@ class State : public std::enable_shared_from_this<State> {
   bool milestonesOn_ = false;
   bool algorithmChosen_ = false;
   bool genotypeDefined_ = false;
+  bool strictConfiguration_ = false;
   std::string milestoneFileName_;
   std::uint32_t milestoneInterval_ = 0;
   std::atomic<bool> stop_{false};
@@ -138,6 +157,9 @@ class State : public std::enable_shared_from_this<State> {
   std::ostream* report_ = nullptr;
   ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
+  std::string configurationText_;
+  bool continuing_ = false;
+  double secondsBefore_ = 0.0;  // of a continued run, before its checkpoint
   std::vector<GenerationObserver> observers_;
   Migration migration_;
   IslandLinkP islands_;

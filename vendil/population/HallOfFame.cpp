@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <vendil/framework/ReadBack.h>
 #include <vendil/population/SelectionOperator.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
@@ -37,16 +38,39 @@ void HallOfFame::consider(const std::vector<IndividualP>& candidates) {
   }
 }
 
-void HallOfFame::write(XmlElement& element) {
+void HallOfFame::write(XmlElement& element) { writeMembers(element, &Individual::write); }
+
+void HallOfFame::writeExact(XmlElement& element) const { writeMembers(element, &Individual::writeExact); }
+
+void HallOfFame::writeMembers(XmlElement& element, void (Individual::*writeMember)(XmlElement&) const) const {
   element = XmlElement::createTopElement("HallOfFame");
   element.addAttribute("size", std::to_string(size_).c_str());
   for (const IndividualP& member : members_) {
     if (member) {
       XmlElement child;
-      member->write(child);
+      ((*member).*writeMember)(child);
       element.addChild(child);
     }
   }
+}
+
+bool HallOfFame::read(const XmlElement& element, const Individual& prototype) {
+  std::uint64_t size = 0;
+  if (!hasName(element, "HallOfFame") || !readCount(element, "size", size) || size != size_ ||
+      element.childCount() > static_cast<int>(size_)) {
+    return false;
+  }
+  std::vector<IndividualP> members(size_);
+  for (int i = 0; i < element.childCount(); ++i) {
+    IndividualP member = prototype.clone();
+    if (!member->read(element.childAt(i)) || !member->fitness) {
+      return false;
+    }
+    members[static_cast<std::size_t>(i)] = std::move(member);
+  }
+  members_ = std::move(members);
+  empty_ = element.childCount() == 0;
+  return true;
 }
 
 }  // namespace vendil

@@ -17,9 +17,16 @@ class HallOfFame : public Operator {
   // Keeps a copy of the best candidate when it is strictly better than the member.
   void consider(const std::vector<IndividualP>& candidates);
   void write(XmlElement& element) override;
+  // The element of write made of the members' exact elements.
+  void writeExact(XmlElement& element) const;
+  // Restores the members from writeExact's element, each read into a clone of the prototype (an
+  // individual of the same run); false, with nothing changed, when the element does not fit.
+  bool read(const XmlElement& element, const Individual& prototype);
   const std::vector<IndividualP>& members() const { return members_; }
 
  private:
+  void writeMembers(XmlElement& element, void (Individual::*writeMember)(XmlElement&) const) const;
+
   std::vector<IndividualP> candidates_;
   bool empty_ = true;
   std::vector<IndividualP> members_;

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include <vendil/framework/Format.h>
+#include <vendil/framework/ReadBack.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
+#include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 
@@ -45,6 +48,32 @@ Spread spreadOf(const std::vector<double>& values) {
   // The sample deviation: a single value divides 0 by 0 and gives not-a-number.
   spread.deviation = std::sqrt(squares / (count - 1.0));
   return spread;
+}
+
+// The history's element names, in the order they are written.
+constexpr const char* historyNames[] = {"Max", "Min", "Mean", "Deviation"};
+
+std::string exactList(const std::vector<double>& values) {
+  std::string text;
+  for (double value : values) {
+    text += (text.empty() ? "" : " ") + formatExact(value);
+  }
+  return text;
+}
+
+bool readList(const XmlElement& element, const char* name, std::vector<double>& values) {
+  if (!hasName(element, name)) {
+    return false;
+  }
+  values.clear();
+  for (std::string_view word : wordsOf(textOf(element))) {
+    double value = 0.0;
+    if (!readNumber(word, value)) {
+      return false;
+    }
+    values.push_back(value);
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,6 +135,33 @@ DemeStatistics StatCalc::describe(const Deme& deme) {
   figures.mean = spread.mean;
   figures.deviation = spread.deviation;
   return figures;
+}
+
+void StatCalc::writeHistory(XmlElement& element) const {
+  element = XmlElement::createTopElement("StatCalc");
+  const std::vector<double>* histories[] = {&maxHistory_, &minHistory_, &meanHistory_, &deviationHistory_};
+  for (std::size_t i = 0; i < 4; ++i) {
+    XmlElement history = XmlElement::createTopElement(historyNames[i]);
+    history.addText(exactList(*histories[i]).c_str());
+    element.addChild(history);
+  }
+}
+
+bool StatCalc::readHistory(const XmlElement& element) {
+  if (!hasName(element, "StatCalc") || element.childCount() != 4) {
+    return false;
+  }
+  std::vector<double> read[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!readList(element.childAt(static_cast<int>(i)), historyNames[i], read[i]) || read[i].size() != read[0].size()) {
+      return false;
+    }
+  }
+  maxHistory_ = std::move(read[0]);
+  minHistory_ = std::move(read[1]);
+  meanHistory_ = std::move(read[2]);
+  deviationHistory_ = std::move(read[3]);
+  return true;
 }
 
 }  // namespace vendil

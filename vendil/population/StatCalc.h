@@ -26,6 +26,11 @@ class StatCalc : public Operator {
   const std::vector<double>& maxHistory() const { return maxHistory_; }
   const std::vector<double>& minHistory() const { return minHistory_; }
 
+  // The four histories in full, so that a resumed run reports on from where its checkpoint was.
+  void writeHistory(XmlElement& element) const;
+  // Restores the histories from writeHistory's element; false, with nothing changed, for any other.
+  bool readHistory(const XmlElement& element);
+
  private:
   std::vector<double> values_;
   std::vector<double> meanHistory_;
