@@ -1,0 +1,71 @@
+#include "programs/RunCheckpoints.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <ostream>
+
+#include <vendil/framework/Checkpoint.h>
+#include <vendil/framework/State.h>
+
+namespace vendil {
+namespace {
+
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void noteSignal(int number) { caughtSignal = number; }
+
+void catchSignal(int number) {
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  // The first signal asks for a checkpoint; a second one, with the default action back, ends the
+  // program at once (the file on disk is then still the last whole checkpoint).
+  action.sa_flags = SA_RESETHAND;
+  sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+RunCheckpoints::~RunCheckpoints() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
+
+void RunCheckpoints::attach(State& state, std::ostream& errors) {
+  caughtSignal = 0;
+  catchSignal(SIGINT);
+  catchSignal(SIGTERM);
+  state.addGenerationObserver(
+      [this, &state, &errors](const GenerationReport& report) { afterGeneration(state, report.generation, errors); });
+}
+
+void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std::ostream& errors) {
+  const int signal = caughtSignal;
+  // A run that ends after this generation anyway finishes as usual.
+  if (signal != 0 && !state.stopRequested()) {
+    interruptedBy_ = signal;
+    if (save(state, errors)) {
+      errors << "vendil: interrupted after generation " << generation << "; resume with: vendil --resume "
+             << path_ << std::endl;
+    }
+    // Nothing more is printed: the resumed run prints the rest.
+    state.useTrace(nullptr);
+    state.requestStop();
+    return;
+  }
+  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !state.stopRequested()) {
+    save(state, errors);
+  }
+}
+
+bool RunCheckpoints::save(const State& state, std::ostream& errors) const {
+  std::string reason;
+  if (!Checkpoint::write(state, path_, &reason)) {
+    errors << "vendil: cannot write checkpoint \"" << path_ << "\": " << reason << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vendil
