@@ -33,7 +33,7 @@ std::string freshDirectory() {
 constexpr const char* bits = "<BitString><Entry key=\"size\">24</Entry></BitString>";
 constexpr const char* reals =
     "<Binary><Entry key=\"lbound\">-3</Entry><Entry key=\"ubound\">3</Entry>"
-    "<Entry key=\"precision\">4</Entry><Entry key=\"dimension\">2</Entry></Binary>";
+    "<Entry key=\"precision\">3</Entry><Entry key=\"dimension\">2</Entry></Binary>";
 constexpr const char* tree =
     "<Tree><Entry key=\"maxdepth\">4</Entry><Entry key=\"functionset\">+ - * / sin</Entry>"
     "<Entry key=\"terminalset\">X 1</Entry></Tree>";
@@ -45,6 +45,7 @@ struct RunShape {
   std::string problem;
   unsigned demes;
   unsigned demeSize;
+  std::string registry = "";  // further Registry entries
 };
 
 std::string configuration(const RunShape& shape, unsigned generations) {
@@ -53,16 +54,19 @@ std::string configuration(const RunShape& shape, unsigned generations) {
          "</Entry><Entry key=\"population.demes\">" + std::to_string(shape.demes) +
          "</Entry><Entry key=\"population.size\">" + std::to_string(shape.demeSize) +
          "</Entry><Entry key=\"term.maxgen\">" + std::to_string(generations) +
-         "</Entry><Entry key=\"randomizer.seed\">13</Entry></Registry></Vendil>";
+         "</Entry><Entry key=\"randomizer.seed\">13</Entry>" + shape.registry + "</Registry></Vendil>";
 }
 
-// Both algorithms, every genotype kind of the runner, one to three demes, one or two genotypes.
+// Both algorithms, every genotype kind of the runner, one to three demes, one or two genotypes, both
+// generators, migration between demes.
 const RunShape shapes[] = {
     {"TournamentBitsAndTreeTwoDemes", "SteadyStateTournament", std::string(bits) + tree, "onemax", 2, 10},
     {"WheelRealsAndBitsThreeDemes", "RouletteWheel", std::string(reals) + bits, "sphere", 3, 8},
     {"TournamentTree", "SteadyStateTournament", tree, "regression", 1, 12},
     {"WheelTreeTwoDemes", "RouletteWheel", tree, "regression", 2, 10},
     {"TournamentRealsAndRealsTwoDemes", "SteadyStateTournament", std::string(reals) + reals, "rastrigin", 2, 9},
+    {"WheelBitsWideGeneratorMigrating", "RouletteWheel", bits, "onemax", 3, 8,
+     "<Entry key=\"randomizer.kind\">mt64</Entry><Entry key=\"migration.interval\">2</Entry>"},
 };
 
 // The records of a statistics file without their last field, the elapsed seconds.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace vendil {
@@ -141,6 +142,31 @@ TEST(Mt64Randomizer, DrawsStayInTheirRangesAndFollowTheSeed) {
     const double unit = first.drawUnit();
     EXPECT_TRUE(unit >= 0.0 && unit <= 1.0) << unit;
   }
+}
+
+// A checkpoint carries the thread's generator as text: restored, either kind draws on as if it had
+// never stopped, and a text of the other kind or no state at all changes nothing.
+TEST(Generator, StateTextRestoresEitherKind) {
+  SimpleRandomizer simple(5);
+  drawRaw();
+  const std::string simpleState = generatorStateText();
+  const std::int32_t nextSimple = drawRaw();
+  {
+    Mt64Randomizer wide(9);
+    wide.drawUnit();
+    const std::string wideState = generatorStateText();
+    EXPECT_EQ(wideState.rfind("mt64 ", 0), 0u);
+    const double nextWide = wide.drawUnit();
+    EXPECT_FALSE(restoreGeneratorState(simpleState));
+    EXPECT_FALSE(restoreGeneratorState("mt64 1 2 3"));
+    ASSERT_TRUE(restoreGeneratorState(wideState));
+    EXPECT_EQ(wide.drawUnit(), nextWide);
+  }
+  EXPECT_FALSE(restoreGeneratorState("mt64 1"));
+  EXPECT_FALSE(restoreGeneratorState("12x"));
+  EXPECT_FALSE(restoreGeneratorState("-1"));
+  ASSERT_TRUE(restoreGeneratorState(simpleState));
+  EXPECT_EQ(drawRaw(), nextSimple);
 }
 
 }  // namespace

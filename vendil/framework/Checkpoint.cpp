@@ -97,7 +97,7 @@ bool Checkpoint::write(const State& state, const std::string& path, std::string*
   top.addAttribute("generation", std::to_string(state.generation()).c_str());
   top.addAttribute("evaluations", std::to_string(state.evaluations()).c_str());
   top.addAttribute("seconds", formatExact(state.elapsedSeconds()).c_str());
-  top.addAttribute("generator", std::to_string(generatorState()).c_str());
+  top.addAttribute("generator", generatorStateText().c_str());
   top.addChild(textElement("Configuration", state.configurationText()));
   top.addChild(registryElement(*state.registry()));
   top.addChild(populationElement(*state.population()));
@@ -132,18 +132,17 @@ bool Checkpoint::read(const std::string& path, std::string* reason) {
   }
   const char* version = top_.attributeValue("version");
   std::uint64_t generation = 0;
-  std::uint64_t generator = 0;
+  const char* generator = top_.attributeValue("generator");
   const char* seconds = top_.attributeValue("seconds");
   if (!hasName(top_, topName) || version == nullptr || std::strcmp(version, formatVersion) != 0 ||
       !readCount(top_, "generation", generation) || !readCount(top_, "evaluations", evaluations_) ||
-      !readCount(top_, "generator", generator) || seconds == nullptr || !readNumber(seconds, seconds_) ||
-      generation > std::numeric_limits<std::uint32_t>::max() ||
-      generator > std::numeric_limits<std::uint32_t>::max() || top_.childCount() != 5 ||
+      generator == nullptr || seconds == nullptr || !readNumber(seconds, seconds_) ||
+      generation > std::numeric_limits<std::uint32_t>::max() || top_.childCount() != 5 ||
       !hasName(top_.childAt(0), "Configuration")) {
     return fail(reason, "damaged or not a checkpoint (its frame is incomplete)");
   }
   generation_ = static_cast<std::uint32_t>(generation);
-  generator_ = static_cast<std::uint32_t>(generator);
+  generator_ = generator;
   configuration_ = std::string(textOf(top_.childAt(0)));
   return true;
 }
@@ -174,7 +173,9 @@ bool Checkpoint::restoreRun(State& state, std::string* reason) const {
   if (!state.statistics()->readHistory(top_.childAt(4))) {
     return fail(reason, "damaged: the statistics history cannot be read");
   }
-  seedGenerator(generator_);
+  if (!restoreGeneratorState(generator_)) {
+    return fail(reason, "damaged: the random generator's state does not fit the configuration");
+  }
   state.continueFrom(generation_, evaluations_, seconds_);
   return true;
 }

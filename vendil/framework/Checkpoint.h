@@ -38,7 +38,7 @@ class Checkpoint {
   std::uint32_t generation_ = 0;
   std::uint64_t evaluations_ = 0;
   double seconds_ = 0.0;
-  std::uint32_t generator_ = 0;
+  std::string generator_;
 };
 
 }  // namespace vendil

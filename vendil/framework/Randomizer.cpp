@@ -1,7 +1,9 @@
 #include <vendil/framework/Randomizer.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <vendil/framework/Registry.h>
@@ -24,6 +26,41 @@ std::uint32_t seedOrClock(std::uint32_t seed) {
 void seedGenerator(std::uint32_t seed) { generator = seed; }
 
 std::uint32_t generatorState() { return generator; }
+
+namespace {
+constexpr const char* wideMark = "mt64 ";
+}  // namespace
+
+std::string generatorStateText() {
+  if (wideGenerator == nullptr) {
+    return std::to_string(generator);
+  }
+  std::ostringstream text;
+  text << wideMark << *wideGenerator;
+  return text.str();
+}
+
+bool restoreGeneratorState(const std::string& text) {
+  const bool wide = text.rfind(wideMark, 0) == 0;
+  if (wide != (wideGenerator != nullptr)) {
+    return false;
+  }
+  std::istringstream numbers(text.substr(wide ? std::strlen(wideMark) : 0));
+  if (wide) {
+    std::mt19937_64 engine;
+    if (!(numbers >> engine) || !(numbers >> std::ws).eof()) {
+      return false;
+    }
+    *wideGenerator = engine;
+    return true;
+  }
+  std::uint32_t state = 0;
+  if (!(numbers >> state) || !(numbers >> std::ws).eof() || text.empty() || text[0] == '-') {
+    return false;
+  }
+  generator = state;
+  return true;
+}
 
 std::int32_t drawRaw() {
   if (wideGenerator != nullptr) {

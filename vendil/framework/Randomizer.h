@@ -2,6 +2,7 @@
 // The random-number source of a run, and the process-wide generator behind it.
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include <vendil/framework/Forward.h>
 
@@ -55,6 +56,12 @@ double drawRawFraction();
 // The generator's state, which seedGenerator restores: a run saved and resumed draws on as if it
 // had never stopped.
 std::uint32_t generatorState();
+// The thread's generator as text: the simple generator's state, or the mt64 engine's while one
+// lives ("mt64 " and the engine's numbers). A checkpoint carries it.
+std::string generatorStateText();
+// Restores a state that generatorStateText gave, into a generator of the same kind; false, with
+// nothing changed, for any other text.
+bool restoreGeneratorState(const std::string& text);
 constexpr std::int32_t rawDrawMax = 32767;
 
 }  // namespace vendil
