@@ -2,11 +2,14 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vendil {
@@ -17,6 +20,19 @@ int checkedLength(const std::string& text) {
     throw std::length_error("an island's message is too long");
   }
   return static_cast<int>(text.size());
+}
+
+// Waits for the requests by looking at them with growing pauses, up to a millisecond: MPI's own
+// waits spin, and an island that waits for a slower one would take the processor from it.
+void await(MPI_Request* requests, int count) {
+  auto pause = std::chrono::microseconds(20);
+  int done = 0;
+  MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE);
+  while (done == 0) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE);
+  }
 }
 
 // Every call is collective or paired, so all processes call in the same order; a process that dies
@@ -40,18 +56,24 @@ class MpiIslandLink : public IslandLink {
     const int previous = static_cast<int>((rank_ + count_ - 1) % count_);
     int length = checkedLength(text);
     int incoming = 0;
-    MPI_Sendrecv(&length, 1, MPI_INT, next, 0, &incoming, 1, MPI_INT, previous, 0, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE);
+    MPI_Request sizes[2];
+    MPI_Irecv(&incoming, 1, MPI_INT, previous, 0, MPI_COMM_WORLD, &sizes[0]);
+    MPI_Isend(&length, 1, MPI_INT, next, 0, MPI_COMM_WORLD, &sizes[1]);
+    await(sizes, 2);
     std::string received(static_cast<std::size_t>(incoming), '\0');
-    MPI_Sendrecv(text.data(), length, MPI_CHAR, next, 1, received.data(), incoming, MPI_CHAR, previous, 1,
-                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    MPI_Request texts[2];
+    MPI_Irecv(received.data(), incoming, MPI_CHAR, previous, 1, MPI_COMM_WORLD, &texts[0]);
+    MPI_Isend(text.data(), length, MPI_CHAR, next, 1, MPI_COMM_WORLD, &texts[1]);
+    await(texts, 2);
     return received;
   }
 
   bool anyOf(bool flag) override {
     int local = flag ? 1 : 0;
     int any = 0;
-    MPI_Allreduce(&local, &any, 1, MPI_INT, MPI_LOR, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Iallreduce(&local, &any, 1, MPI_INT, MPI_LOR, MPI_COMM_WORLD, &request);
+    await(&request, 1);
     return any != 0;
   }
 
