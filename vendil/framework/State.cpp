@@ -9,18 +9,18 @@
 #include <sstream>
 #include <thread>
 
-#include <vendil/algorithms/Algorithm.h>
-#include <vendil/algorithms/RouletteWheel.h>
-#include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/framework/Logger.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/TermFitnessValOp.h>
 #include <vendil/framework/TermMaxGenOp.h>
 #include <vendil/framework/TermMaxTimeOp.h>
-#include <vendil/variation/Crossover.h>
+#include <vendil/xml/xmlparser.h>
+// The one upward reach of the framework: the context owns the run, so it assembles every layer.
+#include <vendil/algorithms/Algorithm.h>
+#include <vendil/algorithms/RouletteWheel.h>
+#include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/genotypes/Genotype.h>
-#include <vendil/variation/Mutation.h>
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
 #include <vendil/genotypes/tree/Tree.h>
@@ -29,7 +29,8 @@
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
 #include <vendil/population/StatCalc.h>
-#include <vendil/xml/xmlparser.h>
+#include <vendil/variation/Crossover.h>
+#include <vendil/variation/Mutation.h>
 
 namespace vendil {
 

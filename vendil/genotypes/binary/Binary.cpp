@@ -15,7 +15,7 @@
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
-#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/Bits.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
@@ -28,15 +28,6 @@ constexpr double codeLimit = 2147483648.0;
 // The number of binary digits of a count of steps, computed as it always has been (64 gives 7).
 std::int32_t binaryDigits(double steps) {
   return static_cast<std::int32_t>(std::log(steps) / std::log(2.0) + 1);
-}
-
-std::string bitText(const std::vector<bool>& bits) {
-  std::string text;
-  text.reserve(bits.size());
-  for (const bool bit : bits) {
-    text += bit ? '1' : '0';
-  }
-  return text;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
+#include <vendil/genotypes/Bits.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
@@ -51,12 +52,7 @@ void BitString::declareParameters(const StateP& state) {
 void BitString::write(XmlElement& element) const {
   element = XmlElement::createTopElement("BitString");
   element.addAttribute("size", std::to_string(bits.size()).c_str());
-  std::string text;
-  text.reserve(bits.size());
-  for (const bool bit : bits) {
-    text += bit ? '1' : '0';
-  }
-  element.addText(text.c_str());
+  element.addText(bitText(bits).c_str());
 }
 
 bool BitString::read(const XmlElement& element) {
@@ -93,17 +89,6 @@ bool BitStringMutSimple::mutate(GenotypeP genotype) {
   const auto i = state->randomizer()->drawInteger(0, static_cast<std::int32_t>(bits.size()) - 1);
   bits[static_cast<std::size_t>(i)].flip();
   return true;
-}
-
-void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
-              std::size_t cut, std::int32_t side) {
-  for (std::size_t i = 0; i < child.size(); ++i) {
-    const bool fromFirst = (i < cut) == (side == 0);
-    const std::vector<bool>& source = fromFirst ? first : second;
-    if (i < source.size()) {
-      child[i] = source[i];
-    }
-  }
 }
 
 }  // namespace vendil

@@ -38,11 +38,4 @@ class BitStringMutSimple : public MutationOp {
   bool mutate(GenotypeP genotype) override;
 };
 
-// One-point mixing of two bit sequences into child, shared by the bit-coded genotypes. Side 0
-// takes the positions before cut from first and the rest from second; side 1 the reverse. Each
-// position is read before it is written, so child may be one of the sources; positions that a
-// source or the child lacks are left alone.
-void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
-              std::size_t cut, std::int32_t side);
-
 }  // namespace vendil
