@@ -65,13 +65,6 @@ bool convertUtf16(const char* bytes, size_t size, bool bigEndian, std::string& c
   return done;
 }
 
-void fillReport(XmlParseReport* report, XmlStatus code) {
-  if (report == nullptr) return;
-  report->error = code;
-  report->line = 0;
-  report->column = 0;
-}
-
 // The first bytes of a file up to limit (all of them when limit is 0); false when it cannot be read.
 bool readBytes(const char* path, size_t limit, std::string& bytes) {
   std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
@@ -147,11 +140,11 @@ int guessEncoding(const std::string& sample, int current) {
 XmlElement parseFromFile(const char* path, const char* firstTag, XmlParseReport* report) {
   std::string bytes;
   if (!readBytes(path, 0, bytes)) {
-    fillReport(report, XmlErrorFileNotFound);
+    detail::fillReport(report, XmlErrorFileNotFound);
     return XmlElement();
   }
   if (bytes.empty()) {
-    fillReport(report, XmlErrorNoXmlData);
+    detail::fillReport(report, XmlErrorNoXmlData);
     return XmlElement();
   }
   const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -160,7 +153,7 @@ XmlElement parseFromFile(const char* path, const char* firstTag, XmlParseReport*
     if (layout.isUtf16) {
       std::string converted;
       if (!convertUtf16(bytes.data() + layout.markSize, bytes.size() - layout.markSize, layout.bigEndian, converted)) {
-        fillReport(report, XmlErrorCharConversionError);
+        detail::fillReport(report, XmlErrorCharConversionError);
         return XmlElement();
       }
       return parseText(converted.c_str(), firstTag, report);

@@ -36,8 +36,6 @@ const LengthTable encodingTables[6] = {
     LengthTable({0x81, 0xFE, 2}),                                 // 6 GBK
 };
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 XmlOptions& xmlOptions() {
@@ -58,11 +56,17 @@ bool sameName(const char* a, const char* b) {
 }
 
 bool sameName(const char* a, const char* b, size_t bLength) {
-  if (a == nullptr) return false;
-  for (size_t k = 0; k < bLength; ++k) {
-    if (a[k] != b[k] && (a[k] == '\0' || lowerAscii(a[k]) != lowerAscii(b[k]))) return false;
-  }
-  return a[bLength] == '\0';
+  return a != nullptr && sameWithoutCase(a, b, bLength) && a[bLength] == '\0';
+}
+
+const XmlEntity xmlEntities[xmlEntityCount] = {
+    {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+
+void fillReport(XmlParseReport* report, XmlStatus code, int line, int column) {
+  if (report == nullptr) return;
+  report->error = code;
+  report->line = line;
+  report->column = column;
 }
 
 const RawSectionKind rawSectionKinds[rawSectionKindCount] = {

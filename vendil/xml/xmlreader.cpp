@@ -15,26 +15,13 @@
 
 namespace vendil {
 
+using detail::fillReport;
+using detail::sameWithoutCase;
+using detail::XmlEntity;
+using detail::xmlEntities;
 using detail::XmlRecord;
 
 namespace {
-
-struct EntityName {
-  const char* text;
-  size_t length;
-  char value;
-};
-const EntityName entityNames[] = {
-    {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameWithoutCase(const char* a, const char* b, size_t length) {
-  for (size_t k = 0; k < length; ++k) {
-    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
-  }
-  return true;
-}
 
 int digitValue(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -68,7 +55,7 @@ XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& c
     consumed = static_cast<size_t>(semicolon + 1 - p);
     return XmlNoError;
   }
-  for (const EntityName& entity : entityNames) {
+  for (const XmlEntity& entity : xmlEntities) {
     if (static_cast<size_t>(end - p) >= entity.length && sameWithoutCase(p, entity.text, entity.length)) {
       value = entity.value;
       consumed = entity.length;
@@ -730,13 +717,6 @@ void XmlReader::finishFrame() {
 }
 
 namespace {
-
-void fillReport(XmlParseReport* report, XmlStatus code, int line, int column) {
-  if (report == nullptr) return;
-  report->error = code;
-  report->line = line;
-  report->column = column;
-}
 
 // Line and column of stop, counted in characters from the start of the text.
 void locate(const char* text, const char* stop, int& line, int& column) {

@@ -1,6 +1,6 @@
 #pragma once
 // Private to the XML support: the element record behind XmlElement, the process-wide options with the
-// encoding tables, and the raw-section table. Nothing outside xml/ includes this header.
+// encoding tables, the helpers shared by reader and writer, and the raw-section table. Nothing outside xml/ includes this header.
 #include <cstddef>
 #include <cstdint>
 
@@ -43,9 +43,33 @@ inline size_t characterLength(const unsigned char* lengths, const char* p, const
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// ASCII lower case; every other byte stays as it is.
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equality of the first length bytes of a and b without regard to (ASCII) case; a zero byte in a
+// matches only a zero byte in b, so a shorter a is never read past its end.
+inline bool sameWithoutCase(const char* a, const char* b, size_t length) {
+  for (size_t k = 0; k < length; ++k) {
+    if (a[k] != b[k] && lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  }
+  return true;
+}
+
 // Equality of names without regard to (ASCII) case; a null name equals nothing.
 bool sameName(const char* a, const char* b);
 bool sameName(const char* a, const char* b, size_t bLength);
+
+// The five predefined entities, each naming a single-byte character in every encoding.
+struct XmlEntity {
+  const char* text;
+  size_t length;
+  char value;
+};
+constexpr int xmlEntityCount = 5;
+extern const XmlEntity xmlEntities[xmlEntityCount];
+
+// Sets the report's code and position; does nothing when report is null.
+void fillReport(XmlParseReport* report, XmlStatus code, int line = 0, int column = 0);
 
 struct RawSectionKind {
   const char* openTag;

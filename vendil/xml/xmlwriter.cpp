@@ -18,15 +18,13 @@ struct Entity {
   size_t length;
 };
 
-// The entity for each byte that needs one; all five are single-byte characters in every encoding.
+// The entity for each byte that needs one.
 struct EntityTable {
   Entity entities[256] = {};
   EntityTable() {
-    entities[static_cast<unsigned char>('&')] = {"&amp;", 5};
-    entities[static_cast<unsigned char>('<')] = {"&lt;", 4};
-    entities[static_cast<unsigned char>('>')] = {"&gt;", 4};
-    entities[static_cast<unsigned char>('"')] = {"&quot;", 6};
-    entities[static_cast<unsigned char>('\'')] = {"&apos;", 6};
+    for (const detail::XmlEntity& entity : detail::xmlEntities) {
+      entities[static_cast<unsigned char>(entity.value)] = {entity.text, entity.length};
+    }
   }
 };
 const EntityTable entityTable;
