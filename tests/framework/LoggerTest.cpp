@@ -5,13 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "tests/framework/Fixtures.h"
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+
+#include "support/Capture.h"
+#include "support/TempFile.h"
 
 namespace vendil {
 namespace {
 
-using testing::Capture;
-using testing::TempFile;
+using testsupport::Capture;
+using testsupport::TempFile;
 
 // A logger initialised from a context whose registry holds the given level and file name.
 class LoggerTest : public ::testing::Test {

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "support/Capture.h"
 #include <vendil/framework/Format.h>
-#include "tests/framework/Fixtures.h"
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {
 
-using testing::Capture;
+using testsupport::Capture;
 
 std::shared_ptr<void> unsignedValue(std::uint32_t value) {
   return std::make_shared<std::uint32_t>(value);

@@ -7,20 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "support/Capture.h"
+#include "support/Host.h"
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
 #include <vendil/population/StatCalc.h>
-#include "tests/framework/Fixtures.h"
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {
 
-using testing::Capture;
-using testing::Counter;
-using testing::Host;
+using testsupport::Capture;
+using testsupport::Counter;
+using testsupport::Host;
 
 TEST(State, ConstructionDeclaresNothing) {
   State state;
@@ -54,7 +55,7 @@ TEST(State, UseGenotypeStoresAnIndexedCopy) {
 
 TEST(StateInitialize, WithoutGenotypeFailsAndRunRefuses) {
   auto state = std::make_shared<State>();
-  state->useEvaluator(std::make_shared<testing::CounterEval>());
+  state->useEvaluator(std::make_shared<testsupport::CounterEval<>>());
   Capture err(std::cerr);
   EXPECT_FALSE(state->initialize(0, nullptr));
   EXPECT_FALSE(state->run());
@@ -71,7 +72,7 @@ TEST(StateInitialize, PreparesThePopulationFromHostValues) {
   EXPECT_EQ(deme[3]->index, 3u);
   // The host's genotype was only trial-initialised on a copy; its parameters were never declared.
   const auto& inUse = static_cast<const Counter&>(*host.state->genotypes()[0]);
-  EXPECT_EQ(inUse.number, 0);
+  EXPECT_EQ(inUse.value, 0);
   EXPECT_EQ(inUse.declareCalls, 0);
   EXPECT_EQ(host.evaluator->declareCalls, 1);
 }
@@ -82,8 +83,8 @@ TEST(StateInitialize, DrawsTrialGenotypeFirstThenThePopulationInOrder) {
   ASSERT_TRUE(host.initialize());
   const Deme& deme = *host.state->population()->front();
   // Draw 41 went to the trial copy.
-  EXPECT_EQ(static_cast<const Counter&>(*(*deme[0])[0]).number, 18467);
-  EXPECT_EQ(static_cast<const Counter&>(*(*deme[1])[0]).number, 6334);
+  EXPECT_EQ(static_cast<const Counter&>(*(*deme[0])[0]).value, 18467);
+  EXPECT_EQ(static_cast<const Counter&>(*(*deme[1])[0]).value, 6334);
 }
 
 // Which keys exist when the evaluator declares: those of the steps before it, none of those after.

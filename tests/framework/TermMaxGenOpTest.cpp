@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "tests/framework/Fixtures.h"
+#include "support/Host.h"
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 namespace {
 
-using testing::Host;
+using testsupport::Host;
 
 TEST(TermMaxGenOp, DeclaresTenAndAsksToBeActiveOnlyWhenAssigned) {
   auto state = std::make_shared<State>();
@@ -53,8 +53,8 @@ TEST(TermMaxGenOp, EndsTheRunAfterThatManyGenerations) {
 TEST(TermMaxGenOp, DefaultIsTenGenerations) {
   auto state = std::make_shared<State>();
   state->useTrace(nullptr);
-  state->useGenotype(std::make_shared<testing::Counter>());
-  state->useEvaluator(std::make_shared<testing::CounterEval>());
+  state->useGenotype(std::make_shared<testsupport::Counter>());
+  state->useEvaluator(std::make_shared<testsupport::CounterEval<>>());
   ASSERT_TRUE(state->initialize(0, nullptr));
   ASSERT_TRUE(state->run());
   EXPECT_EQ(state->generation(), 10u);

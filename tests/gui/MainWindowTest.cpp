@@ -24,17 +24,18 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "framework/Fixtures.h"
 #include "gui/MainWindow.h"
 #include "gui/Tavrel.h"
 #include "melody/Composer.h"
+
+#include "support/Capture.h"
 
 namespace tavrel {
 namespace {
 
 static_assert(wxID_EXIT == 5006, "the exit item's identifier is the toolkit's standard one");
 
-using vendil::testing::Capture;
+using testsupport::Capture;
 
 // Runs an event loop until done() holds or the time is up, calling tick() and then done() from a
 // timer every 20 ms; true when done() held. The timer's own calls show that the loop is alive.

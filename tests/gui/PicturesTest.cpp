@@ -1,12 +1,15 @@
 // The committed pictures keep the sizes and head positions the staff relies on, and a missing
 // picture is reported in one line on standard error.
 #include <gtest/gtest.h>
+#include <iostream>
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
 #include "gui/Pictures.h"
+
+#include "support/Capture.h"
 
 namespace tavrel {
 namespace {
@@ -88,15 +91,15 @@ TEST(PicturesTest, WorkingDirectoryComesFirst) {
 }
 
 TEST(PicturesTest, MissingOrUnreadablePictureIsReportedInOneLine) {
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   EXPECT_FALSE(loadPicture("data/no_such_picture.png").IsOk());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Picture not found: data/no_such_picture.png\n");
+  EXPECT_EQ(errors.text(), "Picture not found: data/no_such_picture.png\n");
 
   const ScratchDirectory scratch;
   wxFile("data/broken.png", wxFile::write).Write("not a picture");
-  testing::internal::CaptureStderr();
+  testsupport::Capture unreadable(std::cerr);
   EXPECT_FALSE(loadPicture("data/broken.png").IsOk());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(unreadable.text(),
             "Picture cannot be read: " + wxGetCwd().utf8_string() + "/data/broken.png\n");
 }
 

@@ -1,6 +1,7 @@
 #include "melody/Composer.h"
 
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
+
+#include "support/Capture.h"
 
 namespace {
 
@@ -52,14 +55,14 @@ TEST(Compose, SeededRunIsReproducibleAndScoresItsOwnMelody) {
 }
 
 TEST(Compose, TraceGoesToTheGivenStreamOnly) {
-  testing::internal::CaptureStdout();
+  testsupport::Capture out(std::cout);
   std::ostringstream trace;
   auto settings = smallRun(5);
   settings.trace = &trace;
   const auto traced = tavrel::compose(settings);
   settings.trace = nullptr;
   const auto silent = tavrel::compose(settings);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(out.text(), "");
 
   ASSERT_TRUE(traced && silent);
   EXPECT_EQ(traced->notes, silent->notes);

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <vendil/framework/Registry.h>
-#include <vendil/framework/State.h>
+#include "support/Context.h"
 #include "support/ScriptedRandomizer.h"
 #include "support/XmlRoundTrip.h"
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace {
 
+using testsupport::bound;
 using testsupport::ScriptedRandomizer;
 using Notes = std::vector<std::int8_t>;
 using Ranges = std::vector<std::pair<std::int32_t, std::int32_t>>;
@@ -94,8 +96,7 @@ TEST(NoteVectorMutation, StepsOneNoteAndWrapsModulo13) {
   const Case cases[] = {{0, 0, 12}, {12, 1, 0}, {13, 1, 1}, {13, 0, 12}, {5, 1, 6}, {5, 0, 4}};
   for (const Case& c : cases) {
     Scripted context({3, c.directionDraw});
-    tavrel::NoteVectorMutation mutation;
-    mutation.state = context.state.get();
+    auto mutation = bound<tavrel::NoteVectorMutation>(context.state);
     Notes notes(16, 9);
     notes[3] = c.before;
     const auto genotype = melody(notes);
@@ -109,8 +110,7 @@ TEST(NoteVectorMutation, StepsOneNoteAndWrapsModulo13) {
 
 TEST(NoteVectorMutation, MelodyWithoutNotesDrawsButWritesNothing) {
   Scripted context({0, 1});
-  tavrel::NoteVectorMutation mutation;
-  mutation.state = context.state.get();
+  auto mutation = bound<tavrel::NoteVectorMutation>(context.state);
   const auto genotype = std::make_shared<tavrel::NoteVector>(16);  // never initialised
 
   EXPECT_TRUE(mutation.mutate(genotype));
@@ -122,8 +122,7 @@ class NoteVectorCrossoverTest : public testing::Test {
  protected:
   Notes run(std::int32_t cut, std::int32_t bit, const std::shared_ptr<tavrel::NoteVector>& child) {
     Scripted context({cut, bit});
-    tavrel::NoteVectorCrossover crossover;
-    crossover.state = context.state.get();
+    auto crossover = bound<tavrel::NoteVectorCrossover>(context.state);
     EXPECT_TRUE(crossover.mate(first, second, child));
     EXPECT_EQ(context.random->ranges, (Ranges{{1, 15}, {0, 1}}));
     return child->notes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,18 +21,11 @@
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
 
+#include "support/Capture.h"
+#include "support/TempFile.h"
+
 namespace vendil {
 namespace {
-
-std::string writeConfiguration(const std::string& genotype, const std::string& registry) {
-  std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(name.begin(), name.end(), '/', '-');  // parameterised tests' names hold slashes
-  const std::string path = testing::TempDir() + "problem-" + name + ".xml";
-  std::ofstream(path) << "<Vendil><Genotype>" << genotype << "</Genotype><Registry>" << registry
-                      << "<Entry key=\"population.size\">4</Entry><Entry key=\"term.maxgen\">1</Entry>"
-                      << "</Registry></Vendil>";
-  return path;
-}
 
 const char* const bitString = "<BitString><Entry key=\"size\">8</Entry></BitString>";
 const char* const binary =
@@ -55,6 +49,15 @@ Prepared prepare(const std::string& path) {
   return prepared;
 }
 
+// The same from a configuration with this genotype and these registry entries, a population of 4 and
+// one generation.
+Prepared prepare(const std::string& genotype, const std::string& registry) {
+  const testsupport::TempFile file("problem.xml", "<Vendil><Genotype>" + genotype + "</Genotype><Registry>" +
+                                                      registry + "<Entry key=\"population.size\">4</Entry>" +
+                                                      "<Entry key=\"term.maxgen\">1</Entry></Registry></Vendil>");
+  return prepare(file.path());
+}
+
 struct ChoiceCase {
   const char* genotype;
   const char* problem;  // empty: let the genotype choose
@@ -67,7 +70,7 @@ TEST_P(ProblemChoice, FollowsTheParameterOrTheGenotypeKind) {
   const ChoiceCase& c = GetParam();
   const std::string registry =
       *c.problem ? std::string("<Entry key=\"problem\">") + c.problem + "</Entry>" : std::string();
-  const Prepared prepared = prepare(writeConfiguration(c.genotype, registry));
+  const Prepared prepared = prepare(c.genotype, registry);
   ASSERT_TRUE(prepared.initialized);
   EXPECT_EQ(prepared.evaluator->problem(), c.expected);
 }
@@ -90,13 +93,10 @@ class ProblemRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ProblemRefusal, FailsInitializationWithOneLine) {
   const RefusalCase& c = GetParam();
-  const std::string path =
-      writeConfiguration(c.genotype, std::string("<Entry key=\"problem\">") + c.problem + "</Entry>");
-  testing::internal::CaptureStderr();
-  const Prepared prepared = prepare(path);
-  const std::string errors = testing::internal::GetCapturedStderr();
+  testsupport::Capture errors(std::cerr);
+  const Prepared prepared = prepare(c.genotype, std::string("<Entry key=\"problem\">") + c.problem + "</Entry>");
   EXPECT_FALSE(prepared.initialized);
-  EXPECT_EQ(errors, std::string(c.message) + "\n");
+  EXPECT_EQ(errors.text(), std::string(c.message) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 
 TEST(ProblemScores, AreTheProblemsFormulas) {
-  Prepared prepared = prepare(writeConfiguration(binary, "<Entry key=\"problem\">rastrigin</Entry>"));
+  Prepared prepared = prepare(binary, "<Entry key=\"problem\">rastrigin</Entry>");
   ASSERT_TRUE(prepared.initialized);
   auto individual = std::make_shared<Individual>();
   auto genotype = std::make_shared<Binary>();
@@ -119,7 +119,7 @@ TEST(ProblemScores, AreTheProblemsFormulas) {
   EXPECT_NEAR(rastrigin->value, 1.0, 1e-12);  // 20 + 0 - 10 + 1 - 10
   EXPECT_NE(std::dynamic_pointer_cast<FitnessMin>(rastrigin), nullptr);
 
-  prepared = prepare(writeConfiguration(bitString, ""));
+  prepared = prepare(bitString, "");
   ASSERT_TRUE(prepared.initialized);
   auto bits = std::make_shared<BitString>(5);
   bits->bits = {true, false, true, true, false};

@@ -6,17 +6,17 @@
 #include <fstream>
 #include <string>
 
+#include "support/XmlFixture.h"
 #include <vendil/xml/xmlrecord.h>
-#include "xml_fixture.h"
 
 namespace vendil {
 namespace {
 
-class FileTest : public testing_xml::XmlTest {
+class FileTest : public testsupport::XmlTest {
  protected:
   void TearDown() override {
     for (const std::string& file : written_) std::remove(file.c_str());
-    testing_xml::XmlTest::TearDown();
+    testsupport::XmlTest::TearDown();
   }
   std::string file(const std::string& bytes) {
     std::string path =
@@ -25,8 +25,8 @@ class FileTest : public testing_xml::XmlTest {
     written_.push_back(path);
     return path;
   }
-  static testing_xml::Parsed read(const std::string& path, const char* firstTag = nullptr) {
-    testing_xml::Parsed parsed;
+  static testsupport::Parsed read(const std::string& path, const char* firstTag = nullptr) {
+    testsupport::Parsed parsed;
     parsed.element = parseFromFile(path.c_str(), firstTag, &parsed.report);
     return parsed;
   }

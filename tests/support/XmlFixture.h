@@ -7,29 +7,27 @@
 
 #include <vendil/xml/xmlparser.h>
 
-namespace vendil {
-namespace testing_xml {
+namespace testsupport {
 
 struct Parsed {
-  XmlElement element;
-  XmlParseReport report;
+  vendil::XmlElement element;
+  vendil::XmlParseReport report;
 };
 
 inline Parsed parse(const char* text, const char* firstTag = nullptr) {
   Parsed parsed;
-  parsed.element = parseText(text, firstTag, &parsed.report);
+  parsed.element = vendil::parseText(text, firstTag, &parsed.report);
   return parsed;
 }
 
 inline Parsed parse(const std::string& text, const char* firstTag = nullptr) { return parse(text.c_str(), firstTag); }
 
-inline XmlElement element(const char* name) { return XmlElement::createTopElement(name); }
+inline vendil::XmlElement element(const char* name) { return vendil::XmlElement::createTopElement(name); }
 
 class XmlTest : public ::testing::Test {
  protected:
-  void SetUp() override { setXmlOptions(1, true, true, true); }
-  void TearDown() override { setXmlOptions(1, true, true, true); }
+  void SetUp() override { vendil::setXmlOptions(1, true, true, true); }
+  void TearDown() override { vendil::setXmlOptions(1, true, true, true); }
 };
 
-}  // namespace testing_xml
-}  // namespace vendil
+}  // namespace testsupport

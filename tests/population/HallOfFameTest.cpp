@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
+#include <vendil/population/Population.h>
 #include <vendil/population/HallOfFame.h>
-#include "population/TestDoubles.h"
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 

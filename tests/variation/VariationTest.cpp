@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
-#include <vendil/variation/Crossover.h>
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
 #include <vendil/genotypes/Genotype.h>
+#include <vendil/variation/Crossover.h>
 #include <vendil/variation/Mutation.h>
-#include "population/TestDoubles.h"
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 
@@ -57,7 +59,7 @@ class BareGenotype : public Genotype {
 }  // namespace
 
 TEST(Mutation, EachDecisionDrawsRightBeforeItsOwnMutation) {
-  Managers managers(script({4, 6}, {0.2, 0.7, 0.4}), 0.5);
+  Managers managers(scripted({4, 6}, {0.2, 0.7, 0.4}), 0.5);
   std::vector<IndividualP> pool = {individualOf(1, 10), individualOf(2, 20), individualOf(3, 30)};
 
   EXPECT_EQ(managers.mutation.mutate(pool), 2u);
@@ -79,31 +81,31 @@ TEST(Mutation, ADrawEqualToTheProbabilityIsAHit) {
   };
   const Case table[] = {{1.0, 1.0, 1}, {0.5, 0.5, 1}, {0.0, 0.0, 1}, {0.5, 0.50001, 0}, {0.0, 1.0 / 32767, 0}};
   for (const Case& c : table) {
-    Managers managers(script({1}, {c.draw}), c.indProbability);
+    Managers managers(scripted({1}, {c.draw}), c.indProbability);
     EXPECT_EQ(managers.mutation.mutate(std::vector<IndividualP>{individualOf(0)}), c.mutated)
         << "probability " << c.indProbability << ", draw " << c.draw;
   }
 }
 
 TEST(Mutation, AnEmptyPoolDrawsNothing) {
-  Managers managers(script({}, {}));
+  Managers managers(scripted({}, {}));
   EXPECT_EQ(managers.mutation.mutate(std::vector<IndividualP>{}), 0u);
   EXPECT_TRUE(managers.randomizer->calls.empty());
 }
 
 TEST(Mutation, ReadsIndividualProbabilityAndOnlyAnAssignedGeneProbability) {
-  Managers declared(script({}, {}), 0.25);
+  Managers declared(scripted({}, {}), 0.25);
   EXPECT_EQ(declared.mutation.indProbability, 0.25);
   EXPECT_EQ(declared.mutation.geneProbability, 0.0) << "the declared 0.01 never reaches the field";
 
-  Managers assigned(script({}, {}));
+  Managers assigned(scripted({}, {}));
   assigned.state->registry()->assign("mutation.geneprob", std::make_shared<double>(0.05));
   assigned.mutation.initialize(assigned.state);
   EXPECT_EQ(assigned.mutation.geneProbability, 0.05);
 }
 
 TEST(Mutation, DeclaresItsDefaults) {
-  StateP state = counterState(script({}, {}));
+  StateP state = counterState(scripted({}, {}));
   Mutation mutation;
   mutation.declareParameters(state);
   EXPECT_EQ(state->registry()->typeOf("mutation.indprob"), ParamDouble);
@@ -112,7 +114,7 @@ TEST(Mutation, DeclaresItsDefaults) {
 }
 
 TEST(Variation, ManagersHandTheContextToEveryOperator) {
-  Managers managers(script({}, {}));
+  Managers managers(scripted({}, {}));
   BareGenotype second;
   managers.crossover.operators.push_back(second.crossoverOperators());
   managers.mutation.operators.push_back(second.mutationOperators());
@@ -128,7 +130,7 @@ TEST(Variation, ManagersHandTheContextToEveryOperator) {
 }
 
 TEST(Variation, MateAndMutateInvalidateEvenWhenNothingChanges) {
-  StateP state = counterState(script({}, {}));
+  StateP state = counterState(scripted({}, {}));
   declareDouble(state, "mutation.indprob", 0.3);
   Crossover crossover;
   Mutation mutation;
@@ -151,7 +153,7 @@ TEST(Variation, MateAndMutateInvalidateEvenWhenNothingChanges) {
 }
 
 TEST(Variation, OnlyGenotypeZeroIsCrossedAndMutated) {
-  Managers managers(script({5}, {}));
+  Managers managers(scripted({5}, {}));
   auto twoGenotypes = [](int first, int second) {
     IndividualP individual = individualOf(0, first);
     individual->push_back(std::make_shared<Counter>(second));
@@ -171,7 +173,7 @@ TEST(Variation, OnlyGenotypeZeroIsCrossedAndMutated) {
 }
 
 TEST(Variation, AChildMayBeItsOwnParent) {
-  Managers managers(script({}, {}));
+  Managers managers(scripted({}, {}));
   IndividualP self = individualOf(0, 6);
   managers.crossover.mate(self, self, self);
   EXPECT_EQ(counterOf(self), 66);
@@ -188,7 +190,7 @@ TEST(Variation, WithoutOperatorsTheManagersDoNothing) {
 }
 
 TEST(GenotypeBase, DefaultsLeaveEverythingAsItWas) {
-  StateP state = counterState(script({}, {}));
+  StateP state = counterState(scripted({}, {}));
   BareGenotype genotype;
   genotype.declareParameters(state);
   EXPECT_FALSE(state->registry()->isDeclared("Bare.size"));

@@ -10,15 +10,18 @@
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
 #include <vendil/xml/xmlparser.h>
-#include "tests/framework/Fixtures.h"
+
+#include "support/Capture.h"
+#include "support/Host.h"
+#include "support/TempFile.h"
 
 namespace vendil {
 namespace {
 
-using testing::Capture;
-using testing::Counter;
-using testing::Host;
-using testing::TempFile;
+using testsupport::Capture;
+using testsupport::Counter;
+using testsupport::Host;
+using testsupport::TempFile;
 
 std::string registry(const std::string& entries) {
   return testing::configuration("<Registry><Entry key=\"randomizer.seed\">17</Entry>" + entries +
@@ -50,7 +53,7 @@ struct Islands {
 std::vector<std::int32_t> numbers(const Deme& deme) {
   std::vector<std::int32_t> result;
   for (const IndividualP& individual : deme) {
-    result.push_back(static_cast<const Counter&>(*individual->front()).number);
+    result.push_back(static_cast<const Counter&>(*individual->front()).value);
   }
   return result;
 }
@@ -88,7 +91,7 @@ TEST(Migration, TheBestOfEachDemeReplaceTheWorstOfTheNextAroundTheRing) {
   const std::vector<std::int32_t> first = numbers(*population[0]);
   const std::vector<std::int32_t> last = numbers(*population[2]);
   for (const IndividualP& individual : *population[1]) {
-    static_cast<Counter&>(*individual->front()).number = -1;
+    static_cast<Counter&>(*individual->front()).value = -1;
   }
   EXPECT_EQ(numbers(*population[0]), first);
   EXPECT_EQ(numbers(*population[2]), last);

@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
-#include <vendil/population/Deme.h>
-#include <vendil/population/Individual.h>
-#include <vendil/population/Population.h>
-#include "population/TestDoubles.h"
+#include "support/Capture.h"
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
 #include "support/XmlRoundTrip.h"
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 
@@ -134,9 +138,9 @@ TEST(Population, RefusesACountOfZeroAndBuildsNothing) {
   };
   for (const Case& c : table) {
     StateP state = populationState(std::make_shared<SimpleRandomizer>(1), c.size, c.demes);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     EXPECT_FALSE(state->population()->initialize(state));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(errors.text(), c.message);
     EXPECT_TRUE(state->population()->empty());
   }
 }

@@ -3,17 +3,18 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
-#include "xml_fixture.h"
+#include "support/TempFile.h"
+#include "support/XmlFixture.h"
 
 namespace vendil {
 namespace {
 
-using testing_xml::element;
-using testing_xml::parse;
-using WriterTest = testing_xml::XmlTest;
+using testsupport::element;
+using testsupport::parse;
+using testsupport::TempFile;
+using WriterTest = testsupport::XmlTest;
 
 struct RenderCase {
   const char* what;
@@ -146,16 +147,7 @@ TEST_F(WriterTest, RenderingUsesTheEncodingInForce) {
   EXPECT_EQ(a.toText(false), "<a v=\"\x81\x3C&amp;\">\x82<</a>");
 }
 
-class WriterFileTest : public testing_xml::XmlTest {
- protected:
-  std::string path(const char* name) const {
-    return ::testing::TempDir() + "/vendil_writer_" + std::to_string(getpid()) + "_" + name;
-  }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-};
+using WriterFileTest = WriterTest;
 
 TEST_F(WriterFileTest, HeaderAndByteOrderMarkFollowTheEncoding) {
   struct Case {
@@ -176,45 +168,43 @@ TEST_F(WriterFileTest, HeaderAndByteOrderMarkFollowTheEncoding) {
   vendil.addChild(element("HallOfFame")).addText("x");
   for (const Case& c : cases) {
     setXmlOptions(c.encoding);
-    std::string file = path("header.xml");
-    ASSERT_EQ(vendil.writeFile(file.c_str(), c.name), XmlNoError);
-    EXPECT_EQ(contents(file), c.start + "<Vendil>\n\t<HallOfFame>x</HallOfFame>\n</Vendil>\n") << c.encoding;
-    std::remove(file.c_str());
+    const TempFile file("header.xml");
+    ASSERT_EQ(vendil.writeFile(file.path().c_str(), c.name), XmlNoError);
+    EXPECT_EQ(file.read(), c.start + "<Vendil>\n\t<HallOfFame>x</HallOfFame>\n</Vendil>\n") << c.encoding;
   }
 }
 
 TEST_F(WriterFileTest, ADocumentThatIsADeclarationGetsNoHeader) {
   auto parsed = parse("<?xml version=\"1.0\"?><Vendil/>");
   ASSERT_TRUE(parsed.element.isDeclaration());
-  std::string file = path("declaration.xml");
+  const TempFile file("declaration.xml");
   setXmlOptions(2);
-  ASSERT_EQ(parsed.element.writeFile(file.c_str(), nullptr, false), XmlNoError);
-  EXPECT_EQ(contents(file), "<?xml version=\"1.0\"?><Vendil/>");
+  ASSERT_EQ(parsed.element.writeFile(file.path().c_str(), nullptr, false), XmlNoError);
+  EXPECT_EQ(file.read(), "<?xml version=\"1.0\"?><Vendil/>");
   setXmlOptions(1);  // the mark is written all the same
-  ASSERT_EQ(parsed.element.writeFile(file.c_str(), nullptr, false), XmlNoError);
-  EXPECT_EQ(contents(file), "\xEF\xBB\xBF<?xml version=\"1.0\"?><Vendil/>");
+  ASSERT_EQ(parsed.element.writeFile(file.path().c_str(), nullptr, false), XmlNoError);
+  EXPECT_EQ(file.read(), "\xEF\xBB\xBF<?xml version=\"1.0\"?><Vendil/>");
   // An unnamed top whose first child is a declaration counts as one; with another first child it does not.
   auto declared = parse("lead<?xml version=\"1.0\"?><a/>");
   auto plain = parse("<a/><?xml version=\"1.0\"?>");
   setXmlOptions(2);
   ASSERT_EQ(declared.element.elementName(), nullptr);
-  ASSERT_EQ(declared.element.writeFile(file.c_str(), nullptr, false), XmlNoError);
-  EXPECT_EQ(contents(file), "lead<?xml version=\"1.0\"?><a/>");
-  ASSERT_EQ(plain.element.writeFile(file.c_str(), nullptr, false), XmlNoError);
-  EXPECT_EQ(contents(file), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a/><?xml version=\"1.0\"?>");
-  std::remove(file.c_str());
+  ASSERT_EQ(declared.element.writeFile(file.path().c_str(), nullptr, false), XmlNoError);
+  EXPECT_EQ(file.read(), "lead<?xml version=\"1.0\"?><a/>");
+  ASSERT_EQ(plain.element.writeFile(file.path().c_str(), nullptr, false), XmlNoError);
+  EXPECT_EQ(file.read(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a/><?xml version=\"1.0\"?>");
 }
 
 TEST_F(WriterFileTest, FailuresGiveTheirCodes) {
-  std::string missingDirectory = path("no_such_directory") + "/file.xml";
+  const std::string missingDirectory = TempFile("no_such_directory").path() + "/file.xml";
   EXPECT_EQ(element("a").writeFile(missingDirectory.c_str()), XmlErrorCannotOpenWriteFile);
   EXPECT_EQ(element("a").writeFile(nullptr), XmlErrorCannotOpenWriteFile);
   std::string reason;
   EXPECT_EQ(element("a").writeFile(::testing::TempDir().c_str(), nullptr, true, &reason), XmlErrorCannotOpenWriteFile);
   EXPECT_EQ(reason, "Is a directory");
-  std::string never = path("never.xml");
-  EXPECT_EQ(XmlElement().writeFile(never.c_str()), XmlNoError);
-  EXPECT_FALSE(std::ifstream(never).good());
+  const TempFile never("never.xml");
+  EXPECT_EQ(XmlElement().writeFile(never.path().c_str()), XmlNoError);
+  EXPECT_FALSE(std::ifstream(never.path()).good());
   if (access("/dev/full", W_OK) == 0) {
     EXPECT_EQ(element("a").writeFile("/dev/full"), XmlErrorCannotWriteFile);
   }

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -7,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "GenotypeFixtures.h"
-#include "TreeFixtures.h"
+#include "support/Capture.h"
+#include "support/Context.h"
+#include "support/Trees.h"
 #include "support/XmlRoundTrip.h"
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/ReadBack.h>
@@ -23,13 +25,14 @@
 namespace vendil {
 namespace {
 
-using genotype_test::deepestOf;
-using genotype_test::expectConsistentShape;
-using genotype_test::makeState;
-using genotype_test::prefixOf;
-using genotype_test::Range;
-using genotype_test::script;
-using genotype_test::treeOf;
+using testsupport::deepestOf;
+using testsupport::expectConsistentShape;
+using testsupport::bound;
+using testsupport::makeState;
+using testsupport::prefixOf;
+using testsupport::Range;
+using testsupport::script;
+using testsupport::treeOf;
 using testsupport::elementOf;
 using testsupport::reparsed;
 using testsupport::writtenBy;
@@ -154,9 +157,9 @@ TEST(TreeInitialize, RefusesUnusableSetsAndDepthLimitsWithOneLine) {
     auto state = makeState(&trace);
     useTree(state, c.settings);
     auto tree = freshTree(state);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     EXPECT_FALSE(tree->initialize(state));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(errors.text(), c.message);
     EXPECT_TRUE(tree->nodes.empty());
     EXPECT_EQ(trace.str(), "");
   }
@@ -166,9 +169,9 @@ TEST(TreeInitialize, NamesTheIndexedKeyOfALaterTree) {
   auto state = makeState();
   useTree(state, {"+", "X"});
   const std::uint32_t second = useTree(state, {"cos abs", "X"});
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   EXPECT_FALSE(freshTree(state, second)->initialize(state));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(errors.text(),
             "Tree.functionset1: \"abs\" is not one of the functions + - * / sin cos\n");
 }
 
@@ -200,9 +203,10 @@ TEST(TreeInitialize, AcceptsLimitsWhoseFullTreeHasExactlyTheLargestSize) {
 TEST(TreeInitialize, ARefusedSetIsReadAgainOnceTheParametersAreMended) {
   auto state = makeState();
   useTree(state, {"", "X"});
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(freshTree(state)->initialize(state));
-  testing::internal::GetCapturedStderr();
+  {
+    testsupport::Capture refusal(std::cerr);
+    EXPECT_FALSE(freshTree(state)->initialize(state));
+  }
   state->registry()->assign("Tree.functionset", std::make_shared<std::string>("-"));
   auto tree = freshTree(state);
   EXPECT_TRUE(tree->initialize(state));
@@ -217,9 +221,9 @@ TEST(TreeInitialize, LaterTreesOfTheIndexShareTheSetAndReadNoWords) {
   ASSERT_TRUE(first->initialize(state));
   state->registry()->assign("Tree.functionset", std::make_shared<std::string>(""));
   auto second = freshTree(state);
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   EXPECT_TRUE(second->initialize(state));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(errors.text(), "");
   EXPECT_EQ(second->primitiveSet, first->primitiveSet);
   EXPECT_EQ(std::static_pointer_cast<Tree>(state->genotypes()[0])->primitiveSet, first->primitiveSet);
 }
@@ -270,9 +274,9 @@ TEST(TreeBindTerminal, BindsForEveryTreeOfTheSetAndReportsAnUnknownName) {
   tree->bindTerminal("Y", 2.0);
   EXPECT_EQ(copy->execute(), 3.0);
 
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   copy->bindTerminal("Z", 5.0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tree.terminalset: no terminal named \"Z\" to bind\n");
+  EXPECT_EQ(errors.text(), "Tree.terminalset: no terminal named \"Z\" to bind\n");
   EXPECT_EQ(tree->execute(), 3.0);
 }
 
@@ -406,8 +410,7 @@ TEST(TreeCopy, SharesNodesAndSetButNotTheNodeList) {
 
   auto state = makeState();
   script(state, {0, 0, 0});
-  TreeMutSimple mutation;
-  mutation.state = state.get();
+  auto mutation = bound<TreeMutSimple>(state);
   mutation.mutate(copy);
   EXPECT_EQ(prefixOf(*copy), "+YX");
   EXPECT_EQ(prefixOf(*tree), "+XY");
@@ -423,8 +426,7 @@ TEST(TreeOperators, EveryCallMakesNewOperators) {
 
 TEST(PrimitiveSet, DrawsOnceAmongTheEntriesOfTheRightList) {
   auto state = makeState();
-  PrimitiveSet set;
-  set.state = state.get();
+  auto set = bound<PrimitiveSet>(state);
   set.appendFunction(set.knownFunctions.at("+"));
   set.appendTerminal(std::make_shared<Terminal>("X"));
   set.appendFunction(set.knownFunctions.at("cos"));

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "algorithms/AlgorithmRig.h"
+#include "support/AlgorithmRig.h"
+#include "support/Capture.h"
+#include "support/Demes.h"
+#include <vendil/population/Population.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/population/HallOfFame.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 
@@ -24,7 +28,7 @@ using Rig = AlgorithmRig<SteadyStateTournament>;
 //          it becomes 24; draw 0.1 mutates it by 3 to 27.
 //   step 3 draws 0, 2, 1: members 42, 4, 27; worst 4 becomes 447; draw 0.5 (a hit) adds 1: 448.
 TEST(SteadyStateTournament, OneGenerationDrawsAndTracesExactly) {
-  auto randomizer = script({2, 0, 1, 1, 1, 2, 3, 0, 2, 1, 1}, {0.9, 0.1, 0.5});
+  auto randomizer = scripted({2, 0, 1, 1, 1, 2, 3, 0, 2, 1, 1}, {0.9, 0.1, 0.5});
   Rig rig(randomizer, demeOf({1, 2, 4}), 0.5);
   ASSERT_TRUE(rig.prepare());
   EXPECT_TRUE(rig.algorithm.advanceDeme(rig.state, rig.state->population()->front()));
@@ -49,7 +53,7 @@ TEST(SteadyStateTournament, OneGenerationDrawsAndTracesExactly) {
 }
 
 TEST(SteadyStateTournament, AmongEqualFitnessTheFirstDrawnIsReplaced) {
-  Rig rig(script({1, 2, 0, 0, 0, 0, 0, 0, 0}, {1.0, 1.0, 1.0}), demeOf({5, 5, 5}), 0.3);
+  Rig rig(scripted({1, 2, 0, 0, 0, 0, 0, 0, 0}, {1.0, 1.0, 1.0}), demeOf({5, 5, 5}), 0.3);
   // Counters 1, 2, 4 under equal fitness 5; the first tournament draws positions 1, 2, 0.
   counterOf(rig.deme()[0]) = 1;
   counterOf(rig.deme()[1]) = 2;
@@ -60,7 +64,7 @@ TEST(SteadyStateTournament, AmongEqualFitnessTheFirstDrawnIsReplaced) {
 }
 
 TEST(SteadyStateTournament, ADemeOfOneIsBothParentsAndTheChild) {
-  auto randomizer = script({0, 0, 0}, {1.0});
+  auto randomizer = scripted({0, 0, 0}, {1.0});
   Rig rig(randomizer, demeOf({3}), 0.3);
   ASSERT_TRUE(rig.prepare());
   rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
@@ -72,7 +76,7 @@ TEST(SteadyStateTournament, ParentsAreTheFirstTwoLeftInDrawOrder) {
   // Size 5: the first tournament draws 2, 1, 0, 1, 2 (members 4, 2, 1, 2, 4); the worst, 1, goes and
   // the parents are 4 then 2. The later tournaments draw position 0 only.
   std::initializer_list<std::int32_t> draws = {2, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Rig rig(script(draws, {1.0, 1.0, 1.0}), demeOf({1, 2, 4}), 0.3);
+  Rig rig(scripted(draws, {1.0, 1.0, 1.0}), demeOf({1, 2, 4}), 0.3);
   declareUnsigned(rig.state, "SteadyStateTournament.tsize", 5);
   ASSERT_TRUE(rig.prepare());
   EXPECT_EQ(rig.algorithm.tournamentSize, 5u);
@@ -82,7 +86,7 @@ TEST(SteadyStateTournament, ParentsAreTheFirstTwoLeftInDrawOrder) {
 }
 
 TEST(SteadyStateTournament, WithoutMutationTheChildIsStillEvaluated) {
-  auto randomizer = script({0, 1, 2, 0, 1, 2, 0, 1, 2}, {1.0 / 32767, 1.0 / 32767, 1.0 / 32767});
+  auto randomizer = scripted({0, 1, 2, 0, 1, 2, 0, 1, 2}, {1.0 / 32767, 1.0 / 32767, 1.0 / 32767});
   Rig rig(randomizer, demeOf({1, 2, 4}), 0.0);
   ASSERT_TRUE(rig.prepare());
   rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
@@ -92,17 +96,17 @@ TEST(SteadyStateTournament, WithoutMutationTheChildIsStillEvaluated) {
 
 TEST(SteadyStateTournament, RefusesATournamentBelowThree) {
   for (std::uint32_t size : {0u, 1u, 2u}) {
-    Rig rig(script({}, {}), demeOf({1, 2, 3}), 0.3);
+    Rig rig(scripted({}, {}), demeOf({1, 2, 3}), 0.3);
     declareUnsigned(rig.state, "SteadyStateTournament.tsize", size);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     EXPECT_FALSE(rig.prepare());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "Error: SteadyStateTournament.tsize must be at least 3, not " + std::to_string(size) + "\n");
   }
 }
 
 TEST(SteadyStateTournament, DeclaresItsTournamentSize) {
-  Rig rig(script({}, {}), demeOf({1}), 0.3);
+  Rig rig(scripted({}, {}), demeOf({1}), 0.3);
   ASSERT_TRUE(rig.prepare());
   EXPECT_EQ(rig.state->registry()->typeOf("SteadyStateTournament.tsize"), ParamUnsigned);
   EXPECT_EQ(rig.algorithm.tournamentSize, 3u);

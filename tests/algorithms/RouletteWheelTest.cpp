@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "algorithms/AlgorithmRig.h"
+#include "support/AlgorithmRig.h"
+#include "support/Capture.h"
+#include "support/Demes.h"
+#include <vendil/population/Population.h>
 #include <vendil/algorithms/RouletteWheel.h>
-#include <vendil/population/SelectionOperator.h>
 #include <vendil/population/HallOfFame.h>
+#include <vendil/population/SelectionOperator.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 
@@ -26,7 +30,7 @@ DemeP demeOfTen() { return demeOf({3, 1, 4, 1, 5, 9, 2, 6, 5, 3}); }
 //   the pair draws positions 0 and 2: parents 3 and 2, both children 32, at positions 0 and 2;
 //   mutation draws 0.9, 0.1 (position 1 mutated by 4: 5), 0.9.
 TEST(RouletteWheel, OneGenerationDrawsAndTracesExactly) {
-  auto randomizer = script({0, 2, 4}, {1.0, 0.0, 0.5, 0.9, 0.1, 0.9});
+  auto randomizer = scripted({0, 2, 4}, {1.0, 0.0, 0.5, 0.9, 0.1, 0.9});
   Rig rig(randomizer, demeOf({1, 2, 3}), 0.5);
   declareDouble(rig.state, "RouletteWheel.crxprob", 1.0);
   ASSERT_TRUE(rig.prepare());
@@ -88,7 +92,7 @@ TEST(RouletteWheel, DefaultTraceOfADemeOfTen) {
 }
 
 TEST(RouletteWheel, EqualValuesFillTheDemeWithCopiesOfTheFirst) {
-  auto randomizer = script({}, {0.3, 0.9, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0});
+  auto randomizer = scripted({}, {0.3, 0.9, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0});
   Rig rig(randomizer, demeOf({5, 5, 5, 5}), 0.0);
   for (int p = 0; p < 4; ++p) {
     counterOf(rig.deme()[p]) = p + 1;
@@ -112,16 +116,16 @@ TEST(RouletteWheel, ReadsItsParametersAndHandsThePressureOnOnlyAboveOne) {
     double wheelPressure;
   };
   for (const Case c : {Case{0.5, 2.0}, Case{1.0, 2.0}, Case{3.0, 3.0}}) {
-    Rig rig(script({}, {}), demeOf({1}), 0.3);
+    Rig rig(scripted({}, {}), demeOf({1}), 0.3);
     declareDouble(rig.state, "RouletteWheel.selpressure", c.pressure);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     ASSERT_TRUE(rig.prepare());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.text(), "");
     EXPECT_EQ(rig.algorithm.selectionPressure, c.pressure);
     EXPECT_EQ(rig.algorithm.wheelSelector->selectionPressure, c.wheelPressure);
     EXPECT_TRUE(rig.trace.str().empty());
   }
-  Rig defaults(script({}, {}), demeOf({1}), 0.3);
+  Rig defaults(scripted({}, {}), demeOf({1}), 0.3);
   ASSERT_TRUE(defaults.prepare());
   EXPECT_EQ(defaults.algorithm.generationCount, 10u);
   EXPECT_EQ(defaults.algorithm.mutationProbability, 0.3);
@@ -130,11 +134,11 @@ TEST(RouletteWheel, ReadsItsParametersAndHandsThePressureOnOnlyAboveOne) {
 }
 
 TEST(RouletteWheel, RefusesANegativeCrossoverProbability) {
-  Rig rig(script({}, {}), demeOf({1, 2}), 0.3);
+  Rig rig(scripted({}, {}), demeOf({1, 2}), 0.3);
   declareDouble(rig.state, "RouletteWheel.crxprob", -0.5);
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   EXPECT_FALSE(rig.prepare());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: RouletteWheel.crxprob must be at least 0, not -0.5\n");
+  EXPECT_EQ(errors.text(), "Error: RouletteWheel.crxprob must be at least 0, not -0.5\n");
 }
 
 TEST(RouletteWheel, StandaloneRunsItsOwnGenerationCount) {

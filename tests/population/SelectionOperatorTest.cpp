@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
+#include <vendil/population/Population.h>
 #include <vendil/algorithms/Algorithm.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/SelectionOperator.h>
-#include "population/TestDoubles.h"
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 
@@ -51,13 +54,13 @@ TEST(Selection, BestAndWorstFollowTheFitnessClassAndBreakTiesByPosition) {
 }
 
 TEST(Selection, RandomDrawsOnePositionFromTheSourceItWasGiven) {
-  auto first = script({2, 0}, {});
+  auto first = scripted({2, 0}, {});
   StateP state = counterState(first);
   SelRandomOp random;
   ASSERT_TRUE(random.initialize(state));
   EXPECT_EQ(random.state, state.get());
 
-  auto later = script({}, {});
+  auto later = scripted({}, {});
   state->useRandomizer(later);
   DemeP deme = demeOf({1, 2, 3, 4});
   EXPECT_EQ(random.select(*deme), (*deme)[2]);
@@ -67,7 +70,7 @@ TEST(Selection, RandomDrawsOnePositionFromTheSourceItWasGiven) {
 }
 
 TEST(Selection, EveryOperatorReturnsNothingForAnEmptyListAndDrawsNothing) {
-  auto randomizer = script({}, {});
+  auto randomizer = scripted({}, {});
   StateP state = counterState(randomizer);
   SelRandomOp random;
   SelBestOp best;
@@ -94,7 +97,7 @@ TEST(Wheel, ScansCumulativeWeightsWhileStrictlyGreater) {
       {true, 2.0, 0},  {true, 2.1, 1},  {true, 3.5, 1},  {true, 4.5, 2},
   };
   for (const Spin& c : table) {
-    auto randomizer = script({}, {c.r / 4.5});
+    auto randomizer = scripted({}, {c.r / 4.5});
     StateP state = counterState(randomizer);
     SelFitnessProportionalOp wheel;
     wheel.initialize(state);
@@ -106,7 +109,7 @@ TEST(Wheel, ScansCumulativeWeightsWhileStrictlyGreater) {
 }
 
 TEST(Wheel, EqualValuesChoosePositionZeroButStillDraw) {
-  auto randomizer = script({}, {0.0, 0.6, 1.0});
+  auto randomizer = scripted({}, {0.0, 0.6, 1.0});
   StateP state = counterState(randomizer);
   SelFitnessProportionalOp wheel;
   wheel.initialize(state);
@@ -117,7 +120,7 @@ TEST(Wheel, EqualValuesChoosePositionZeroButStillDraw) {
 }
 
 TEST(Wheel, BuildsOnceAndSpinsInDrawOrderAskingTheContextEachTime) {
-  auto first = script({}, {1.0, 0.0});
+  auto first = scripted({}, {1.0, 0.0});
   StateP state = counterState(first);
   SelFitnessProportionalOp wheel;
   wheel.initialize(state);
@@ -126,7 +129,7 @@ TEST(Wheel, BuildsOnceAndSpinsInDrawOrderAskingTheContextEachTime) {
   std::vector<IndividualP> chosen = wheel.selectSeveral(*deme, 2);
   EXPECT_EQ(chosen, (std::vector<IndividualP>{(*deme)[2], (*deme)[0]}));
 
-  auto later = script({}, {0.5});
+  auto later = scripted({}, {0.5});
   state->useRandomizer(later);
   EXPECT_EQ(wheel.select(*deme), (*deme)[1]);
   EXPECT_TRUE(later->exhausted()) << "a source installed later is used at the next spin";
@@ -135,7 +138,7 @@ TEST(Wheel, BuildsOnceAndSpinsInDrawOrderAskingTheContextEachTime) {
 TEST(Wheel, PressureSetsTheBestWeight) {
   // Pressure 3 over 1, 2, 3: weights 1, 2, 3, cumulative 1, 3, 6; r = 2.9 then chooses position 1.
   SelFitnessProportionalOp wheel;
-  auto randomizer = script({}, {2.9 / 6.0});
+  auto randomizer = scripted({}, {2.9 / 6.0});
   StateP state = counterState(randomizer);
   wheel.initialize(state);
   EXPECT_EQ(wheel.selectionPressure, 2.0);
@@ -167,7 +170,7 @@ class RecordingAlgorithm : public Algorithm {
 }  // namespace
 
 TEST(Algorithm, AdvancePopulationVisitsEveryDemeInOrderEvenAfterAFailure) {
-  StateP state = counterState(script({}, {}));
+  StateP state = counterState(scripted({}, {}));
   for (int d = 0; d < 3; ++d) {
     state->population()->push_back(demeOf({1}));
   }

@@ -12,7 +12,7 @@
 #include <vendil/genotypes/tree/PrimitiveSet.h>
 #include <vendil/genotypes/tree/Tree.h>
 
-namespace genotype_test {
+namespace testsupport {
 
 // The terminal of that name in the set, appended to it when it is new.
 inline vendil::TerminalP terminalOf(vendil::PrimitiveSet& set, const std::string& name) {
@@ -82,4 +82,4 @@ inline std::uint32_t deepestOf(const vendil::Tree& tree) {
   return deepest;
 }
 
-}  // namespace genotype_test
+}  // namespace testsupport

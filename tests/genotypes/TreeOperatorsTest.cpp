@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GenotypeFixtures.h"
-#include "TreeFixtures.h"
+#include "support/Context.h"
+#include "support/Trees.h"
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -20,13 +20,14 @@
 namespace vendil {
 namespace {
 
-using genotype_test::deepestOf;
-using genotype_test::expectConsistentShape;
-using genotype_test::makeState;
-using genotype_test::prefixOf;
-using genotype_test::Range;
-using genotype_test::script;
-using genotype_test::treeOf;
+using testsupport::deepestOf;
+using testsupport::expectConsistentShape;
+using testsupport::bound;
+using testsupport::makeState;
+using testsupport::prefixOf;
+using testsupport::Range;
+using testsupport::script;
+using testsupport::treeOf;
 using Words = std::vector<std::string>;
 
 // A three-argument function, so that the order of takes shows beyond a plain swap.
@@ -86,8 +87,7 @@ TEST(TreeCrxSimple, GraftsTheSubtreeOfTheSecondParentAtThePointInTheFirst) {
   for (const Crossing& c : cases) {
     auto state = makeState();
     auto draws = script(state, c.draws);
-    TreeCrxSimple crossover;
-    crossover.state = state.get();
+    auto crossover = bound<TreeCrxSimple>(state);
     auto set = std::make_shared<PrimitiveSet>();
     auto first = treeOf(set, c.first, c.maxDepth);
     first->minDepth = 1;
@@ -116,8 +116,7 @@ TEST(TreeCrxSimple, AChildThatIsAParentGetsWhatASeparateChildWould) {
   const std::vector<std::int32_t> draws = {2, 1};
   auto set = std::make_shared<PrimitiveSet>();
   auto state = makeState();
-  TreeCrxSimple crossover;
-  crossover.state = state.get();
+  auto crossover = bound<TreeCrxSimple>(state);
 
   script(state, draws);
   auto separate = treeOf(set, {"Z"});
@@ -152,8 +151,7 @@ TEST(TreeCrxSimple, ChildrenOfInitialisedTreesStayWithinTheDepthLimit) {
     trees.push_back(std::static_pointer_cast<Tree>(state->genotypes()[0]->copy()));
     ASSERT_TRUE(trees.back()->initialize(state));
   }
-  TreeCrxSimple crossover;
-  crossover.state = state.get();
+  auto crossover = bound<TreeCrxSimple>(state);
   for (int round = 0; round < 200; ++round) {
     auto& first = trees[static_cast<std::size_t>(round) % trees.size()];
     const auto& second = trees[static_cast<std::size_t>(round * 7 + 3) % trees.size()];
@@ -188,8 +186,7 @@ TEST(TreeMutSimple, ReordersTheArgumentsOfTheDrawnNodeInTheReverseOfTheTakes) {
   for (const Permutation& c : cases) {
     auto state = makeState();
     auto draws = script(state, c.draws);
-    TreeMutSimple mutation;
-    mutation.state = state.get();
+    auto mutation = bound<TreeMutSimple>(state);
     auto tree = treeOf(setWithTriple(), c.tree);
     EXPECT_TRUE(mutation.mutate(tree));
     EXPECT_EQ(prefixOf(*tree), c.after);
@@ -201,8 +198,7 @@ TEST(TreeMutSimple, ReordersTheArgumentsOfTheDrawnNodeInTheReverseOfTheTakes) {
 TEST(TreeMutSimple, MovesNodeHandlesWithoutChangingAnyNode) {
   auto state = makeState();
   script(state, {0, 0, 0});
-  TreeMutSimple mutation;
-  mutation.state = state.get();
+  auto mutation = bound<TreeMutSimple>(state);
   auto original = treeOf(std::make_shared<PrimitiveSet>(), {"-", "cos", "X", "Y"});
   auto mutated = std::static_pointer_cast<Tree>(original->copy());
   mutation.mutate(mutated);

@@ -5,13 +5,15 @@
 #include <string>
 #include <typeinfo>
 
-#include <vendil/population/Fitness.h>
-#include "population/TestDoubles.h"
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
 #include "support/XmlRoundTrip.h"
+#include <vendil/population/Fitness.h>
 #include <vendil/xml/xmlparser.h>
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "xml_fixture.h"
+#include "support/XmlFixture.h"
 
 namespace vendil {
 namespace {
 
-using testing_xml::parse;
-using ReaderTest = testing_xml::XmlTest;
+using testsupport::parse;
+using ReaderTest = testsupport::XmlTest;
 
 struct ParseCase {
   const char* text;

@@ -2,15 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "support/XmlFixture.h"
 #include <vendil/xml/xmlrecord.h>
-#include "xml_fixture.h"
 
 namespace vendil {
 namespace {
 
-using testing_xml::element;
-using testing_xml::parse;
-using TreeTest = testing_xml::XmlTest;
+using testsupport::element;
+using testsupport::parse;
+using TreeTest = testsupport::XmlTest;
 
 // Names of the children, and the content in document order as a compact string.
 std::string childNames(const XmlElement& e) {

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/Context.h"
+#include "support/Counter.h"
 #include <vendil/framework/State.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Population.h>
 #include <vendil/variation/Crossover.h>
 #include <vendil/variation/Mutation.h>
-#include "population/TestDoubles.h"
 
-namespace vendil::test {
+namespace testsupport {
 
 template <typename A>
 struct AlgorithmRig {
-  AlgorithmRig(RandomizerP randomizer, DemeP deme, double indProbability)
+  AlgorithmRig(vendil::RandomizerP randomizer, vendil::DemeP deme, double indProbability)
       : state(counterState(std::move(randomizer))) {
     state->useTrace(&trace);
     state->population()->push_back(std::move(deme));
@@ -37,11 +40,11 @@ struct AlgorithmRig {
     return algorithm.initialize(state);
   }
 
-  const Deme& deme() const { return *state->population()->front(); }
+  const vendil::Deme& deme() const { return *state->population()->front(); }
 
   std::vector<int> counters() const {
     std::vector<int> values;
-    for (const IndividualP& individual : deme()) {
+    for (const vendil::IndividualP& individual : deme()) {
       values.push_back(counterOf(individual));
     }
     return values;
@@ -50,10 +53,10 @@ struct AlgorithmRig {
   std::vector<std::string> lines() const { return linesOf(trace.str()); }
 
   std::ostringstream trace;
-  StateP state;
-  std::shared_ptr<CounterEval<FitnessMax>> evaluator = std::make_shared<CounterEval<FitnessMax>>();
-  CrossoverP crossover = std::make_shared<Crossover>();
-  MutationP mutation = std::make_shared<Mutation>();
+  vendil::StateP state;
+  std::shared_ptr<CounterEval<vendil::FitnessMax>> evaluator = std::make_shared<CounterEval<vendil::FitnessMax>>();
+  vendil::CrossoverP crossover = std::make_shared<vendil::Crossover>();
+  vendil::MutationP mutation = std::make_shared<vendil::Mutation>();
   A algorithm;
 };
 
@@ -66,4 +69,4 @@ inline std::size_t countLines(const std::vector<std::string>& lines, const std::
   return count;
 }
 
-}  // namespace vendil::test
+}  // namespace testsupport

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GenotypeFixtures.h"
+#include "support/Capture.h"
+#include "support/Context.h"
 #include "support/XmlRoundTrip.h"
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
@@ -20,9 +22,10 @@
 namespace vendil {
 namespace {
 
-using genotype_test::makeState;
-using genotype_test::Range;
-using genotype_test::script;
+using testsupport::bound;
+using testsupport::makeState;
+using testsupport::Range;
+using testsupport::script;
 using testsupport::elementOf;
 using testsupport::reparsed;
 using testsupport::writtenBy;
@@ -180,9 +183,9 @@ TEST(BinaryInitialize, RefusesParametersThatAdmitNoCoding) {
     std::ostringstream trace;
     auto state = makeState(&trace);
     auto genotype = declared(state, c.settings, c.index);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     EXPECT_FALSE(genotype->initialize(state));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(errors.text(), c.message);
     EXPECT_EQ(trace.str(), "") << c.message;
   }
 }
@@ -191,9 +194,9 @@ TEST(BinaryInitialize, AcceptsTheWidestCodingThatFits) {
   // 2^15 steps need 16 bits; 65535 codes times a width of 32768 stays below 2^31.
   auto state = makeState();
   auto genotype = declared(state, Settings{-16384, 16384, 0, 2});
-  testing::internal::CaptureStderr();
+  testsupport::Capture errors(std::cerr);
   EXPECT_TRUE(genotype->initialize(state));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(errors.text(), "");
   EXPECT_EQ(genotype->bitsPerVariable, 16);
 }
 
@@ -232,8 +235,7 @@ TEST(BinaryCopy, KeepsEveryFieldAndChangesIndependently) {
   EXPECT_EQ(copy->valueCount, original->valueCount);
 
   const auto before = original->variables;
-  auto mutation = copy->mutationOperators().front();
-  mutation->state = state.get();
+  auto mutation = bound(copy->mutationOperators().front(), state);
   script(state, {0, 1});
   mutation->mutate(copy);
   EXPECT_NE(copy->variables, before);
@@ -256,8 +258,7 @@ std::shared_ptr<Binary> evolved(const StateP& state, const Settings& settings, s
   auto genotype = declared(state, settings);
   seedGenerator(seed);
   genotype->initialize(state);
-  auto mutation = genotype->mutationOperators().front();
-  mutation->state = state.get();
+  auto mutation = bound(genotype->mutationOperators().front(), state);
   for (int step = 0; step < 5; ++step) {
     mutation->mutate(genotype);
   }
@@ -352,8 +353,7 @@ TEST(BinaryCrsOnePoint, DrawsOneCutThenOneSidePerVariableAndDecodes) {
   for (const Case& c : cases) {
     auto state = makeState();
     auto draws = script(state, c.draws);
-    BinaryCrsOnePoint crossover;
-    crossover.state = state.get();
+    auto crossover = bound<BinaryCrsOnePoint>(state);
     auto child = withVariables({"0101010", "0101010"});
     EXPECT_TRUE(
         crossover.mate(withVariables({"1111111", "1111111"}), withVariables({"0000000", "0000000"}), child));
@@ -369,8 +369,7 @@ TEST(BinaryCrsOnePoint, DrawsOneCutThenOneSidePerVariableAndDecodes) {
 
 TEST(BinaryCrsOnePoint, AChildThatIsAParentGetsWhatASeparateChildWould) {
   auto state = makeState();
-  BinaryCrsOnePoint crossover;
-  crossover.state = state.get();
+  auto crossover = bound<BinaryCrsOnePoint>(state);
   script(state, {4, 0, 4, 0});
   auto separate = withVariables({"0000000"});
   crossover.mate(withVariables({"1100110"}), withVariables({"1010101"}), separate);
@@ -390,8 +389,7 @@ TEST(BinaryMutSimple, DrawsThePositionThenTheVariableFlipsAndDecodes) {
   for (const Case& c : {Case{0, 0, "1000000", "0000000"}, Case{6, 1, "0000000", "0000001"}}) {
     auto state = makeState();
     auto draws = script(state, {c.position, c.variable});
-    BinaryMutSimple mutation;
-    mutation.state = state.get();
+    auto mutation = bound<BinaryMutSimple>(state);
     auto genotype = withVariables({"0000000", "0000000"});
     EXPECT_TRUE(mutation.mutate(genotype));
     EXPECT_EQ(textOf(genotype->variables[0]), c.variable0);
@@ -400,8 +398,7 @@ TEST(BinaryMutSimple, DrawsThePositionThenTheVariableFlipsAndDecodes) {
   }
   auto state = makeState();
   script(state, {0, 0});
-  BinaryMutSimple mutation;
-  mutation.state = state.get();
+  auto mutation = bound<BinaryMutSimple>(state);
   auto genotype = withVariables({"0000000"});
   mutation.mutate(genotype);
   EXPECT_EQ(genotype->decimalValues[0], 64);

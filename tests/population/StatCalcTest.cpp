@@ -4,11 +4,14 @@
 #include <memory>
 #include <sstream>
 
+#include "support/Context.h"
+#include "support/Counter.h"
+#include "support/Demes.h"
+#include <vendil/population/Population.h>
 #include <vendil/population/StatCalc.h>
-#include "population/TestDoubles.h"
 
 using namespace vendil;
-using namespace vendil::test;
+using namespace testsupport;
 
 namespace {
 

@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <vendil/xml/atomicfile.h>
 
+#include "support/TempFile.h"
+
 namespace vendil {
 namespace {
+
+using testsupport::fileContents;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
@@ -40,10 +43,6 @@ class AtomicFileTest : public ::testing::Test {
     if (directory != nullptr) closedir(directory);
     return found;
   }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   static void put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
   std::string folder_;
@@ -54,7 +53,7 @@ TEST_F(AtomicFileTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNothingBesid
   put(file, "old contents");
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
   ASSERT_TRUE(writeFileAtomically(file, std::string("new\0contents", 12)));
-  EXPECT_EQ(contents(file), std::string("new\0contents", 12));
+  EXPECT_EQ(fileContents(file), std::string("new\0contents", 12));
   struct stat status;
   ASSERT_EQ(stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -79,7 +78,7 @@ TEST_F(AtomicFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(contents(file), "the previous good milestone");
+  EXPECT_EQ(fileContents(file), "the previous good milestone");
   EXPECT_EQ(names(), std::vector<std::string>{"milestone.txt"});
 }
 
@@ -92,8 +91,8 @@ TEST_F(AtomicFileTest, ALinkAtTheTargetIsReplacedAndWhatItPointsToIsUntouched) {
   struct stat status;
   ASSERT_EQ(lstat(link.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(contents(link), "milestone");
-  EXPECT_EQ(contents(pointee), "precious");
+  EXPECT_EQ(fileContents(link), "milestone");
+  EXPECT_EQ(fileContents(pointee), "precious");
 }
 
 TEST_F(AtomicFileTest, FailuresNameTheirReasonAndLeaveTheOldFile) {
@@ -115,7 +114,7 @@ TEST_F(AtomicFileTest, FailuresNameTheirReasonAndLeaveTheOldFile) {
     EXPECT_FALSE(writeFileAtomically(c.target, "text", &reason)) << c.target;
     EXPECT_EQ(reason, c.reason) << c.target;
   }
-  EXPECT_EQ(contents(file), "kept");
+  EXPECT_EQ(fileContents(file), "kept");
   EXPECT_EQ(names().size(), 2u);
 }
 

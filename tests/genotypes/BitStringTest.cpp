@@ -1,11 +1,13 @@
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "GenotypeFixtures.h"
+#include "support/Capture.h"
+#include "support/Context.h"
 #include "support/XmlRoundTrip.h"
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
@@ -16,9 +18,10 @@
 namespace vendil {
 namespace {
 
-using genotype_test::makeState;
-using genotype_test::Range;
-using genotype_test::script;
+using testsupport::bound;
+using testsupport::makeState;
+using testsupport::Range;
+using testsupport::script;
 using testsupport::elementOf;
 using testsupport::reparsed;
 using testsupport::writtenBy;
@@ -76,9 +79,9 @@ TEST(BitStringInitialize, RefusesASizeOfZeroNamingTheKey) {
     BitString genotype(7);
     genotype.genotypeIndex = index;
     genotype.declareParameters(state);
-    testing::internal::CaptureStderr();
+    testsupport::Capture errors(std::cerr);
     EXPECT_FALSE(genotype.initialize(state));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               indexedKey("BitString.size", index) + ": 0 is not a usable size, it must be at least 1\n");
   }
 }
@@ -92,8 +95,7 @@ TEST(BitStringCopy, KeepsNameIndexAndBitsAndChangesIndependently) {
   EXPECT_EQ(copy->genotypeIndex, 3u);
   EXPECT_EQ(copy->size, 4u);
 
-  auto mutation = copy->mutationOperators().front();
-  mutation->state = state.get();
+  auto mutation = bound(copy->mutationOperators().front(), state);
   script(state, {2});
   mutation->mutate(copy);
   EXPECT_EQ(textOf(*copy), "0010");
@@ -162,8 +164,7 @@ TEST(BitStringCrsOnePoint, DrawsTheCutThenTheSideAndJoinsTheParents) {
                         Case{0, 1, "11111111"}, Case{7, 0, "11111110"}}) {
     auto state = makeState();
     auto draws = script(state, {c.cut, c.side});
-    BitStringCrsOnePoint crossover;
-    crossover.state = state.get();
+    auto crossover = bound<BitStringCrsOnePoint>(state);
     auto child = fromText("01010101");
     EXPECT_TRUE(crossover.mate(fromText(parent1), fromText(parent2), child));
     EXPECT_EQ(textOf(*child), c.child) << "cut " << c.cut << " side " << c.side;
@@ -174,8 +175,7 @@ TEST(BitStringCrsOnePoint, DrawsTheCutThenTheSideAndJoinsTheParents) {
 TEST(BitStringCrsOnePoint, AChildThatIsAParentGetsWhatASeparateChildWould) {
   for (const std::int32_t side : {0, 1}) {
     auto state = makeState();
-    BitStringCrsOnePoint crossover;
-    crossover.state = state.get();
+    auto crossover = bound<BitStringCrsOnePoint>(state);
     auto parent1 = fromText("11001100");
     auto parent2 = fromText("10101010");
     auto separate = fromText("00000000");
@@ -193,8 +193,7 @@ TEST(BitStringCrsOnePoint, AChildThatIsAParentGetsWhatASeparateChildWould) {
 TEST(BitStringCrsOnePoint, OneBitParentsAlwaysCutAtZero) {
   auto state = makeState();
   auto draws = script(state, {0, 1});
-  BitStringCrsOnePoint crossover;
-  crossover.state = state.get();
+  auto crossover = bound<BitStringCrsOnePoint>(state);
   auto child = fromText("0");
   crossover.mate(fromText("1"), fromText("0"), child);
   EXPECT_EQ(textOf(*child), "1");
@@ -211,8 +210,7 @@ TEST(BitStringMutSimple, FlipsExactlyTheDrawnBit) {
        {Case{"00000000", 0, "10000000"}, Case{"11111111", 7, "11111110"}, Case{"1", 0, "0"}}) {
     auto state = makeState();
     auto draws = script(state, {c.position});
-    BitStringMutSimple mutation;
-    mutation.state = state.get();
+    auto mutation = bound<BitStringMutSimple>(state);
     auto genotype = fromText(c.before);
     EXPECT_TRUE(mutation.mutate(genotype));
     EXPECT_EQ(textOf(*genotype), c.after);
@@ -224,8 +222,7 @@ TEST(BitStringMutSimple, FlipsExactlyTheDrawnBit) {
 TEST(BitStringMutSimple, LeavesAnEmptyBitStringAloneWithoutDrawing) {
   auto state = makeState();
   auto draws = script(state, {});
-  BitStringMutSimple mutation;
-  mutation.state = state.get();
+  auto mutation = bound<BitStringMutSimple>(state);
   auto genotype = fromText("");
   EXPECT_TRUE(mutation.mutate(genotype));
   EXPECT_TRUE(genotype->bits.empty());
