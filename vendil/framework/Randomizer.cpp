@@ -67,14 +67,14 @@ std::int32_t drawRaw() {
     return static_cast<std::int32_t>((*wideGenerator)() >> 49);
   }
   generator = generator * 214013u + 2531011u;
-  return static_cast<std::int32_t>((generator >> 16) & 32767u);
+  return static_cast<std::int32_t>((generator >> 16) & static_cast<std::uint32_t>(rawDrawMax));
 }
 
 double drawRawFraction() {
   if (wideGenerator != nullptr) {
     return static_cast<double>((*wideGenerator)() >> 11) * 0x1p-53;
   }
-  return drawRaw() / 32768.0;
+  return drawRaw() / rawDrawCount;
 }
 
 void Randomizer::declareParameters(const StateP&) {}
@@ -91,11 +91,11 @@ std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) 
   // arithmetic keeps the wrap defined.
   const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
                                                static_cast<std::uint32_t>(low) + 1u);
-  const auto offset = static_cast<std::int64_t>(draw / 32768.0 * width);
+  const auto offset = static_cast<std::int64_t>(draw / rawDrawCount * width);
   return static_cast<std::int32_t>(low + offset);
 }
 
-double SimpleRandomizer::drawUnit() { return drawRaw() / 32767.0; }
+double SimpleRandomizer::drawUnit() { return drawRaw() / static_cast<double>(rawDrawMax); }
 
 void SimpleRandomizer::declareParameters(const StateP& state) {
   state->registry()->declare("randomizer.seed", std::make_shared<std::uint32_t>(0), ParamUnsigned);

@@ -46,11 +46,11 @@ class Mt64Randomizer : public Randomizer {
 };
 
 // The process-wide (per-thread) generator: a 32-bit linear congruential generator whose draws are
-// 15-bit integers, 0 to 32767; the top 15 bits of a draw while an Mt64Randomizer lives. Some
+// 15-bit integers, 0 to rawDrawMax; the top 15 bits of a draw while an Mt64Randomizer lives. Some
 // genotypes take raw draws from it directly.
 void seedGenerator(std::uint32_t seed);
 std::int32_t drawRaw();
-// A raw draw as a fraction from 0 up to 1: drawRaw() / 32768.0 from the simple generator, 53 bits
+// A raw draw as a fraction from 0 up to 1: drawRaw() / rawDrawCount from the simple generator, 53 bits
 // from a living Mt64Randomizer.
 double drawRawFraction();
 // The generator's state, which seedGenerator restores: a run saved and resumed draws on as if it
@@ -63,5 +63,7 @@ std::string generatorStateText();
 // nothing changed, for any other text.
 bool restoreGeneratorState(const std::string& text);
 constexpr std::int32_t rawDrawMax = 32767;
+// How many raw draws there are; a raw draw over this count lies in [0, 1).
+constexpr double rawDrawCount = rawDrawMax + 1.0;
 
 }  // namespace vendil

@@ -77,7 +77,8 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
-  setXmlOptions(2, true, true, true);
+  // Configuration and milestone files are single-byte text.
+  setXmlOptions(XmlEncodingSingleByte, true, true, true);
   initialized_ = false;
   algorithmChosen_ = false;
   genotypeDefined_ = false;

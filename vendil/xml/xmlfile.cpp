@@ -123,16 +123,16 @@ int guessEncoding(const std::string& sample, int current) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sample.data());
   if (sample.size() < 25) return current;
   if (detail::xmlOptions().detectUtf16 && detectUtf16(bytes, sample.size()).isUtf16) return current;
-  if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return 1;
+  if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return XmlEncodingUtf8;
   bool wellFormed = wellFormedUtf8(bytes, sample.size());
   std::string name = encodingAttribute(sample);
-  if (name.empty()) return wellFormed ? 1 : 2;
-  if (sameWithoutCase(name, "utf-8") || sameWithoutCase(name, "utf8")) return wellFormed ? 1 : current;
-  if (sameWithoutCase(name, "shiftjis") || sameWithoutCase(name, "shift-jis") || sameWithoutCase(name, "sjis")) return 3;
-  if (sameWithoutCase(name, "GB2312")) return 4;
-  if (sameWithoutCase(name, "Big5")) return 5;
-  if (sameWithoutCase(name, "GBK")) return 6;
-  return 2;
+  if (name.empty()) return wellFormed ? XmlEncodingUtf8 : XmlEncodingSingleByte;
+  if (sameWithoutCase(name, "utf-8") || sameWithoutCase(name, "utf8")) return wellFormed ? XmlEncodingUtf8 : current;
+  if (sameWithoutCase(name, "shiftjis") || sameWithoutCase(name, "shift-jis") || sameWithoutCase(name, "sjis")) return XmlEncodingShiftJis;
+  if (sameWithoutCase(name, "GB2312")) return XmlEncodingGb2312;
+  if (sameWithoutCase(name, "Big5")) return XmlEncodingBig5;
+  if (sameWithoutCase(name, "GBK")) return XmlEncodingGbk;
+  return XmlEncodingSingleByte;
 }
 
 }  // namespace

@@ -92,6 +92,15 @@ class XmlElement {
   detail::XmlRecord* record_ = nullptr;
 };
 
+// The encoding codes of the process-wide options; the reader and writer step over whole characters of
+// the encoding in force.
+constexpr int XmlEncodingUtf8 = 1;
+constexpr int XmlEncodingSingleByte = 2;  // every byte is a character (ISO-8859-1 and the like)
+constexpr int XmlEncodingShiftJis = 3;
+constexpr int XmlEncodingGb2312 = 4;
+constexpr int XmlEncodingBig5 = 5;
+constexpr int XmlEncodingGbk = 6;
+
 // Process-wide options. Returns false when the encoding code (1..6) was taken, true when it was not.
 bool setXmlOptions(int encoding, bool detectUtf16 = true, bool trimWhitespace = true,
                    bool joinTextsAcrossComments = true);

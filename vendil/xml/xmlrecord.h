@@ -10,7 +10,7 @@ namespace vendil {
 namespace detail {
 
 struct XmlOptions {
-  int encoding = 1;
+  int encoding = XmlEncodingUtf8;
   bool detectUtf16 = true;
   bool trimWhitespace = true;
   bool joinTextsAcrossComments = true;
