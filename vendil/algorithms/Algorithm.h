@@ -20,6 +20,7 @@ class Algorithm {
   virtual bool runStandalone(const StateP& state) = 0;
   virtual bool initialize(const StateP& state);
   virtual void declareParameters(const StateP& state);
+  // A free slot kept in the interface for an algorithm that needs a hook of its own; nothing calls it.
   virtual void spareHook();
 
   // Stores a new fitness from the evaluator in the individual, and counts it.

@@ -22,10 +22,12 @@ class RouletteWheel : public Algorithm {
 
   std::uint32_t generationCount = 0;
   double crossoverProbability = 0.0;
+  // Kept so that configurations naming ".indmutprob" stay valid; mutation follows "mutation.indprob".
   double mutationProbability = 0.0;
   double selectionPressure = 0.0;
   std::shared_ptr<SelFitnessProportionalOp> wheelSelector;
   std::shared_ptr<SelRandomOp> randomSelector;
+  // Kept ready, initialised with the other two, for algorithms built on this one; no step here uses it.
   std::shared_ptr<SelBestOp> bestSelector;
 
  private:

@@ -22,6 +22,7 @@ class Genotype {
   virtual std::vector<CrossoverOpP> crossoverOperators() = 0;
   virtual std::vector<MutationOpP> mutationOperators() = 0;
   virtual void declareParameters(const StateP& state);
+  // A free slot kept in the interface for a kind that needs a hook of its own; nothing calls it.
   virtual void spareHook();
   // Makes the handle refer to a new element named after the kind; the base leaves it unchanged.
   virtual void write(XmlElement& element) const;
@@ -32,6 +33,7 @@ class Genotype {
   // genotype's own parameters (size, bounds, primitive set), which stay as they are. False, with
   // nothing changed, for any other element; the base reads nothing and returns false.
   virtual bool read(const XmlElement& element);
+  // A free slot kept like spareHook; the base answers 0 and nothing asks.
   virtual std::int32_t spareQuery();
 
   std::string name;

@@ -19,7 +19,7 @@ class Mutation {
   std::vector<std::vector<MutationOpP>> operators;  // one list per genotype in use
   State* state = nullptr;  // set by initialize; not owned (the context owns the manager)
   double indProbability = 0.0;
-  double geneProbability = 0.0;
+  double geneProbability = 0.0;  // kept for per-gene operators a configuration may set it for; none reads it
 };
 
 }  // namespace vendil

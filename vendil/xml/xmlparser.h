@@ -26,6 +26,7 @@ enum XmlStatus : int {
   XmlErrorCharConversionError = 14,
   XmlErrorCannotOpenWriteFile = 15,
   XmlErrorCannotWriteFile = 16,
+  // 17 to 20 keep their numbers and messages for Base64 conversions, which this support does not offer.
   XmlErrorBase64DataSizeIsNotMultipleOf4 = 17,
   XmlErrorBase64DecodeIllegalCharacter = 18,
   XmlErrorBase64DecodeTruncatedData = 19,
