@@ -20,6 +20,7 @@
 #include <vendil/population/Individual.h>
 
 #include "support/Capture.h"
+#include "support/FlatMelodyRun.h"
 
 namespace {
 
@@ -52,6 +53,35 @@ TEST(Compose, SeededRunIsReproducibleAndScoresItsOwnMelody) {
   const auto other = tavrel::compose(smallRun(18));
   ASSERT_TRUE(other);
   EXPECT_NE(other->notes, first->notes);
+}
+
+// The run draws in the order it is defined by: over a few seeds and sizes it finds the melody and
+// fitness of a flat loop written apart from the framework (with n = 1 the tournament draws the same
+// melody three times; with 0 generations one generation runs all the same).
+TEST(Compose, SeededRunsMatchTheFlatLoop) {
+  struct Case {
+    std::uint32_t population;
+    std::uint32_t generations;
+    double mutation;
+  };
+  const Case cases[] = {{1, 1, 0.3}, {2, 0, 1.0}, {3, 4, 0.0}, {10, 5, 0.3}, {30, 30, 0.3}};
+  for (const std::int32_t seed : {1, 77, -9}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c.population << " melodies, "
+                                      << c.generations << " generations, mutation " << c.mutation);
+      tavrel::ComposeSettings settings;
+      settings.populationSize = c.population;
+      settings.generations = c.generations;
+      settings.mutationProbability = c.mutation;
+      settings.seed = seed;
+      const auto melody = tavrel::compose(settings);
+      ASSERT_TRUE(melody);
+      const testsupport::FlatMelody flat =
+          testsupport::flatMelodyRun(c.population, c.generations, c.mutation, static_cast<std::uint32_t>(seed));
+      EXPECT_EQ(melody->notes, flat.notes);
+      EXPECT_EQ(melody->fitness, flat.fitness);
+    }
+  }
 }
 
 TEST(Compose, TraceGoesToTheGivenStreamOnly) {
