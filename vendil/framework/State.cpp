@@ -48,7 +48,7 @@ std::string nameOf(const XmlElement& element) {
 }
 
 // The widest population and code the simple generator's 15-bit draws reach.
-constexpr std::uint32_t simpleDrawPositions = 32768;
+constexpr std::uint32_t simpleDrawPositions = rawDrawMax + 1;
 constexpr std::int32_t simpleDrawBits = 15;
 // The step between the seeds of neighbouring islands: 2^32 divided by the golden ratio.
 constexpr std::uint32_t islandSeedStep = 2654435769u;

@@ -14,6 +14,7 @@
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/IslandLink.h>
+// The context owns the run and holds its migration by value: the framework headers' one upward include.
 #include <vendil/population/Migration.h>
 
 namespace vendil {
