@@ -9,6 +9,7 @@
 
 #include "support/Capture.h"
 #include "support/Host.h"
+#include "support/TempFile.h"
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -121,14 +122,14 @@ TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
   };
   for (const auto& [kind, warning] : cases) {
     Host host(32769);
-    testing::TempFile file("kind.xml", testing::configuration(std::string("<Registry><Entry key=\"randomizer.kind\">") +
+    testsupport::TempFile file("kind.xml", testsupport::configuration(std::string("<Registry><Entry key=\"randomizer.kind\">") +
                                                               kind + "</Entry></Registry>"));
     Capture err(std::cerr);
     EXPECT_TRUE(host.initialize(file.path()));
     EXPECT_EQ(err.text(), warning) << kind;
   }
   Host host;
-  testing::TempFile file("unknown.xml", testing::configuration(
+  testsupport::TempFile file("unknown.xml", testsupport::configuration(
                                             "<Registry><Entry key=\"randomizer.kind\">lcg</Entry></Registry>"));
   Capture err(std::cerr);
   EXPECT_FALSE(host.initialize(file.path()));

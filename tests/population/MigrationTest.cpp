@@ -24,7 +24,7 @@ using testsupport::Host;
 using testsupport::TempFile;
 
 std::string registry(const std::string& entries) {
-  return testing::configuration("<Registry><Entry key=\"randomizer.seed\">17</Entry>" + entries +
+  return testsupport::configuration("<Registry><Entry key=\"randomizer.seed\">17</Entry>" + entries +
                                 "</Registry>");
 }
 
