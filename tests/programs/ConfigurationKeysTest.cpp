@@ -2,6 +2,7 @@
 // components declare: a key added, removed or changed in either place fails here.
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "melody/Composer.h"
 #include "melody/NoteVector.h"
 #include "problems/ProblemEval.h"
+#include "support/Capture.h"
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 
@@ -37,9 +39,10 @@ std::set<KeyRow> declaredKeys() {
     state->useTrace(nullptr);
     state->useEvaluator(std::make_shared<ProblemEval>());
     state->useConfigurationText(std::string("<Vendil><Genotype><") + genotype + "/></Genotype></Vendil>");
-    testing::internal::CaptureStderr();
-    state->initialize(0, nullptr);  // an unconfigured genotype refuses; its keys are declared by then
-    testing::internal::GetCapturedStderr();
+    {
+      testsupport::Capture refusal(std::cerr);
+      state->initialize(0, nullptr);  // an unconfigured genotype refuses; its keys are declared by then
+    }
     if (std::string(genotype) == "Tree") {
       tavrel::NoteVector(tavrel::melodyLength).declareParameters(state);
     }
