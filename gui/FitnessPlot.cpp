@@ -14,7 +14,7 @@ namespace tavrel {
 namespace {
 
 // Room round the plotting area for the tick labels and the axis titles.
-constexpr int marginLeft = 70;
+constexpr int marginLeft = 85;
 constexpr int marginRight = 20;
 constexpr int marginTop = 30;
 constexpr int marginBottom = 45;

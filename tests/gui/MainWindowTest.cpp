@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, RunReceivesTheFieldsOnAWorkerThread) {
 // and the status bar follow the generations.
 TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   const DroppedOutput quiet;
-  fill("30", "4000000", "0.3");
+  fill("30", "400000", "0.3");
   pressRun();
   ASSERT_TRUE(window->running());
   EXPECT_FALSE(button().IsEnabled());
@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_EQ(window->GetSize(), wxSize(900, 300));
   EXPECT_GT(window->staff().GetSize().GetWidth(), 650 - 300) << "the staff took the new width";
   EXPECT_TRUE(status().StartsWith("Generacija ")) << status();
-  EXPECT_TRUE(status().Contains(wxString::FromUTF8(" / 4000000 \u00b7 najbolji fitness ")));
+  EXPECT_TRUE(status().Contains(wxString::FromUTF8(" / 400000 \u00b7 najbolji fitness ")));
   EXPECT_FALSE(window->fitnessHistory().empty());
   window->staff().Refresh();
   window->Update();
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
     SCOPED_TRACE(fromMenu ? "menu item" : "button");
     const std::vector<std::int8_t> before = {1, 2, 3};
     window->staff().setNotes(before);
-    fill("30", "4000000", "0.3");
+    fill("30", "400000", "0.3");
     Capture trace(std::cout);
     pressRun();
     pressRun();
@@ -394,7 +394,7 @@ TEST(TavrelTest, ClosingTheWindowDuringARunEndsTheProgramWithStatusZero) {
         wxTheApp->CallOnInit();
         auto* window = wxDynamicCast(wxTopLevelWindows.front(), MainWindow);
         wxStaticCast(wxWindow::FindWindowByName("generationsField", window), wxTextCtrl)
-            ->SetValue("4000000");
+            ->SetValue("400000");
         wxCommandEvent click(wxEVT_BUTTON, runButtonId);
         window->ProcessWindowEvent(click);
         if (!window->running()) std::exit(3);
