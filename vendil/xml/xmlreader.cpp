@@ -736,6 +736,7 @@ void fillReport(XmlParseReport* report, XmlStatus code, int line, int column) {
   report->error = code;
   report->line = line;
   report->column = column;
+  report->systemError = 0;
 }
 
 // Line and column of stop, counted in characters from the start of the text.
