@@ -3,15 +3,14 @@
 #include <iostream>
 
 #include "programs/ConfiguredRun.h"
+#include "programs/ProgramExit.h"
 #ifdef VENDIL_WITH_MPI
 #include "programs/mpi/MpiIslands.h"
 #endif
 
-int main(int argc, char** argv) {
-#ifdef VENDIL_WITH_MPI
-  // Under mpirun every process is one island; started directly, the program is a single run.
-  const vendil::MpiSession mpi(argc, argv);
-#endif
+namespace {
+
+int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
   CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"
                "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
                "or goes on with the run that a checkpoint holds.",
@@ -50,8 +49,19 @@ int main(int argc, char** argv) {
   if (app.count("--seed") != 0) {
     options.seed = seed;
   }
-#ifdef VENDIL_WITH_MPI
-  options.islands = mpi.islands();
-#endif
+  options.islands = islands;
   return vendil::runConfiguration(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef VENDIL_WITH_MPI
+  // Under mpirun every process is one island; started directly, the program is a single run.
+  const vendil::MpiSession mpi(argc, argv);
+  const vendil::IslandLinkP islands = mpi.islands();
+#else
+  const vendil::IslandLinkP islands;
+#endif
+  return vendil::runProgram("vendil", [argc, argv, &islands] { return runner(argc, argv, islands); });
 }
