@@ -25,7 +25,7 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
   auto* seedOption =
       app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
-  auto* strict = app.add_flag("--strict", options.strict, "An unknown section or key in the file is an error");
+  auto* strict = app.add_flag("--strict", options.strict, "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
   app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl)")
       ->type_name("FILE");
   app.add_flag("--progress", options.progress, "A progress line on standard error, when it is a terminal");

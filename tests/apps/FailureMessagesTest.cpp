@@ -84,6 +84,14 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
     for (std::size_t at; (at = expected.find('$')) != std::string::npos;) expected.replace(at, 1, path);
     EXPECT_EQ(outcome.errors, expected);
   }
+  // Under --strict a text read only in part is an error.
+  for (const char* name : {"nul.xml", "cut.xml"}) {
+    const auto strict = runProgram(VENDIL_RUNNER, {folder_ + name, "--strict"}, folder_);
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_EQ(strict.errors.find(folder_ + name + ":"), 0u) << strict.errors;
+    EXPECT_NE(strict.errors.find(": Error: "), std::string::npos) << strict.errors;
+    EXPECT_EQ(strict.errors.substr(strict.errors.find('\n') + 1), notInitialized);
+  }
   // A UTF-16 configuration runs as its UTF-8 original does.
   EXPECT_EQ(runProgram(VENDIL_RUNNER, {folder_ + "utf16.xml", "--quiet"}, folder_).out,
             runProgram(VENDIL_RUNNER, {file("utf8.xml", onemax), "--quiet"}, folder_).out);
