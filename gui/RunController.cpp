@@ -1,5 +1,6 @@
 #include "gui/RunController.h"
 
+#include <exception>
 #include <utility>
 
 namespace tavrel {
@@ -24,10 +25,18 @@ bool RunController::start(ComposeSettings settings) {
   nextProgress = std::chrono::steady_clock::now();
   settings.watch = [this](const vendil::GenerationReport& report) { return watch(report); };
   worker = std::thread([this, settings] {
-    const std::optional<Melody> best = composeMelody(settings);
+    std::optional<Melody> best;
+    // An exception (a run out of memory) cannot leave a thread; it is thrown again on the event
+    // thread, where the program ends with one line.
+    std::exception_ptr failure;
+    try {
+      best = composeMelody(settings);
+    } catch (...) {
+      failure = std::current_exception();
+    }
     sendProgress();
     const bool stopped = stopRequested;
-    owner.CallAfter([this, best, stopped] { finished(best, stopped); });
+    owner.CallAfter([this, best, stopped, failure] { finished(best, stopped, failure); });
   });
   return true;
 }
@@ -59,10 +68,13 @@ void RunController::sendProgress() {
   unsent.clear();
 }
 
-void RunController::finished(const std::optional<Melody>& best, bool stopped) {
+void RunController::finished(const std::optional<Melody>& best, bool stopped, const std::exception_ptr& failure) {
   // The worker's last act was to queue this call, so the join returns at once.
   if (worker.joinable()) {
     worker.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
   }
   finish(best, stopped);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -56,7 +57,8 @@ class RunController {
   bool watch(const vendil::GenerationReport& report);
   void sendProgress();
   // On the event thread.
-  void finished(const std::optional<Melody>& best, bool stopped);
+  // A failure of the worker is thrown again here instead of finishing.
+  void finished(const std::optional<Melody>& best, bool stopped, const std::exception_ptr& failure);
 
   wxEvtHandler& owner;
   ProgressHandler progress;

@@ -10,6 +10,8 @@ bool Tavrel::OnInit() {
   return true;
 }
 
+void Tavrel::OnUnhandledException() { throw; }
+
 MainWindow* Tavrel::openMainWindow() {
   auto* window = new MainWindow("Tavrel");
   window->presetFields("30", "30", "0.3");

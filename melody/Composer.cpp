@@ -1,10 +1,9 @@
 #include "melody/Composer.h"
 
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -16,28 +15,6 @@
 
 namespace tavrel {
 namespace {
-
-// Resident bytes one melody individual costs while a run is under way. bench_evolution --memory
-// measured about 275 after initialisation and 350 at the peak of a run (the hall of fame's and the
-// statistics' per-individual lists come on top); the margin covers other allocators' slack.
-constexpr std::uint64_t bytesPerIndividual = 450;
-
-// The kernel's estimate of what can still be allocated without swapping. Total physical memory
-// would admit a population that only fits by pushing other programs (or this one) into swap.
-std::uint64_t availableMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uint64_t kilobytes = 0;
-  while (meminfo >> key >> kilobytes) {
-    if (key == "MemAvailable:") {
-      return kilobytes * 1024;
-    }
-    meminfo.ignore(256, '\n');
-  }
-  // Kernels too old to report it: the physical memory is the best figure left.
-  return static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
-         static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE));
-}
 
 void declareRunParameters(vendil::Registry& registry, const ComposeSettings& settings) {
   // Declared before initialize, so the components' own declarations with defaults leave them be.
@@ -93,9 +70,11 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
 }
 
 bool populationFitsInMemory(std::uint64_t populationSize) {
-  // One more individual for the hall of fame's copy; divided rather than multiplied, so a huge
-  // count cannot overflow.
-  return populationSize < availableMemory() / bytesPerIndividual;
+  // The estimate the context makes in initialize, taken before any context exists.
+  std::string unused;
+  const std::uint64_t perIndividual =
+      vendil::individualOverheadBytes + NoteVector(melodyLength).estimateBytes(nullptr, &unused);
+  return vendil::populationBytes(1, populationSize, perIndividual) <= vendil::usableMemory();
 }
 
 }  // namespace tavrel

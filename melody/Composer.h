@@ -38,7 +38,8 @@ std::optional<Melody> compose(const ComposeSettings& settings);
 // need the population before its first generation). Check populationSize is at least 1 first.
 vendil::StateP prepareComposition(const ComposeSettings& settings);
 
-// Whether a population of that many melodies fits in this machine's memory.
+// Whether a population of that many melodies fits in the memory this process may use, by the
+// estimate the context makes before it builds a population.
 bool populationFitsInMemory(std::uint64_t populationSize);
 
 }  // namespace tavrel

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
@@ -56,6 +57,12 @@ std::vector<vendil::CrossoverOpP> NoteVector::crossoverOperators() {
 
 std::vector<vendil::MutationOpP> NoteVector::mutationOperators() {
   return {std::make_shared<NoteVectorMutation>()};
+}
+
+std::uint64_t NoteVector::estimateBytes(const vendil::StateP&, std::string* setting) const {
+  // The size is the object's own: the registry's key only reports it.
+  *setting = name + ".size " + std::to_string(size);
+  return vendil::genotypeObjectBytes + vendil::heapBlockBytes + size;
 }
 
 void NoteVector::declareParameters(const vendil::StateP& state) {

@@ -29,6 +29,7 @@ class NoteVector : public vendil::Genotype {
   std::vector<vendil::MutationOpP> mutationOperators() override;
   // Publishes "NoteVector.size"; the size given to the constructor stays the one used.
   void declareParameters(const vendil::StateP& state) override;
+  std::uint64_t estimateBytes(const vendil::StateP& state, std::string* setting) const override;
   // A "NoteVector" element with the size and the note names.
   void write(vendil::XmlElement& element) const override;
   // Reads that element back when it holds this melody's number of notes, each a scale note's name.

@@ -26,7 +26,7 @@ bool refuse(std::ostream& errors, const ComposeOptions& options, SettingsRefusal
       return refuse(errors, "--population", options.population, "must be at least 1");
     case SettingsRefusal::populationBeyondMemory:
       return refuse(errors, "--population", options.population,
-                    "too large to fit in this machine's memory");
+                    "too large for the memory this process may use");
     case SettingsRefusal::generationsNotWhole:
       return refuse(errors, "--generations", options.generations, "not a whole number");
     case SettingsRefusal::generationsNegative:

@@ -260,7 +260,7 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
     checkpoints.emplace(checkpointPath, options.checkpointEvery);
     checkpoints->attach(*state, errors);
   }
-  // run reports a failed initialisation itself.
+  // run reports a failed initialisation itself, and milestone files it could not write.
   const bool ran = state->run();
   if (showProgressLine) {
     errors << std::endl;
@@ -268,7 +268,7 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
   if (checkpoints && checkpoints->interruptedCode() != 0) {
     return checkpoints->interruptedCode();
   }
-  return initialized && ran ? exitSuccess : exitRunFailed;
+  return initialized && ran && state->failedMilestoneWrites() == 0 ? exitSuccess : exitRunFailed;
 }
 
 }  // namespace vendil

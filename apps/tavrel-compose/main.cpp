@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "programs/ComposerCommand.h"
+#include "programs/ProgramExit.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int composer(int argc, char** argv) {
   tavrel::ComposeOptions options;
   CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.",
                "tavrel-compose"};
@@ -25,4 +28,10 @@ int main(int argc, char** argv) {
     return tavrel::exitBadUsage;
   }
   return tavrel::composeCommand(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vendil::runProgram("tavrel-compose", [argc, argv] { return composer(argc, argv); });
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "gui/Tavrel.h"
+#include "programs/ProgramExit.h"
 
 wxIMPLEMENT_APP_NO_MAIN(tavrel::Tavrel);
 
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   wxDISABLE_DEBUG_SUPPORT();
-  return wxEntry(argc, argv);
+  return vendil::runProgram("tavrel", [&argc, argv] { return wxEntry(argc, argv); });
 }

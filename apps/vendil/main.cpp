@@ -3,15 +3,14 @@
 #include <iostream>
 
 #include "programs/ConfiguredRun.h"
+#include "programs/ProgramExit.h"
 #ifdef VENDIL_WITH_MPI
 #include "programs/mpi/MpiIslands.h"
 #endif
 
-int main(int argc, char** argv) {
-#ifdef VENDIL_WITH_MPI
-  // Under mpirun every process is one island; started directly, the program is a single run.
-  const vendil::MpiSession mpi(argc, argv);
-#endif
+namespace {
+
+int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
   CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"
                "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
                "or goes on with the run that a checkpoint holds.",
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
   auto* seedOption =
       app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
-  auto* strict = app.add_flag("--strict", options.strict, "An unknown section or key in the file is an error");
+  auto* strict = app.add_flag("--strict", options.strict, "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
   app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl)")
       ->type_name("FILE");
   app.add_flag("--progress", options.progress, "A progress line on standard error, when it is a terminal");
@@ -50,8 +49,19 @@ int main(int argc, char** argv) {
   if (app.count("--seed") != 0) {
     options.seed = seed;
   }
-#ifdef VENDIL_WITH_MPI
-  options.islands = mpi.islands();
-#endif
+  options.islands = islands;
   return vendil::runConfiguration(options, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef VENDIL_WITH_MPI
+  // Under mpirun every process is one island; started directly, the program is a single run.
+  const vendil::MpiSession mpi(argc, argv);
+  const vendil::IslandLinkP islands = mpi.islands();
+#else
+  const vendil::IslandLinkP islands;
+#endif
+  return vendil::runProgram("vendil", [argc, argv, &islands] { return runner(argc, argv, islands); });
 }

@@ -153,7 +153,7 @@ TEST(VendilRunner, AnOutputFolderThatCannotBeMadeEndsTheRun) {
 TEST(VendilRunner, AConfigurationThatFailsExitsWithOne) {
   const auto missing = runProgram(VENDIL_RUNNER, {"/nonexistent/config.xml"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.errors.find("Error opening file /nonexistent/config.xml\n"), std::string::npos);
+  EXPECT_NE(missing.errors.find("Error opening file /nonexistent/config.xml: No such file or directory\n"), std::string::npos);
   EXPECT_NE(missing.errors.find("Initialization failed (screaming in horror).\n"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Capture.h"
@@ -36,24 +37,35 @@ struct Configured {
   std::string err;
 };
 
-TEST(Configuration, UnreadableFileIsReportedAndFailsInitialize) {
+TEST(Configuration, UnreadableFileIsReportedWithTheReasonAndFailsInitialize) {
   const std::string folder = std::filesystem::temp_directory_path().string();
-  for (const std::string& path : {std::string("/no-such-folder/config.xml"), folder}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/no-such-folder/config.xml", "No such file or directory"},
+      {folder, "Is a directory"},
+      {"/dev/null", "not a regular file or a pipe"},
+  };
+  for (const auto& [path, reason] : cases) {
     Host host;
     Capture err(std::cerr);
     EXPECT_FALSE(host.initialize(path));
     EXPECT_FALSE(host.state->run());
-    EXPECT_EQ(err.text(), "Error opening file " + path +
+    EXPECT_EQ(err.text(), "Error opening file " + path + ": " + reason +
                               "\nInitialization failed (screaming in horror).\n");
   }
 }
 
-TEST(Configuration, TextWithoutVendilFailsSilently) {
-  Host host;
-  TempFile file("other.xml", "<Other><Registry/></Other>");
-  Capture err(std::cerr);
-  EXPECT_FALSE(host.initialize(file.path()));
-  EXPECT_EQ(err.text(), "");
+TEST(Configuration, TextThatIsNoConfigurationIsNamedWithItsPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<Other><Registry/></Other>", ":1:1: Error: First Tag not found: the top element must be Vendil\n"},
+      {"<Vendil>\n<Registry></Entry =>", ":2:20: Error: Missing end tag name\n"},
+  };
+  for (const auto& [text, message] : cases) {
+    Host host;
+    TempFile file("other.xml", text);
+    Capture err(std::cerr);
+    EXPECT_FALSE(host.initialize(file.path()));
+    EXPECT_EQ(err.text(), file.path() + message);
+  }
 }
 
 TEST(Configuration, UnknownSectionsAreReportedAndSkipped) {
@@ -293,8 +305,9 @@ TEST(Configuration, AnUnwritableMilestoneIsReportedAndTheRunGoesOn) {
   ASSERT_TRUE(config.result) << config.err;
   Capture err(std::cerr);
   EXPECT_TRUE(host.state->run());
-  const std::string warning = "Warning: cannot write milestone file /no-such-folder/m.xml\n";
-  EXPECT_EQ(err.text(), warning + warning + warning);
+  EXPECT_EQ(err.text(),
+            "Warning: cannot write milestone file /no-such-folder/m.xml: No such file or directory\n"
+            "Warning: 3 of 3 milestone writes to /no-such-folder/m.xml failed\n");
   EXPECT_EQ(host.state->generation(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -428,6 +429,15 @@ TEST_F(MainWindowTest, RunWithoutABestMelodyKeepsTheStaffAndSaysSo) {
   runToTheEnd();
   EXPECT_EQ(status(), "Evolucija nije dala najbolju melodiju.");
   EXPECT_EQ(window->staff().shownNotes(), before);
+}
+
+// The worker hands its failure to the event thread, from where it leaves the event loop (and in
+// the program, its main, which ends with one line).
+TEST_F(MainWindowTest, ARunOutOfMemoryLeavesTheEventLoop) {
+  window->useComposeFunction([](const ComposeSettings&) -> std::optional<Melody> { throw std::bad_alloc(); });
+  pressRun();
+  EXPECT_THROW(loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)), std::bad_alloc);
+  EXPECT_FALSE(window->running());
 }
 
 TEST(TavrelTest, StartUpOpensTheMainWindowAndEntersTheEventLoop) {

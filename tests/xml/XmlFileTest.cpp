@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/XmlFixture.h"
 #include <vendil/xml/xmlrecord.h>
@@ -45,15 +47,45 @@ std::string utf16(const std::string& ascii, bool bigEndian) {
 }
 
 TEST_F(FileTest, FilesThatCannotBeReadOrAreEmpty) {
-  EXPECT_EQ(read(::testing::TempDir() + "/no/such/file.xml").report.error, XmlErrorFileNotFound);
+  struct Case {
+    std::string path;
+    XmlStatus code;
+    int systemError;
+  };
+  const Case cases[] = {
+      {::testing::TempDir() + "/no/such/file.xml", XmlErrorFileNotFound, ENOENT},
+      {::testing::TempDir(), XmlErrorFileNotFound, EISDIR},
+      {"/dev/zero", XmlErrorNotAFile, 0},  // refused before a byte is read
+      {file(""), XmlErrorNoXmlData, 0},
+  };
+  for (const Case& c : cases) {
+    auto parsed = read(c.path);
+    EXPECT_EQ(parsed.report.error, c.code) << c.path;
+    EXPECT_EQ(parsed.report.systemError, c.systemError) << c.path;
+    EXPECT_EQ(parsed.report.line, 0);
+    EXPECT_TRUE(parsed.element.isEmpty());
+  }
   XmlParseReport report;
   EXPECT_TRUE(parseFromFile(nullptr, nullptr, &report).isEmpty());
   EXPECT_EQ(report.error, XmlErrorFileNotFound);
-  EXPECT_EQ(read(::testing::TempDir()).report.error, XmlErrorFileNotFound);  // a directory
-  auto empty = read(file(""));
-  EXPECT_EQ(empty.report.error, XmlErrorNoXmlData);
-  EXPECT_EQ(empty.report.line, 0);
-  EXPECT_TRUE(empty.element.isEmpty());
+}
+
+TEST_F(FileTest, FilesAndPipesAreReadUpToTheLimit) {
+  XmlParseReport report;
+  const std::string small = file("<a>12345</a>");
+  EXPECT_STREQ(parseFromFile(small.c_str(), "a", &report, 12).textAt(0), "12345");
+  EXPECT_TRUE(parseFromFile(small.c_str(), "a", &report, 11).isEmpty());
+  EXPECT_EQ(report.error, XmlErrorFileTooLarge);
+  // A pipe has no size to look at: it is read until one byte beyond the limit.
+  const std::string fifo = ::testing::TempDir() + "/vendil_reader_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (std::size_t limit : {std::size_t{12}, std::size_t{11}}) {
+    std::thread writer([&fifo] { std::ofstream(fifo, std::ios::binary) << "<a>12345</a>"; });
+    std::string text;
+    EXPECT_EQ(readXmlFile(fifo.c_str(), text, limit), limit == 12 ? XmlNoError : XmlErrorFileTooLarge);
+    writer.join();
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST_F(FileTest, ParsesTheFileWithItsCodesAndPositions) {

@@ -56,11 +56,13 @@ TEST_F(TreeTest, EveryCodeHasItsMessage) {
       "Warning: Base64-string length is not a multiple of 4",
       "Error: Base64-string contains an illegal character",
       "Warning: Base64-string is truncated",
-      "Error: Base64 decode output buffer is too small"};
-  for (int code = 0; code <= 20; ++code) {
+      "Error: Base64 decode output buffer is too small",
+      "Error: File too large",
+      "Error: Not a regular file or a pipe"};
+  for (int code = 0; code <= 22; ++code) {
     EXPECT_STREQ(errorMessage(static_cast<XmlStatus>(code)), expected[code]) << code;
   }
-  EXPECT_STREQ(errorMessage(static_cast<XmlStatus>(21)), "Unknown");
+  EXPECT_STREQ(errorMessage(static_cast<XmlStatus>(23)), "Unknown");
   EXPECT_STREQ(errorMessage(static_cast<XmlStatus>(-1)), "Unknown");
 }
 

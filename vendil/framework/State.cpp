@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
+#include <vendil/framework/ConfigurationFile.h>
 #include <vendil/framework/Logger.h>
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/TermFitnessValOp.h>
@@ -129,7 +131,9 @@ bool State::prepare(int argc, const char* const* argv) {
     std::cerr << "Error: no Genotype defined!" << std::endl;
     return false;
   }
-  readMilestoneSettings();
+  if (!readMilestoneSettings(path) || !populationFitsInMemory()) {
+    return false;
+  }
   const bool genotypesUsable = trialInitialize();
   if (!ready || !seeded || !genotypesUsable) {
     return false;
@@ -266,11 +270,48 @@ void State::warnOfNarrowDraws() const {
   }
 }
 
-void State::readMilestoneSettings() {
+bool State::readMilestoneSettings(const std::string& configurationPath) {
   milestoneInterval_ = registry_->get<std::uint32_t>("milestone.interval");
   milestoneFileName_ = registry_->get<std::string>("milestone.filename");
   // The default name alone never switches milestones on: only a configuration file does.
   milestonesOn_ = registry_->isAssigned("milestone.filename");
+  std::error_code unused;
+  if (milestonesOn_ && !configurationPath.empty() &&
+      std::filesystem::equivalent(configurationPath, milestoneFileName_, unused)) {
+    std::cerr << "Error: milestone.filename \"" << milestoneFileName_
+              << "\" names the configuration file itself" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool State::populationFitsInMemory() {
+  // Checked before even the trial genotypes are made: one of them alone may be too large.
+  const std::uint64_t usable = usableMemory();
+  const auto refuse = [usable](const std::string& setting, std::uint64_t bytes) {
+    constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+    std::cerr << "Error: " << setting << " needs about " << bytes / mebibyte << " MiB of memory, more than the "
+              << usable / mebibyte << " MiB this process may use" << std::endl;
+    return false;
+  };
+  std::uint64_t perIndividual = individualOverheadBytes;
+  for (const GenotypeP& genotype : genotypes_) {
+    std::string setting;
+    const std::uint64_t bytes = genotype->estimateBytes(self_, &setting);
+    if (bytes > usable) {
+      return refuse(setting, bytes);
+    }
+    perIndividual += bytes;
+  }
+  const auto demes = registry_->get<std::uint32_t>("population.demes");
+  const auto size = registry_->get<std::uint32_t>("population.size");
+  const std::uint64_t bytes = populationBytes(demes, size, perIndividual);
+  if (bytes <= usable) {
+    return true;
+  }
+  // The larger of the two counts is the one to blame.
+  return refuse(size >= demes ? "population.size " + std::to_string(size) : "population.demes " + std::to_string(demes),
+                bytes);
 }
 
 bool State::run() {
@@ -280,6 +321,7 @@ bool State::run() {
   }
   self_ = sharedSelf();
   stop_ = false;
+  milestoneWrites_ = failedMilestoneWrites_ = 0;
   beginRun();
   // The stop flag is tested before each generation, so at least one always runs.
   while (!agreeToStop()) {
@@ -304,6 +346,10 @@ bool State::run() {
   reportStatistics();
   if (milestonesOn_) {
     writeMilestone();
+  }
+  if (failedMilestoneWrites_ > 0) {
+    std::cerr << "Warning: " << failedMilestoneWrites_ << " of " << milestoneWrites_
+              << " milestone writes to " << milestoneFileName_ << " failed" << std::endl;
   }
   releaseSelf();
   return true;
@@ -421,9 +467,13 @@ void State::writeMilestone() {
   XmlElement population;
   population_->write(population);
   top.addChild(population);
-  if (top.writeFile(milestoneFileName_.c_str(), nullptr, true) != XmlNoError) {
-    // A lost milestone is no reason to end a run.
-    std::cerr << "Warning: cannot write milestone file " << milestoneFileName_ << std::endl;
+  ++milestoneWrites_;
+  std::string reason;
+  // A lost milestone is no reason to end a run; the file keeps the last one written whole. The
+  // reason is told once, the count at the end of the run.
+  if (top.writeFile(milestoneFileName_.c_str(), nullptr, true, &reason) != XmlNoError &&
+      failedMilestoneWrites_++ == 0) {
+    std::cerr << "Warning: cannot write milestone file " << milestoneFileName_ << ": " << reason << std::endl;
   }
 }
 
@@ -451,22 +501,14 @@ void State::useStrictConfiguration(bool strict) {
 }
 
 bool State::readConfiguration(const std::string& path) {
-  std::ifstream file(path);
-  std::error_code unused;
-  // A folder opens like a file on some systems, but reads as nothing.
-  if (!file || std::filesystem::is_directory(path, unused)) {
-    std::cerr << "Error opening file " << path << std::endl;
+  if (!readConfigurationFile(path, configurationText_, std::cerr)) {
     return false;
   }
-  // Read whole, line breaks kept: tags and word lists may span lines.
-  std::ostringstream text;
-  text << file.rdbuf();
-  configurationText_ = text.str();
-  return readConfigurationText(configurationText_);
+  return readConfigurationText(configurationText_, path);
 }
 
-bool State::readConfigurationText(const std::string& text) {
-  const XmlElement top = parseText(text.c_str(), "Vendil", nullptr);
+bool State::readConfigurationText(const std::string& text, const std::string& source) {
+  const XmlElement top = parseConfiguration(text, source, strictConfiguration_, std::cerr);
   if (top.isEmpty()) {
     return false;
   }

@@ -68,6 +68,8 @@ class State : public std::enable_shared_from_this<State> {
   const StatCalcP& statistics() const { return statistics_; }
   const std::vector<GenotypeP>& genotypes() const { return genotypes_; }
   std::uint32_t generation() const { return generation_; }
+  // Milestone writes of the current (or last) run that failed; the file keeps the last one written.
+  std::uint32_t failedMilestoneWrites() const { return failedMilestoneWrites_; }
   // Evaluations made since the current (or last) run began.
   std::uint64_t evaluations() const;
   // Wall-clock seconds since the current (or last) run began.
@@ -96,8 +98,8 @@ class State : public std::enable_shared_from_this<State> {
 
   // Configuration file reading (called from initialize).
   bool readConfiguration(const std::string& path);
-  // Applies a configuration given as text, as a file's text is applied.
-  bool readConfigurationText(const std::string& text);
+  // Applies a configuration given as text, as a file's text is applied; source names it in messages.
+  bool readConfigurationText(const std::string& text, const std::string& source = "configuration");
   bool readAlgorithmSection(const XmlElement& element);
   bool readGenotypeSection(const XmlElement& element);
 
@@ -118,7 +120,11 @@ class State : public std::enable_shared_from_this<State> {
   // Brings every island's best into island 0's hall of fame.
   void gatherBestOfIslands();
   void reportStatistics();
-  void readMilestoneSettings();
+  // False, after one line, when the milestone file would replace the configuration file.
+  bool readMilestoneSettings(const std::string& configurationPath);
+  // False, after one line naming the setting to blame, when the population would not fit in the
+  // memory the process may use.
+  bool populationFitsInMemory();
   void writeMilestone();
   void beginRun();
   void evaluatePopulation();
@@ -143,6 +149,8 @@ class State : public std::enable_shared_from_this<State> {
   bool strictConfiguration_ = false;
   std::string milestoneFileName_;
   std::uint32_t milestoneInterval_ = 0;
+  std::uint32_t milestoneWrites_ = 0;
+  std::uint32_t failedMilestoneWrites_ = 0;
   std::atomic<bool> stop_{false};
   std::uint32_t generation_ = 0;
   StateP self_;

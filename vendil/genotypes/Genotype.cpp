@@ -1,5 +1,7 @@
 #include <vendil/genotypes/Genotype.h>
 
+#include <vendil/framework/MemoryBudget.h>
+
 namespace vendil {
 
 void Genotype::declareParameters(const StateP&) {}
@@ -13,5 +15,10 @@ void Genotype::writeExact(XmlElement& element) const { write(element); }
 bool Genotype::read(const XmlElement&) { return false; }
 
 std::int32_t Genotype::spareQuery() { return 0; }
+
+std::uint64_t Genotype::estimateBytes(const StateP&, std::string* setting) const {
+  setting->clear();
+  return genotypeObjectBytes;
+}
 
 }  // namespace vendil

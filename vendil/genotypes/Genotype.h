@@ -35,6 +35,11 @@ class Genotype {
   virtual bool read(const XmlElement& element);
   // A free slot kept like spareHook; the base answers 0 and nothing asks.
   virtual std::int32_t spareQuery();
+  // Bytes one genotype of this kind takes once initialised, estimated from its parameters alone
+  // (nothing is built or drawn), so that the context can refuse a population that cannot fit before
+  // making any of it. *setting receives the parameter that sets the size with its value, as a
+  // message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
+  virtual std::uint64_t estimateBytes(const StateP& state, std::string* setting) const;
 
   std::string name;
   std::uint32_t genotypeIndex = 0;

@@ -1,6 +1,11 @@
 // Reading XML files: the bytes of the file, a test for UTF-16 text with its conversion to the
 // encoding in force, the guess of a file's encoding, and the entry point that ends the process on error.
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,19 +70,61 @@ bool convertUtf16(const char* bytes, size_t size, bool bigEndian, std::string& c
   return done;
 }
 
-// The first bytes of a file up to limit (all of them when limit is 0); false when it cannot be read.
-bool readBytes(const char* path, size_t limit, std::string& bytes) {
-  std::FILE* file = path == nullptr ? nullptr : std::fopen(path, "rb");
-  if (file == nullptr) return false;
+XmlStatus failsWith(int error, int* systemError) {
+  if (systemError != nullptr) *systemError = error;
+  return XmlErrorFileNotFound;
+}
+
+bool readAll(int descriptor, size_t sizeLimit, std::string& bytes) {
   char chunk[65536];
-  size_t got;
-  while ((limit == 0 || bytes.size() < limit) && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.append(chunk, got);
+  for (;;) {
+    ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+    bytes.append(chunk, static_cast<size_t>(got));
+    // One byte beyond the limit is enough to refuse the file; a pipe is never drained further.
+    if (bytes.size() > sizeLimit) return true;
   }
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (limit != 0 && bytes.size() > limit) bytes.resize(limit);
-  return !failed;
+}
+
+// The bytes of a regular file or a pipe, refused before reading when the kind or the size is wrong,
+// so that a device such as /dev/zero costs nothing.
+XmlStatus readRawBytes(const char* path, size_t sizeLimit, std::string& bytes, int* systemError) {
+  struct stat status;
+  if (path == nullptr) return failsWith(ENOENT, systemError);
+  if (::stat(path, &status) != 0) return failsWith(errno, systemError);
+  if (S_ISDIR(status.st_mode)) return failsWith(EISDIR, systemError);
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) return XmlErrorNotAFile;
+  if (S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) > sizeLimit) {
+    return XmlErrorFileTooLarge;
+  }
+  int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return failsWith(errno, systemError);
+  bool read = readAll(descriptor, sizeLimit, bytes);
+  int failure = errno;
+  ::close(descriptor);
+  if (!read) return failsWith(failure, systemError);
+  if (bytes.size() > sizeLimit) return XmlErrorFileTooLarge;
+  return bytes.empty() ? XmlErrorNoXmlData : XmlNoError;
+}
+
+// The raw bytes as the reader takes them, under the options in force.
+XmlStatus textOf(const std::string& bytes, std::string& text) {
+  const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (detail::xmlOptions().detectUtf16) {
+    Utf16Layout layout = detectUtf16(raw, bytes.size());
+    if (layout.isUtf16) {
+      bool converted = convertUtf16(bytes.data() + layout.markSize, bytes.size() - layout.markSize,
+                                    layout.bigEndian, text);
+      return converted ? XmlNoError : XmlErrorCharConversionError;
+    }
+    if (bytes.size() >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
+      text.assign(bytes, 3, std::string::npos);
+      return XmlNoError;
+    }
+  }
+  text = bytes;
+  return XmlNoError;
 }
 
 // True unless a lead byte lacks the continuation bytes (0x80..0xBF) its length calls for; a sequence
@@ -137,42 +184,42 @@ int guessEncoding(const std::string& sample, int current) {
 
 }  // namespace
 
-XmlElement parseFromFile(const char* path, const char* firstTag, XmlParseReport* report) {
+XmlStatus readXmlFile(const char* path, std::string& text, size_t sizeLimit, int* systemError) {
   std::string bytes;
-  if (!readBytes(path, 0, bytes)) {
-    detail::fillReport(report, XmlErrorFileNotFound);
+  XmlStatus status = readRawBytes(path, sizeLimit, bytes, systemError);
+  return status == XmlNoError ? textOf(bytes, text) : status;
+}
+
+XmlElement parseFromFile(const char* path, const char* firstTag, XmlParseReport* report, size_t sizeLimit) {
+  std::string text;
+  int systemError = 0;
+  XmlStatus status = readXmlFile(path, text, sizeLimit, &systemError);
+  if (status != XmlNoError) {
+    detail::fillReport(report, status);
+    if (report != nullptr) report->systemError = systemError;
     return XmlElement();
   }
-  if (bytes.empty()) {
-    detail::fillReport(report, XmlErrorNoXmlData);
-    return XmlElement();
-  }
-  const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (detail::xmlOptions().detectUtf16) {
-    Utf16Layout layout = detectUtf16(raw, bytes.size());
-    if (layout.isUtf16) {
-      std::string converted;
-      if (!convertUtf16(bytes.data() + layout.markSize, bytes.size() - layout.markSize, layout.bigEndian, converted)) {
-        detail::fillReport(report, XmlErrorCharConversionError);
-        return XmlElement();
-      }
-      return parseText(converted.c_str(), firstTag, report);
-    }
-    if (bytes.size() >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-      return parseText(bytes.c_str() + 3, firstTag, report);
-    }
-  }
-  return parseText(bytes.c_str(), firstTag, report);
+  return parseText(text.c_str(), firstTag, report);
 }
 
 XmlElement parseFileOrAbort(const char* path, const char* firstTag) {
-  std::string sample;
-  if (readBytes(path, 200, sample)) {
-    setXmlOptions(guessEncoding(sample, detail::xmlOptions().encoding), detail::xmlOptions().detectUtf16,
-                  detail::xmlOptions().trimWhitespace, detail::xmlOptions().joinTextsAcrossComments);
-  }
+  // Read once, so that a pipe gives the same bytes to the guess and to the parse.
+  std::string bytes;
+  std::string text;
   XmlParseReport report;
-  XmlElement element = parseFromFile(path, firstTag, &report);
+  XmlStatus status = readRawBytes(path, xmlFileSizeLimit, bytes, &report.systemError);
+  if (status == XmlNoError || status == XmlErrorNoXmlData) {
+    setXmlOptions(guessEncoding(bytes.substr(0, 200), detail::xmlOptions().encoding),
+                  detail::xmlOptions().detectUtf16, detail::xmlOptions().trimWhitespace,
+                  detail::xmlOptions().joinTextsAcrossComments);
+  }
+  if (status == XmlNoError) status = textOf(bytes, text);
+  XmlElement element;
+  if (status == XmlNoError) {
+    element = parseText(text.c_str(), firstTag, &report);
+  } else {
+    report.error = status;
+  }
   if (report.error == XmlNoError) return element;
   bool firstTagMissing = report.error == XmlErrorFirstTagNotFound;
   const char* format = "XML Parsing error inside file '%s'.\n%s\nAt line %i, column %i.\n%s%s%s";

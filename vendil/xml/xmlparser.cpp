@@ -67,6 +67,7 @@ void fillReport(XmlParseReport* report, XmlStatus code, int line, int column) {
   report->error = code;
   report->line = line;
   report->column = column;
+  report->systemError = 0;
 }
 
 const RawSectionKind rawSectionKinds[rawSectionKindCount] = {
@@ -447,7 +448,9 @@ const char* errorMessage(XmlStatus status) {
       "Warning: Base64-string length is not a multiple of 4",
       "Error: Base64-string contains an illegal character",
       "Warning: Base64-string is truncated",
-      "Error: Base64 decode output buffer is too small"};
+      "Error: Base64 decode output buffer is too small",
+      "Error: File too large",
+      "Error: Not a regular file or a pipe"};
   int code = static_cast<int>(status);
   if (code < 0 || code >= static_cast<int>(sizeof messages / sizeof messages[0])) return "Unknown";
   return messages[code];

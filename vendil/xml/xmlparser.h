@@ -3,6 +3,7 @@
 //
 // Texts cross this interface as zero-terminated strings; a null pointer stands for "none"
 // (no name, no value, no text). Every lookup that finds nothing returns the empty handle or null.
+#include <cstddef>
 #include <string>
 
 namespace vendil {
@@ -30,7 +31,9 @@ enum XmlStatus : int {
   XmlErrorBase64DataSizeIsNotMultipleOf4 = 17,
   XmlErrorBase64DecodeIllegalCharacter = 18,
   XmlErrorBase64DecodeTruncatedData = 19,
-  XmlErrorBase64DecodeBufferTooSmall = 20
+  XmlErrorBase64DecodeBufferTooSmall = 20,
+  XmlErrorFileTooLarge = 21,
+  XmlErrorNotAFile = 22
 };
 
 // Where a parse stopped, and why. Line and column count from 1.
@@ -38,6 +41,9 @@ struct XmlParseReport {
   XmlStatus error = XmlNoError;
   int line = 0;
   int column = 0;
+  // The system's error number when a file could not be opened or read (code 10): it tells a missing
+  // file (ENOENT) from an unreadable one (EACCES) and from a folder (EISDIR). 0 otherwise.
+  int systemError = 0;
 };
 
 namespace detail {
@@ -111,7 +117,18 @@ std::string escapeXml(const std::string& text);
 
 // Parses XML text; with firstTag, returns that element (matched without case) rather than the top.
 XmlElement parseText(const char* text, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
-XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
+
+// The file functions read regular files and pipes of at most this many bytes unless told otherwise:
+// far beyond any configuration, and small enough that a runaway input never exhausts memory.
+constexpr std::size_t xmlFileSizeLimit = std::size_t{32} << 20;
+// The text of a file as the reader takes it: UTF-16 converted to the encoding in force and a UTF-8
+// byte-order mark dropped, both when detectUtf16 is set. Codes: 10 when the file cannot be opened
+// or read (*systemError says why), 22 for anything but a regular file or a pipe, 21 beyond sizeLimit
+// bytes, 3 when it is empty, 14 when the conversion fails.
+XmlStatus readXmlFile(const char* path, std::string& text, std::size_t sizeLimit = xmlFileSizeLimit,
+                      int* systemError = nullptr);
+XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr,
+                         std::size_t sizeLimit = xmlFileSizeLimit);
 // Like parseFromFile, but any code other than 0 is reported on standard error and ends the process.
 XmlElement parseFileOrAbort(const char* path, const char* firstTag);
 

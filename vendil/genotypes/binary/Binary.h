@@ -22,6 +22,7 @@ class Binary : public Genotype {
   std::vector<MutationOpP> mutationOperators() override;
   // Declares "<name>.lbound" 0, ".ubound" 10, ".precision" 1 and ".dimension" 1.
   void declareParameters(const StateP& state) override;
+  std::uint64_t estimateBytes(const StateP& state, std::string* setting) const override;
   // Element "Binary": attribute "size" (the dimension), text of tab-led real values.
   void write(XmlElement& element) const override;
   // The same with the values in full and attribute "codes", each variable's code in decimal.

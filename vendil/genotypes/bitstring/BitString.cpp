@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
@@ -40,6 +41,14 @@ std::vector<CrossoverOpP> BitString::crossoverOperators() {
 }
 
 std::vector<MutationOpP> BitString::mutationOperators() { return {std::make_shared<BitStringMutSimple>()}; }
+
+std::uint64_t BitString::estimateBytes(const StateP& state, std::string* setting) const {
+  const auto declared = state->registry()->value(name + ".size", genotypeIndex);
+  const std::uint64_t bitCount = declared ? *static_cast<const std::uint32_t*>(declared.get()) : size;
+  *setting = indexedKey(name + ".size", genotypeIndex) + " " + std::to_string(bitCount);
+  // The bits are packed in 64-bit words.
+  return genotypeObjectBytes + heapBlockBytes + (bitCount + 63) / 64 * 8;
+}
 
 void BitString::declareParameters(const StateP& state) {
   if (size == 0) {

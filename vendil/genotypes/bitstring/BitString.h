@@ -17,6 +17,7 @@ class BitString : public Genotype {
   std::vector<MutationOpP> mutationOperators() override;
   // Declares "<name>.size" with this genotype's size, or 10 when the size is still 0.
   void declareParameters(const StateP& state) override;
+  std::uint64_t estimateBytes(const StateP& state, std::string* setting) const override;
   // Element "BitString": attribute "size", text of 0s and 1s in position order.
   void write(XmlElement& element) const override;
   // Reads that element back when its size is this genotype's size.

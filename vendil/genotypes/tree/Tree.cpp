@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
@@ -242,6 +243,26 @@ GenotypeP Tree::copy() const { return std::make_shared<Tree>(*this); }
 std::vector<CrossoverOpP> Tree::crossoverOperators() { return {std::make_shared<TreeCrxSimple>()}; }
 
 std::vector<MutationOpP> Tree::mutationOperators() { return {std::make_shared<TreeMutSimple>()}; }
+
+std::uint64_t Tree::estimateBytes(const StateP& state, std::string* setting) const {
+  const Registry& registry = *state->registry();
+  const auto maxDeclared = registry.value(name + ".maxdepth", genotypeIndex);
+  const auto minDeclared = registry.value(name + ".mindepth", genotypeIndex);
+  const std::uint32_t deepestMax = maxDeclared ? *static_cast<const std::uint32_t*>(maxDeclared.get()) : maxDepth;
+  const std::uint32_t deepestMin = minDeclared ? *static_cast<const std::uint32_t*>(minDeclared.get()) : minDepth;
+  const bool maxDeeper = deepestMax >= deepestMin;
+  *setting = indexedKey(name + (maxDeeper ? ".maxdepth" : ".mindepth"), genotypeIndex) + " " +
+             std::to_string(maxDeeper ? deepestMax : deepestMin);
+  // Half the trees are built full to the deepest level, with any of the catalogue's functions.
+  std::int32_t arity = 0;
+  for (const auto& [functionName, function] : PrimitiveSet().knownFunctions) {
+    arity = std::max(arity, function->argumentCount);
+  }
+  const std::uint64_t nodes = fullTreeSize(static_cast<std::uint64_t>(arity), std::max(deepestMax, deepestMin));
+  // Per node: its pointer in the tree and the node with its shared pointer's block.
+  const std::uint64_t perNode = sizeof(NodeP) + sizeof(Node) + 2 * heapBlockBytes;
+  return genotypeObjectBytes + heapBlockBytes + nodes * perNode;
+}
 
 void Tree::declareParameters(const StateP& state) {
   Registry& registry = *state->registry();

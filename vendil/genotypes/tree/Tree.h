@@ -34,6 +34,7 @@ class Tree : public Genotype {
   std::vector<MutationOpP> mutationOperators() override;
   // Declares ".maxdepth" 5, ".mindepth" 2, ".functionset" and ".terminalset" (empty).
   void declareParameters(const StateP& state) override;
+  std::uint64_t estimateBytes(const StateP& state, std::string* setting) const override;
   // Element "Tree": attribute "size" (the node count), text of the primitives' names in prefix order.
   void write(XmlElement& element) const override;
   // The same with the names apart, one space between them, so that no terminal name can run into
