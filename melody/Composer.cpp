@@ -1,6 +1,8 @@
 #include "melody/Composer.h"
 
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <vendil/framework/MemoryBudget.h>
@@ -67,6 +69,11 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
   }
   const vendil::Individual& best = *members[0];
   return Melody{static_cast<const NoteVector&>(*best[0]).notes, best.fitness->value};
+}
+
+std::int32_t freshSeed() {
+  std::random_device entropy;
+  return std::uniform_int_distribution<std::int32_t>(1, std::numeric_limits<std::int32_t>::max())(entropy);
 }
 
 bool populationFitsInMemory(std::uint64_t populationSize) {

@@ -16,7 +16,7 @@ struct ComposeSettings {
   std::uint32_t populationSize = 30;
   std::uint32_t generations = 30;
   double mutationProbability = 0.3;
-  std::int32_t seed = 0;         // 0: the context seeds itself from the clock
+  std::int32_t seed = 0;         // 0: the context seeds itself from the clock (see freshSeed)
   std::ostream* trace = nullptr;  // where the run's trace goes; null suppresses it
   // Called on the run's thread after the initial evaluation and after every generation; false
   // ends the run after that generation. Empty: the run goes to its last generation unwatched.
@@ -37,6 +37,10 @@ std::optional<Melody> compose(const ComposeSettings& settings);
 // The context compose() runs, initialised with the settings and not yet run (for measurements that
 // need the population before its first generation). Check populationSize is at least 1 first.
 vendil::StateP prepareComposition(const ComposeSettings& settings);
+
+// A seed for a run that was given none, from the system's entropy source: two runs started in the
+// same second differ, and the seed, once shown, composes the same melody again. Never 0.
+std::int32_t freshSeed();
 
 // Whether a population of that many melodies fits in the memory this process may use, by the
 // estimate the context makes before it builds a population.

@@ -47,6 +47,20 @@ bool readOptions(const ComposeOptions& options, ComposeSettings& settings, std::
   return !refusal || refuse(errors, options, *refusal);
 }
 
+bool readWholeInRange(const char* option, const std::string& text, int low, int high, int& value,
+                      std::ostream& errors) {
+  const auto number = vendil::toWholeNumber(text.c_str());
+  if (!number) {
+    return refuse(errors, option, text, "not a whole number");
+  }
+  if (*number < low || *number > high) {
+    return refuse(errors, option, text,
+                  ("must lie between " + std::to_string(low) + " and " + std::to_string(high)).c_str());
+  }
+  value = static_cast<int>(*number);
+  return true;
+}
+
 bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
   const auto value = vendil::toWholeNumber(text.c_str());
   if (!value) {
@@ -62,10 +76,18 @@ bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& 
 }  // namespace
 
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors) {
-  ComposeSettings settings;
+  Score score;
+  ComposeSettings& settings = score.run;
   // Checked in order; the first refusal is the only message.
-  if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors)) {
+  if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
+      !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
+      !readWholeInRange("--instrument", options.instrument, 0, highestInstrument, score.instrument, errors)) {
     return exitBadUsage;
+  }
+  if (settings.seed == 0) {
+    // Shown before the run, so that even a run cut short can be repeated.
+    settings.seed = freshSeed();
+    errors << "Sjeme: " << settings.seed << std::endl;
   }
   settings.trace = options.quiet ? nullptr : &out;
   const auto melody = compose(settings);
@@ -78,7 +100,8 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
   }
   // The truncated whole number the window's status bar shows.
   out << "Najbolji fitness: " << static_cast<int>(melody->fitness) << std::endl;
-  return exitSuccess;
+  score.notes = melody->notes;
+  return writeMelodyFiles(options.files, score, errors) ? exitSuccess : exitFileFailed;
 }
 
 }  // namespace tavrel

@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "programs/MelodyFiles.h"
+
 namespace tavrel {
 
 // The option values as typed on the command line; the defaults are the window's presets.
@@ -10,17 +12,22 @@ struct ComposeOptions {
   std::string population = "30";
   std::string generations = "30";
   std::string mutation = "0.3";
-  std::string seed = "0";
+  std::string seed = "0";  // 0: a fresh seed, shown on the errors stream as "Sjeme: S"
   bool quiet = false;
+  std::string tempo = "120";
+  std::string instrument = "0";
+  MelodyFileRequest files;
 };
 
 // Exit codes of the composer.
 constexpr int exitSuccess = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitBadUsage = 2;
+constexpr int exitFileFailed = 3;  // the melody was found but a file or the playback failed
 
-// Checks the options, runs the evolution and prints its trace (unless quiet) and the result on out.
-// A refused option gives one line on errors naming it and its value, and no run.
+// Checks the options, runs the evolution and prints its trace (unless quiet) and the result on out,
+// then writes the files asked for and plays the melody. A refused option gives one line on errors
+// naming it and its value, and no run.
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors);
 
 }  // namespace tavrel

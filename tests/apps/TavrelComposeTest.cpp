@@ -61,7 +61,8 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
       {"--population", "4000000000"}, {"--generations", "-1"},    {"--generations", "2.5"},
       {"--generations=-1"},          {"--mutation", "1.01"},      {"--mutation", "x"},
       {"--seed", "2147483648"},      {"--seed", "one"},           {"--population"},
-      {"--unknown"},                 {"extra"},
+      {"--unknown"},                 {"extra"},                   {"--tempo", "10"},
+      {"--instrument", "200"},
   };
   for (const auto& arguments : cases) {
     const testsupport::ProgramOutcome outcome = runCompose(arguments);
@@ -78,7 +79,8 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
 TEST(TavrelCompose, HelpShowsTheUsage) {
   const testsupport::ProgramOutcome outcome = runCompose({"--help"});
   EXPECT_EQ(outcome.code, 0);
-  for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet"}) {
+  for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet", "--midi",
+                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

@@ -1,5 +1,9 @@
 #include "programs/ComposerCommand.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,11 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
       {"seed", "x1", "--seed \"x1\": not a whole number\n"},
       {"seed", "2147483648", "--seed \"2147483648\": must fit a signed 32-bit integer\n"},
       {"seed", "-2147483649", "--seed \"-2147483649\": must fit a signed 32-bit integer\n"},
+      {"tempo", "fast", "--tempo \"fast\": not a whole number\n"},
+      {"tempo", "19", "--tempo \"19\": must lie between 20 and 300\n"},
+      {"tempo", "301", "--tempo \"301\": must lie between 20 and 300\n"},
+      {"instrument", "-1", "--instrument \"-1\": must lie between 0 and 127\n"},
+      {"instrument", "128", "--instrument \"128\": must lie between 0 and 127\n"},
   };
   for (const Case& c : cases) {
     tavrel::ComposeOptions options = seeded(false);
@@ -66,6 +75,8 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
     (option == "population"    ? options.population
      : option == "generations" ? options.generations
      : option == "mutation"    ? options.mutation
+     : option == "tempo"       ? options.tempo
+     : option == "instrument"  ? options.instrument
                                : options.seed) = c.value;
     const Outcome outcome = command(options);
     EXPECT_EQ(outcome.code, tavrel::exitBadUsage) << c.option << " " << c.value;
@@ -80,9 +91,13 @@ TEST(ComposeCommand, AcceptsTheEdgesOfEachRange) {
   options.generations = "0";
   options.mutation = "1";
   options.seed = "-2147483648";
+  options.tempo = "20";
+  options.instrument = "0";
   EXPECT_EQ(command(options).code, tavrel::exitSuccess);
   options.mutation = "0";
   options.seed = "2147483647";
+  options.tempo = "300";
+  options.instrument = "127";
   EXPECT_EQ(command(options).code, tavrel::exitSuccess);
 }
 
@@ -109,6 +124,41 @@ TEST(ComposeCommand, FullOutputIsTheRunFollowedByTheFitnessLine) {
   ASSERT_GT(full.out.size(), last.size());
   EXPECT_EQ(full.out.substr(full.out.size() - last.size()), last);
   EXPECT_NE(full.out.find("\nBest of run: \n<HallOfFame"), std::string::npos);
+}
+
+// The seed shown for a run given none composes the same melody when given back.
+TEST(ComposeCommand, WithoutASeedAFreshOneIsShownAndRepeatsTheRun) {
+  tavrel::ComposeOptions options = seeded(true);
+  options.seed = "0";
+  const Outcome fresh = command(options);
+  EXPECT_EQ(fresh.code, tavrel::exitSuccess);
+  ASSERT_EQ(fresh.errors.rfind("Sjeme: ", 0), 0u) << fresh.errors;
+  ASSERT_EQ(fresh.errors.back(), '\n');
+  options.seed = fresh.errors.substr(7, fresh.errors.size() - 8);
+  const Outcome again = command(options);
+  EXPECT_EQ(again.errors, "");
+  EXPECT_EQ(again.out, fresh.out);
+  // Two fresh seeds drawn at once differ.
+  EXPECT_NE(tavrel::freshSeed(), tavrel::freshSeed());
+}
+
+// Every file is written after the result is printed and changes nothing before it; a file that
+// cannot be written costs only itself.
+TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
+  const std::string folder = testing::TempDir() + "compose-files-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  tavrel::ComposeOptions options = seeded(false);
+  options.files.midi = folder + "/m.mid";
+  options.files.musicXml = folder;  // a folder: refused
+  options.files.wav = folder + "/m.wav";
+  const Outcome withFiles = command(options);
+  EXPECT_EQ(withFiles.code, tavrel::exitFileFailed);
+  EXPECT_EQ(withFiles.out, command(seeded(false)).out);
+  EXPECT_EQ(withFiles.errors, "--musicxml \"" + folder + "\": not written: Is a directory\n");
+  struct stat status;
+  EXPECT_EQ(::stat((folder + "/m.mid").c_str(), &status), 0);
+  EXPECT_EQ(::stat((folder + "/m.wav").c_str(), &status), 0);
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

@@ -130,5 +130,29 @@ TEST_F(AtomicFileTest, ADeviceIsWrittenInPlace) {
   }
 }
 
+// A library that writes by name gets the temporary file's name, never the target's.
+TEST_F(AtomicFileTest, AFileWrittenByNameReplacesTheTargetOnlyWhenTheWriterSucceeds) {
+  std::string file = path("melody.mid");
+  put(file, "old contents");
+  std::string given;
+  auto writer = [&given](bool succeeds) {
+    return [&given, succeeds](const std::string& name) {
+      given = name;
+      put(name, "new contents");
+      return succeeds;
+    };
+  };
+  std::string reason;
+  EXPECT_FALSE(writeFileAtomically(file, writer(false), &reason));
+  EXPECT_EQ(reason, "Input/output error");  // the writer set no errno of its own
+  EXPECT_EQ(contents(file), "old contents");
+  EXPECT_EQ(names(), std::vector<std::string>{"melody.mid"});
+  ASSERT_TRUE(writeFileAtomically(file, writer(true)));
+  EXPECT_NE(given, file);
+  EXPECT_EQ(given.substr(0, folder_.size()), folder_);
+  EXPECT_EQ(contents(file), "new contents");
+  EXPECT_EQ(names(), std::vector<std::string>{"melody.mid"});
+}
+
 }  // namespace
 }  // namespace vendil

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -30,11 +31,14 @@ bool writeAll(int descriptor, std::string_view content) {
   return true;
 }
 
+// Puts the content into an open file, by its descriptor or by its name.
+using Filler = std::function<bool(int descriptor, const std::string& name)>;
+
 // A device or a pipe takes the bytes as they come.
-WholeFileWrite writeInPlace(const std::string& path, std::string_view content, std::string* reason) {
+WholeFileWrite writeInPlace(const std::string& path, const Filler& fill, std::string* reason) {
   int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor < 0) return fails(WholeFileWrite::NotCreated, errno, reason);
-  bool written = writeAll(descriptor, content);
+  bool written = fill(descriptor, path);
   int failure = errno;
   if (::close(descriptor) != 0 && written) failure = errno, written = false;
   return written ? WholeFileWrite::Written : fails(WholeFileWrite::NotWritten, failure, reason);
@@ -65,15 +69,13 @@ void syncFolderOf(const std::string& path) {
   ::close(descriptor);
 }
 
-}  // namespace
-
-WholeFileWrite writeWholeFile(const std::string& path, std::string_view content, std::string* reason) {
+WholeFileWrite writeThrough(const std::string& path, const Filler& fill, std::string* reason) {
   if (path.empty()) return fails(WholeFileWrite::NotCreated, ENOENT, reason);
   struct stat target;
   bool exists = ::lstat(path.c_str(), &target) == 0;
   if (!exists && errno != ENOENT) return fails(WholeFileWrite::NotCreated, errno, reason);  // a closed folder
   if (exists && S_ISDIR(target.st_mode)) return fails(WholeFileWrite::NotCreated, EISDIR, reason);
-  if (exists && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return writeInPlace(path, content, reason);
+  if (exists && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return writeInPlace(path, fill, reason);
 
   std::string temporary;
   int descriptor = createBeside(path, temporary);
@@ -84,7 +86,7 @@ WholeFileWrite writeWholeFile(const std::string& path, std::string_view content,
     return fine;
   };
   bool done = holds(!exists || !S_ISREG(target.st_mode) || ::fchmod(descriptor, target.st_mode & 07777) == 0) &&
-              holds(writeAll(descriptor, content)) && holds(::fsync(descriptor) == 0);
+              holds(fill(descriptor, temporary)) && holds(::fsync(descriptor) == 0);
   done = holds(::close(descriptor) == 0) && done;
   done = done && holds(::rename(temporary.c_str(), path.c_str()) == 0);
   if (!done) {
@@ -95,10 +97,28 @@ WholeFileWrite writeWholeFile(const std::string& path, std::string_view content,
   return WholeFileWrite::Written;
 }
 
+}  // namespace
+
+WholeFileWrite writeWholeFile(const std::string& path, std::string_view content, std::string* reason) {
+  return writeThrough(path, [content](int descriptor, const std::string&) { return writeAll(descriptor, content); },
+                      reason);
+}
+
 }  // namespace detail
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* reason) {
   return detail::writeWholeFile(path, content, reason) == detail::WholeFileWrite::Written;
+}
+
+bool writeFileAtomically(const std::string& path, const FileFiller& fill, std::string* reason) {
+  // The library writes through a name of its own; fsync of the descriptor still reaches its data.
+  auto byName = [&fill](int, const std::string& name) {
+    errno = 0;
+    if (fill(name)) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+  };
+  return detail::writeThrough(path, byName, reason) == detail::WholeFileWrite::Written;
 }
 
 }  // namespace vendil

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file writes: a file is replaced whole or not at all.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ namespace vendil {
 // be replaced and is written in place. On failure the old file stays as it was, nothing is left
 // behind, *reason (when given) holds the system's error text, and the result is false.
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* reason = nullptr);
+
+// Writes a file that a library makes by name: fill is given the temporary file's name (a device's
+// own name when path is one) and answers whether it wrote it whole; the rest is as above. A fill
+// that fails without setting errno is reported as an input/output error.
+using FileFiller = std::function<bool(const std::string& name)>;
+bool writeFileAtomically(const std::string& path, const FileFiller& fill, std::string* reason = nullptr);
 
 namespace detail {
 // How far writeFileAtomically came: a file that could not be made (a missing or closed folder, a

@@ -1,0 +1,116 @@
+#include "melody/export/MusicXmlFile.h"
+
+#include <vendil/framework/Format.h>
+#include <vendil/xml/atomicfile.h>
+#include <vendil/xml/xmlparser.h>
+#include "melody/Pitch.h"
+
+namespace tavrel {
+namespace {
+
+using vendil::XmlElement;
+
+constexpr std::size_t notesPerMeasure = 4;
+// Notes from this index up have their stems down, as on the window's staff.
+constexpr std::int8_t firstStemDownNote = 9;
+
+XmlElement child(XmlElement parent, const char* name, const std::string& text = std::string()) {
+  XmlElement element = parent.addChild(XmlElement::createTopElement(name));
+  if (!text.empty()) element.addText(text.c_str());
+  return element;
+}
+
+void addSetting(XmlElement& miscellaneous, const char* name, const std::string& value) {
+  child(miscellaneous, "miscellaneous-field", value).addAttribute("name", name);
+}
+
+void addIdentification(XmlElement& score, const Score& melody) {
+  XmlElement identification = child(score, "identification");
+  child(identification, "encoding").addChild(XmlElement::createTopElement("software")).addText("Tavrel");
+  XmlElement miscellaneous = child(identification, "miscellaneous");
+  addSetting(miscellaneous, "seed", std::to_string(melody.run.seed));
+  addSetting(miscellaneous, "population", std::to_string(melody.run.populationSize));
+  addSetting(miscellaneous, "generations", std::to_string(melody.run.generations));
+  addSetting(miscellaneous, "mutation", vendil::formatNumber(melody.run.mutationProbability));
+  addSetting(miscellaneous, "tempo", std::to_string(melody.tempo));
+  addSetting(miscellaneous, "instrument", std::to_string(melody.instrument));
+}
+
+void addPartList(XmlElement& score, const Score& melody) {
+  XmlElement part = child(child(score, "part-list"), "score-part");
+  part.addAttribute("id", "P1");
+  child(part, "part-name", "Melodija");
+  XmlElement instrument = child(part, "score-instrument");
+  instrument.addAttribute("id", "P1-I1");
+  child(instrument, "instrument-name", "Melodija");
+  XmlElement midi = child(part, "midi-instrument");
+  midi.addAttribute("id", "P1-I1");
+  child(midi, "midi-channel", "1");
+  child(midi, "midi-program", std::to_string(melody.instrument + 1));  // counted from 1 here
+}
+
+// The first measure's key (A minor), time, clef and tempo mark.
+void addOpening(XmlElement& measure, const Score& melody) {
+  XmlElement attributes = child(measure, "attributes");
+  child(attributes, "divisions", "1");
+  XmlElement key = child(attributes, "key");
+  child(key, "fifths", "0");
+  child(key, "mode", "minor");
+  XmlElement time = child(attributes, "time");
+  child(time, "beats", "4");
+  child(time, "beat-type", "4");
+  XmlElement clef = child(attributes, "clef");
+  child(clef, "sign", "G");
+  child(clef, "line", "2");
+  XmlElement direction = child(measure, "direction");
+  direction.addAttribute("placement", "above");
+  XmlElement metronome = child(child(direction, "direction-type"), "metronome");
+  child(metronome, "beat-unit", "quarter");
+  child(metronome, "per-minute", std::to_string(melody.tempo));
+  child(direction, "sound").addAttribute("tempo", std::to_string(melody.tempo).c_str());
+}
+
+void addNote(XmlElement& measure, std::int8_t index) {
+  XmlElement note = child(measure, "note");
+  XmlElement pitch = child(note, "pitch");
+  const NotatedPitch notated = notatedPitch(index);
+  child(pitch, "step", std::string(1, notated.step));
+  child(pitch, "octave", std::to_string(notated.octave));
+  child(note, "duration", "1");
+  child(note, "type", "quarter");
+  child(note, "stem", index < firstStemDownNote ? "up" : "down");
+}
+
+void addPart(XmlElement& score, const Score& melody) {
+  XmlElement part = child(score, "part");
+  part.addAttribute("id", "P1");
+  XmlElement measure;
+  for (std::size_t k = 0; k < melody.notes.size(); ++k) {
+    if (k % notesPerMeasure == 0) {
+      measure = child(part, "measure");
+      measure.addAttribute("number", std::to_string(k / notesPerMeasure + 1).c_str());
+      if (k == 0) addOpening(measure, melody);
+    }
+    addNote(measure, melody.notes[k]);
+  }
+}
+
+}  // namespace
+
+std::string musicXmlText(const Score& score) {
+  XmlElement top = XmlElement::createTopElement("score-partwise");
+  top.addAttribute("version", "4.0");
+  addIdentification(top, score);
+  addPartList(top, score);
+  addPart(top, score);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+         "\"http://www.musicxml.org/dtds/partwise.dtd\">\n" +
+         top.toText(true);
+}
+
+bool writeMusicXmlFile(const std::string& path, const Score& score, std::string* reason) {
+  return vendil::writeFileAtomically(path, musicXmlText(score), reason);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,35 @@
+#pragma once
+// Live playback of a melody on the sound device, while the caller goes on with its work.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "melody/export/Score.h"
+
+namespace tavrel {
+
+class Synthesizer;
+
+class Player {
+ public:
+  Player();
+  ~Player();  // stops the sound
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Stops what is playing and starts the melody; false with one line saying what is missing (the
+  // sound font, an audio device) and how to get it.
+  bool start(const Score& score, std::string* reason);
+  void stop();
+  // Whether the melody or its release tail is still sounding.
+  bool playing() const;
+  // Waits until the melody and its tail have sounded.
+  void wait() const;
+
+ private:
+  std::unique_ptr<Synthesizer> synthesizer;
+  std::unique_ptr<void, void (*)(void*)> driver;
+  std::chrono::steady_clock::time_point ends;
+};
+
+}  // namespace tavrel

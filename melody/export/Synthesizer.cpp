@@ -1,0 +1,107 @@
+#include "melody/export/Synthesizer.h"
+
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "melody/Pitch.h"
+
+namespace tavrel {
+namespace {
+
+constexpr const char* debianSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr int channel = 0;
+
+std::mutex errorLock;
+std::string& lastError() {
+  static std::string text;
+  return text;
+}
+
+void keepError(int level, const char* message, void*) {
+  if (level > FLUID_ERR) return;
+  const std::lock_guard<std::mutex> hold(errorLock);
+  lastError() = message;
+}
+
+// The library prints to the terminal by default; once per process its messages are taken instead.
+void silenceLibrary() {
+  static const bool silenced = [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+      fluid_set_log_function(level, keepError, nullptr);
+    }
+    return true;
+  }();
+  (void)silenced;
+}
+
+void send(fluid_sequencer_t* sequencer, fluid_event_t* event, unsigned int tick) {
+  fluid_sequencer_send_at(sequencer, event, tick, 1);
+}
+
+}  // namespace
+
+std::string soundFontPath() {
+  const char* chosen = std::getenv("TAVREL_SOUNDFONT");
+  return chosen != nullptr && *chosen != '\0' ? chosen : debianSoundFont;
+}
+
+double soundingSeconds(const Score& score) {
+  return static_cast<double>(score.notes.size()) * 60.0 / score.tempo + releaseTailSeconds;
+}
+
+Synthesizer::Settings Synthesizer::makeSettings() {
+  silenceLibrary();
+  Settings settings(new_fluid_settings(), delete_fluid_settings);
+  fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
+  return settings;
+}
+
+std::string lastSynthesizerError() {
+  const std::lock_guard<std::mutex> hold(errorLock);
+  return lastError();
+}
+
+bool soundFontAvailable(std::string* reason) {
+  const std::string soundFont = soundFontPath();
+  if (::access(soundFont.c_str(), R_OK) == 0) return true;
+  *reason = "no sound font at " + soundFont +
+            " (install the Debian package fluid-soundfont-gm, or set TAVREL_SOUNDFONT to a .sf2 file)";
+  return false;
+}
+
+bool Synthesizer::load(std::string* reason) {
+  if (!soundFontAvailable(reason)) return false;
+  const std::string soundFont = soundFontPath();
+  synth_ = {new_fluid_synth(settings_.get()), delete_fluid_synth};
+  if (!synth_ || fluid_synth_sfload(synth_.get(), soundFont.c_str(), 1) == FLUID_FAILED) {
+    *reason = "cannot load the sound font " + soundFont + ": " + lastSynthesizerError();
+    return false;
+  }
+  return true;
+}
+
+void Synthesizer::queue(const Score& score) {
+  // Events before the synthesizer is registered would go nowhere, so the clock starts here.
+  sequencer_ = {new_fluid_sequencer2(0), delete_fluid_sequencer};
+  const fluid_seq_id_t destination = fluid_sequencer_register_fluidsynth(sequencer_.get(), synth_.get());
+  // One tick per MIDI tick: a quarter note lasts exactly ticksPerQuarter at any tempo.
+  fluid_sequencer_set_time_scale(sequencer_.get(), score.tempo * ticksPerQuarter / 60.0);
+  fluid_synth_program_change(synth_.get(), channel, score.instrument);
+  const std::unique_ptr<fluid_event_t, void (*)(fluid_event_t*)> event(new_fluid_event(), delete_fluid_event);
+  fluid_event_set_source(event.get(), -1);
+  fluid_event_set_dest(event.get(), destination);
+  unsigned int tick = fluid_sequencer_get_tick(sequencer_.get());
+  for (std::int8_t note : score.notes) {
+    const int key = midiKey(note);
+    fluid_event_noteon(event.get(), channel, static_cast<short>(key), noteVelocity);
+    send(sequencer_.get(), event.get(), tick);
+    tick += ticksPerQuarter;
+    fluid_event_noteoff(event.get(), channel, static_cast<short>(key));
+    send(sequencer_.get(), event.get(), tick);
+  }
+}
+
+}  // namespace tavrel

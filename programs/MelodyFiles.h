@@ -1,0 +1,27 @@
+#pragma once
+// The files a composer run writes, and its playback, after the melody is found.
+#include <iosfwd>
+#include <string>
+
+#include "melody/export/Score.h"
+#include "melody/export/StaffPicture.h"
+
+namespace tavrel {
+
+// File names as typed (empty: not written) and whether to play the melody.
+struct MelodyFileRequest {
+  std::string midi;
+  std::string musicXml;
+  std::string wav;
+  std::string png;
+  std::string svg;
+  bool play = false;
+  StaffPictureWriter pictures;  // empty in a build without the desktop toolkit
+};
+
+// Writes every file asked for, then plays the melody to its end. Each failure (a file that cannot
+// be written, no sound font, no display, no audio device) is one line on errors naming the option
+// and the file; the others go ahead. True when nothing failed.
+bool writeMelodyFiles(const MelodyFileRequest& request, const Score& score, std::ostream& errors);
+
+}  // namespace tavrel
