@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "programs/ComposerCommand.h"
+#include "programs/StandardOutput.h"
 
 int main(int argc, char** argv) {
+  vendil::bufferStandardOutput();
   tavrel::ComposeOptions options;
   CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.",
                "tavrel-compose"};

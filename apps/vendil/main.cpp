@@ -3,11 +3,13 @@
 #include <iostream>
 
 #include "programs/ConfiguredRun.h"
+#include "programs/StandardOutput.h"
 #ifdef VENDIL_WITH_MPI
 #include "programs/mpi/MpiIslands.h"
 #endif
 
 int main(int argc, char** argv) {
+  vendil::bufferStandardOutput();
 #ifdef VENDIL_WITH_MPI
   // Under mpirun every process is one island; started directly, the program is a single run.
   const vendil::MpiSession mpi(argc, argv);
