@@ -53,7 +53,7 @@ class Counter : public Genotype {
 
 class CounterCrossover : public CrossoverOp {
  public:
-  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override {
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override {
     auto& result = static_cast<Counter&>(*child);
     result.number = (static_cast<Counter&>(*parent1).number + static_cast<Counter&>(*parent2).number) / 2;
     return true;
@@ -62,7 +62,7 @@ class CounterCrossover : public CrossoverOp {
 
 class CounterMutation : public MutationOp {
  public:
-  bool mutate(GenotypeP genotype) override {
+  bool mutate(const GenotypeP& genotype) override {
     ++static_cast<Counter&>(*genotype).number;
     return true;
   }

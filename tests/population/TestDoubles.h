@@ -63,7 +63,7 @@ inline int& counterOf(const IndividualP& individual, std::size_t genotype = 0) {
 
 class CounterJoin : public CrossoverOp {
  public:
-  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override {
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override {
     const int joined = (10 * static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value) % 1000;
     static_cast<Counter&>(*child).value = joined;
     return true;
@@ -72,7 +72,7 @@ class CounterJoin : public CrossoverOp {
 
 class CounterStep : public MutationOp {
  public:
-  bool mutate(GenotypeP genotype) override {
+  bool mutate(const GenotypeP& genotype) override {
     static_cast<Counter&>(*genotype).value += state->randomizer()->drawInteger(1, 9);
     return true;
   }
