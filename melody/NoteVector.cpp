@@ -96,8 +96,8 @@ bool NoteVector::read(const vendil::XmlElement& element) {
   return true;
 }
 
-bool NoteVectorCrossover::mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2,
-                               vendil::GenotypeP child) {
+bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+                               const vendil::GenotypeP& child) {
   const auto& first = static_cast<const NoteVector&>(*parent1);
   const auto& second = static_cast<const NoteVector&>(*parent2);
   auto& offspring = static_cast<NoteVector&>(*child);
@@ -110,13 +110,19 @@ bool NoteVectorCrossover::mate(vendil::GenotypeP parent1, vendil::GenotypeP pare
   // Each position reads only its own index, so the child may be one of the parents.
   const std::size_t length = std::min({static_cast<std::size_t>(first.size), head.notes.size(),
                                        tail.notes.size(), offspring.notes.size()});
+  // Through plain pointers: a note written through the vector could, as far as the compiler knows,
+  // change the vector itself, which would then be read again for every note. One loop that chooses
+  // per note has no branch on the randomly drawn cut, and is done several notes at a time.
+  const std::int8_t* const headNotes = head.notes.data();
+  const std::int8_t* const tailNotes = tail.notes.data();
+  std::int8_t* const childNotes = offspring.notes.data();
   for (std::size_t i = 0; i < length; ++i) {
-    offspring.notes[i] = i < cut ? head.notes[i] : tail.notes[i];
+    childNotes[i] = i < cut ? headNotes[i] : tailNotes[i];
   }
   return true;
 }
 
-bool NoteVectorMutation::mutate(vendil::GenotypeP genotype) {
+bool NoteVectorMutation::mutate(const vendil::GenotypeP& genotype) {
   auto& melody = static_cast<NoteVector&>(*genotype);
   vendil::Randomizer& random = *state->randomizer();
   const auto position = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.size) - 1));

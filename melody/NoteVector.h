@@ -42,13 +42,14 @@ class NoteVector : public vendil::Genotype {
 // One-point crossover: a head of one parent, the tail of the other.
 class NoteVectorCrossover : public vendil::CrossoverOp {
  public:
-  bool mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2, vendil::GenotypeP child) override;
+  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+            const vendil::GenotypeP& child) override;
 };
 
 // Steps one note up or down the scale, wrapping modulo 13.
 class NoteVectorMutation : public vendil::MutationOp {
  public:
-  bool mutate(vendil::GenotypeP genotype) override;
+  bool mutate(const vendil::GenotypeP& genotype) override;
 };
 
 }  // namespace tavrel

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
 #include "melody/NoteVector.h"
 #include <vendil/population/Fitness.h>
@@ -11,20 +12,45 @@ namespace tavrel {
 
 const std::array<std::int32_t, 12> intervalScores = {10, 5, 15, 50, 40, 30, -10, 35, 40, 45, 20, 1};
 
+namespace {
+
+bool isReusable(const vendil::FitnessP& fitness) {
+  if (!fitness || fitness.use_count() != 1) {
+    return false;
+  }
+  const vendil::Fitness& held = *fitness;
+  return typeid(held) == typeid(vendil::FitnessMax);
+}
+
+}  // namespace
+
+NoteVectorEval::NoteVectorEval() {
+  for (std::size_t later = 0; later < scalePitches.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < scalePitches.size(); ++earlier) {
+      const int distance = std::abs(scalePitches[later] - scalePitches[earlier]);
+      std::int32_t score = intervalScores[static_cast<std::size_t>(distance % 12)];
+      // Leaps wider than an octave count a fifth of their reduced interval; the octave itself keeps 10.
+      if (distance > 12) {
+        score /= 5;
+      }
+      pairScores_[later][earlier] = score;
+    }
+  }
+}
+
 vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual) {
   const auto& notes = static_cast<const NoteVector&>(*(*individual)[0]).notes;
-  auto fitness = std::make_shared<vendil::FitnessMax>();
-  fitness->value = 0.0;
+  // Summed as a whole number and converted once: every partial sum is exact either way.
+  std::int32_t total = 0;
   for (std::size_t i = 1; i < notes.size(); ++i) {
-    const int distance = std::abs(scalePitches[static_cast<std::size_t>(notes[i])] -
-                                  scalePitches[static_cast<std::size_t>(notes[i - 1])]);
-    std::int32_t score = intervalScores[static_cast<std::size_t>(distance % 12)];
-    // Leaps wider than an octave count a fifth of their reduced interval; the octave itself keeps 10.
-    if (distance > 12) {
-      score /= 5;
-    }
-    fitness->value += static_cast<double>(score);
+    total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
   }
+  // A fitness that only this individual holds is rewritten rather than replaced, so that a step of a
+  // run allocates nothing; nobody else can see the change.
+  vendil::FitnessP fitness =
+      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
+  fitness->valid = true;
+  fitness->value = static_cast<double>(total);
   return fitness;
 }
 

@@ -12,8 +12,14 @@ extern const std::array<std::int32_t, 12> intervalScores;
 
 class NoteVectorEval : public vendil::EvaluateOp {
  public:
-  // A new FitnessMax: the sum of the interval scores of the melody in genotype 0.
+  NoteVectorEval();
+  // A FitnessMax holding the sum of the interval scores of the melody in genotype 0: the individual's
+  // own one when no one else holds it, else a new one.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+
+ private:
+  // The score of each pair of note indices, worked out once rather than at every note.
+  std::array<std::array<std::int32_t, 14>, 14> pairScores_;
 };
 
 }  // namespace tavrel

@@ -4,6 +4,7 @@
 
 #include "programs/ComposerCommand.h"
 #include "programs/ProgramExit.h"
+#include "programs/StandardOutput.h"
 
 namespace {
 
@@ -41,5 +42,6 @@ int composer(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vendil::bufferStandardOutput();
   return vendil::runProgram("tavrel-compose", [argc, argv] { return composer(argc, argv); });
 }

@@ -4,6 +4,7 @@
 
 #include "programs/ConfiguredRun.h"
 #include "programs/ProgramExit.h"
+#include "programs/StandardOutput.h"
 #ifdef VENDIL_WITH_MPI
 #include "programs/mpi/MpiIslands.h"
 #endif
@@ -56,6 +57,7 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vendil::bufferStandardOutput();
 #ifdef VENDIL_WITH_MPI
   // Under mpirun every process is one island; started directly, the program is a single run.
   const vendil::MpiSession mpi(argc, argv);

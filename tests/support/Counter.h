@@ -60,7 +60,7 @@ inline int& counterOf(const vendil::IndividualP& individual, std::size_t genotyp
 
 class CounterJoin : public vendil::CrossoverOp {
  public:
-  bool mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2, vendil::GenotypeP child) override {
+  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2, const vendil::GenotypeP& child) override {
     const int joined =
         (10 * static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value) % 1000;
     static_cast<Counter&>(*child).value = joined;
@@ -70,7 +70,7 @@ class CounterJoin : public vendil::CrossoverOp {
 
 class CounterStep : public vendil::MutationOp {
  public:
-  bool mutate(vendil::GenotypeP genotype) override {
+  bool mutate(const vendil::GenotypeP& genotype) override {
     static_cast<Counter&>(*genotype).value += state->randomizer()->drawInteger(1, 9);
     return true;
   }

@@ -40,12 +40,12 @@ struct Managers {
 // Leaves the child as it was.
 class IdleCrossover : public CrossoverOp {
  public:
-  bool mate(GenotypeP, GenotypeP, GenotypeP) override { return true; }
+  bool mate(const GenotypeP&, const GenotypeP&, const GenotypeP&) override { return true; }
 };
 
 class IdleMutation : public MutationOp {
  public:
-  bool mutate(GenotypeP) override { return true; }
+  bool mutate(const GenotypeP&) override { return true; }
 };
 
 class BareGenotype : public Genotype {

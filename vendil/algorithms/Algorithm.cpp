@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include <vendil/framework/Format.h>
@@ -19,8 +20,11 @@ namespace vendil {
 
 namespace {
 
+// The line is put together first and written in one piece: a stream's every output has its cost.
 void traceMember(std::ostream& trace, std::size_t position, const Individual& individual) {
-  trace << "deme[" << position << "]: " << formatNumber(individual.fitness->value) << std::endl;
+  std::string line = "deme[" + std::to_string(position);
+  appendLine(line, "]: ", individual.fitness->value);
+  trace.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
     deme->replace(j, chosen[j]->clone());
   }
   if (trace) {
-    *trace << "Selected:" << std::endl;
+    *trace << "Selected:\n";
     for (const IndividualP& individual : *deme) {
-      *trace << formatNumber(individual->fitness->value) << std::endl;
+      *trace << formatNumber(individual->fitness->value) << '\n';
     }
   }
 
@@ -115,9 +115,9 @@ void RouletteWheel::traceCrossings(std::ostream* trace, const std::vector<Crossi
   }
   for (const Crossing& crossing : crossings) {
     *trace << "Roditelji: " << formatNumber(crossing.first->fitness->value) << ", "
-           << formatNumber(crossing.second->fitness->value) << std::endl;
+           << formatNumber(crossing.second->fitness->value) << '\n';
     *trace << "Djeca: " << formatNumber(crossing.child1->fitness->value) << ", "
-           << formatNumber(crossing.child2->fitness->value) << std::endl;
+           << formatNumber(crossing.child2->fitness->value) << '\n';
   }
 }
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
-#include <vendil/population/SelectionOperator.h>
 #include <vendil/framework/Format.h>
+#include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/variation/Crossover.h>
@@ -19,19 +19,15 @@
 
 namespace vendil {
 
-SteadyStateTournament::SteadyStateTournament() {
-  name = "SteadyStateTournament";
-  selectionOperators.push_back(std::make_shared<SelRandomOp>());
-  selectionOperators.push_back(std::make_shared<SelWorstOp>());
-}
+SteadyStateTournament::SteadyStateTournament() { name = "SteadyStateTournament"; }
 
 void SteadyStateTournament::declareParameters(const StateP& state) {
   state->registry()->declare(name + ".tsize", std::make_shared<std::uint32_t>(3), ParamUnsigned);
 }
 
 bool SteadyStateTournament::initialize(const StateP& state) {
-  selectionOperators[0]->initialize(state);
-  selectionOperators[1]->initialize(state);
+  // Kept for the run: a source installed in the context later is not noticed.
+  randomizer_ = state->randomizer();
   tournamentSize = state->registry()->get<std::uint32_t>(name + ".tsize");
   // Two members must remain as parents once the worst is taken out.
   if (tournamentSize < 3) {
@@ -43,38 +39,50 @@ bool SteadyStateTournament::initialize(const StateP& state) {
 
 bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) {
   for (std::size_t step = 0; step < deme->size(); ++step) {
-    holdTournament(state, deme);
+    holdTournament(state, *deme);
   }
   traceDeme(state->trace(), *deme);
   return true;
 }
 
 // The worst of the drawn members is overwritten in place by a child of the first two members left,
-// so the next tournament already sees it.
-void SteadyStateTournament::holdTournament(const StateP& state, const DemeP& deme) {
+// so the next tournament already sees it. The members are held as places in the deme, which no step
+// moves, so a step neither counts references nor allocates. The trace of the drawing is put together
+// first and written in one piece, before the child is made.
+void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
-    *trace << "Jedinke odabrane za krizanje: " << std::endl;
+    traceText_ = "Jedinke odabrane za krizanje: \n";
   }
+  const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
   tournament_.clear();
   for (std::uint32_t i = 0; i < tournamentSize; ++i) {
-    tournament_.push_back(selectionOperators[0]->select(*deme));
+    tournament_.push_back(&deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))]);
     if (trace) {
-      *trace << '\t' << formatNumber(tournament_.back()->fitness->value) << std::endl;
+      appendLine(traceText_, "\t", (*tournament_.back())->fitness->value);
     }
   }
-  const IndividualP worst = selectionOperators[1]->select(tournament_);
-  if (trace) {
-    *trace << "Najgora od odabranih: " << formatNumber(worst->fitness->value) << std::endl;
+  // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
+  // twice can still be a parent of itself.
+  std::size_t worstPosition = 0;
+  for (std::size_t i = 1; i < tournament_.size(); ++i) {
+    if ((*tournament_[worstPosition])->fitness->outranks((*tournament_[i])->fitness)) {
+      worstPosition = i;
+    }
   }
-  // Only the first entry goes: a worst member drawn twice can still be a parent of itself.
-  tournament_.erase(std::find(tournament_.begin(), tournament_.end(), worst));
-  crossover->mate(tournament_[0], tournament_[1], worst);
-  mutationPool_.assign(1, worst);
-  mutation->mutate(mutationPool_);
+  const IndividualP& worst = *tournament_[worstPosition];
+  if (trace) {
+    appendLine(traceText_, "Najgora od odabranih: ", worst->fitness->value);
+    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
+  }
+  tournament_.erase(tournament_.begin() + static_cast<std::ptrdiff_t>(worstPosition));
+  crossover->mate(*tournament_[0], *tournament_[1], worst);
+  mutation->mutateByChance(worst);
   evaluate(worst);
   if (trace) {
-    *trace << "Nova: " << formatNumber(worst->fitness->value) << std::endl;
+    traceText_.clear();
+    appendLine(traceText_, "Nova: ", worst->fitness->value);
+    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
   }
 }
 

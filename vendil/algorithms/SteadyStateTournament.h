@@ -1,6 +1,7 @@
 #pragma once
 // The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
@@ -18,11 +19,12 @@ class SteadyStateTournament : public Algorithm {
   std::uint32_t tournamentSize = 3;
 
  private:
-  void holdTournament(const StateP& state, const DemeP& deme);
+  void holdTournament(const StateP& state, const Deme& deme);
 
-  // Reused from step to step, so that a step allocates nothing.
-  std::vector<IndividualP> tournament_;
-  std::vector<IndividualP> mutationPool_;
+  RandomizerP randomizer_;
+  // The drawn members' places in the deme; reused from step to step, so that a step allocates nothing.
+  std::vector<const IndividualP*> tournament_;
+  std::string traceText_;  // the trace of one step, put together before it is written
 };
 
 }  // namespace vendil

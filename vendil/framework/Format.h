@@ -9,6 +9,8 @@ namespace vendil {
 // A double as a default-constructed output stream prints it: six significant digits, general
 // notation (2.5, 0.333333, 1.23457e+06). Formatting is done without a stream, so it is cheap.
 std::string formatNumber(double value);
+// Adds a trace line to the text: the label, the value as formatNumber writes it, and a line end.
+void appendLine(std::string& text, std::string_view label, double value);
 // A double in the fewest digits that readNumber turns back into the very same double (checkpoints
 // and exact XML elements use it where formatNumber would round).
 std::string formatExact(double value);

@@ -337,6 +337,7 @@ bool State::run() {
     if (milestonesOn_ && milestoneInterval_ > 0 && generation_ % milestoneInterval_ == 0) {
       writeMilestone();
     }
+    flushOutput();
     notifyObservers();
   }
   if (joinedToIslands()) {
@@ -344,6 +345,7 @@ bool State::run() {
   }
   reportBestOfRun();
   reportStatistics();
+  flushOutput();
   if (milestonesOn_) {
     writeMilestone();
   }
@@ -447,6 +449,18 @@ void State::notifyObservers() {
   }
   for (const GenerationObserver& observer : observers_) {
     observer(report);
+  }
+}
+
+// The trace is written line by line without flushing, so that a long run is not one system call per
+// line: it leaves the buffer once per generation here. Standard error is tied to standard output, so a
+// message there still comes after the trace written before it; on a terminal, standard output is
+// line-buffered, so each line still shows as soon as it is written.
+void State::flushOutput() {
+  for (std::ostream* stream : {trace_, report_}) {
+    if (stream != nullptr) {
+      stream->flush();
+    }
   }
 }
 

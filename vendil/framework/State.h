@@ -129,6 +129,7 @@ class State : public std::enable_shared_from_this<State> {
   void beginRun();
   void evaluatePopulation();
   void reportBestOfRun();
+  void flushOutput();
   void notifyObservers();
   // The context holds its own reference only while initialize or run is at work, so that it dies
   // with its host's last pointer. The release may destroy the context: nothing may touch a member

@@ -49,7 +49,7 @@ class Genotype {
 class CrossoverOp {
  public:
   virtual ~CrossoverOp() = default;
-  virtual bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) = 0;
+  virtual bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) = 0;
 
   // The context, set by the crossover manager's initialize. Not owned: the context owns the
   // operator, and an owning pointer back would keep every context alive for ever.
@@ -60,7 +60,7 @@ class CrossoverOp {
 class MutationOp {
  public:
   virtual ~MutationOp() = default;
-  virtual bool mutate(GenotypeP genotype) = 0;
+  virtual bool mutate(const GenotypeP& genotype) = 0;
 
   State* state = nullptr;  // set by the mutation manager's initialize; not owned, as above
 };

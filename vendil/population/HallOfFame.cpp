@@ -1,11 +1,9 @@
 #include <vendil/population/HallOfFame.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <vendil/framework/ReadBack.h>
-#include <vendil/population/SelectionOperator.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
@@ -15,25 +13,45 @@
 
 namespace vendil {
 
-HallOfFame::HallOfFame() : bestSelector_(std::make_shared<SelBestOp>()) { members_.resize(size_); }
+HallOfFame::HallOfFame() { members_.resize(size_); }
+
+namespace {
+
+// Moves best to the best of the individuals, if one outdoes it; among equals the last one, as the
+// best selection picks. Looked up in place, so that it costs no reference counting.
+void findBest(const std::vector<IndividualP>& individuals, const IndividualP*& best) {
+  for (const IndividualP& individual : individuals) {
+    if (best == nullptr || !(*best)->fitness->outranks(individual->fitness)) {
+      best = &individual;
+    }
+  }
+}
+
+}  // namespace
 
 bool HallOfFame::operate(const StateP& state) {
-  candidates_.clear();
+  // The best of all demes taken together.
+  const IndividualP* best = nullptr;
   for (const DemeP& deme : *state->population()) {
-    candidates_.insert(candidates_.end(), deme->begin(), deme->end());
+    findBest(*deme, best);
   }
-  consider(candidates_);
+  keep(best);
   return true;
 }
 
 void HallOfFame::consider(const std::vector<IndividualP>& candidates) {
-  if (candidates.empty()) {
+  const IndividualP* best = nullptr;
+  findBest(candidates, best);
+  keep(best);
+}
+
+void HallOfFame::keep(const IndividualP* best) {
+  if (best == nullptr) {
     return;
   }
-  const IndividualP best = bestSelector_->select(candidates);
   // Strictly better only: a member that is merely equalled stays, so the first one found is kept.
-  if (empty_ || best->fitness->outranks(members_[0]->fitness)) {
-    members_[0] = best->clone();
+  if (empty_ || (*best)->fitness->outranks(members_[0]->fitness)) {
+    members_[0] = (*best)->clone();
     empty_ = false;
   }
 }

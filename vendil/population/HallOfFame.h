@@ -8,8 +8,6 @@
 
 namespace vendil {
 
-class SelBestOp;
-
 class HallOfFame : public Operator {
  public:
   HallOfFame();
@@ -26,11 +24,11 @@ class HallOfFame : public Operator {
 
  private:
   void writeMembers(XmlElement& element, void (Individual::*writeMember)(XmlElement&) const) const;
+  // Keeps a copy of the candidate (none when null) when it is strictly better than the member.
+  void keep(const IndividualP* best);
 
-  std::vector<IndividualP> candidates_;
   bool empty_ = true;
   std::vector<IndividualP> members_;
-  std::shared_ptr<SelBestOp> bestSelector_;
   std::uint32_t size_ = 1;
 };
 

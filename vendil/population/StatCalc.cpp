@@ -19,7 +19,7 @@ namespace {
 
 void report(std::ostream* stream, const char* label, double figure) {
   if (stream) {
-    *stream << label << formatNumber(figure) << std::endl;
+    *stream << label << formatNumber(figure) << '\n';
   }
 }
 

@@ -35,12 +35,19 @@ std::uint32_t Mutation::mutate(const std::vector<IndividualP>& pool) {
   // Each decision draws right before its own mutation, so the operator's draws for one individual
   // fall between that individual's draw and the next one's.
   for (const IndividualP& individual : pool) {
-    if (state->randomizer()->drawUnit() <= indProbability) {
+    if (mutateByChance(individual)) {
       ++count;
-      mutate(individual);
     }
   }
   return count;
+}
+
+bool Mutation::mutateByChance(const IndividualP& individual) {
+  if (!(state->randomizer()->drawUnit() <= indProbability)) {
+    return false;
+  }
+  mutate(individual);
+  return true;
 }
 
 bool Mutation::mutate(const IndividualP& individual) {

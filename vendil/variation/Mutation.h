@@ -13,6 +13,8 @@ class Mutation {
   bool initialize(const StateP& state);
   // Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
+  // Mutates the individual when its unit draw is at most indProbability; true when it did.
+  bool mutateByChance(const IndividualP& individual);
   // Mutates the individual unconditionally; always true.
   bool mutate(const IndividualP& individual);
 

@@ -233,7 +233,7 @@ bool Binary::decode() {
   return true;
 }
 
-bool BinaryCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {
+bool BinaryCrsOnePoint::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
   const auto& first = static_cast<const Binary&>(*parent1);
   const auto& second = static_cast<const Binary&>(*parent2);
   auto& target = static_cast<Binary&>(*child);
@@ -248,7 +248,7 @@ bool BinaryCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP chi
   return true;
 }
 
-bool BinaryMutSimple::mutate(GenotypeP genotype) {
+bool BinaryMutSimple::mutate(const GenotypeP& genotype) {
   auto& binary = static_cast<Binary&>(*genotype);
   // The bit position is drawn before the variable.
   const std::int32_t k = state->randomizer()->drawInteger(0, binary.bitsPerVariable - 1);

@@ -58,13 +58,13 @@ class Binary : public Genotype {
 // One cut for all variables, then one side draw per variable; decodes the child.
 class BinaryCrsOnePoint : public CrossoverOp {
  public:
-  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
 // Flips one bit: draws the position, then the variable; decodes the genotype.
 class BinaryMutSimple : public MutationOp {
  public:
-  bool mutate(GenotypeP genotype) override;
+  bool mutate(const GenotypeP& genotype) override;
 };
 
 }  // namespace vendil

@@ -78,7 +78,7 @@ bool BitString::read(const XmlElement& element) {
   return true;
 }
 
-bool BitStringCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {
+bool BitStringCrsOnePoint::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
   auto& first = static_cast<BitString&>(*parent1);
   auto& second = static_cast<BitString&>(*parent2);
   const auto length = static_cast<std::int32_t>(first.bits.size());
@@ -89,7 +89,7 @@ bool BitStringCrsOnePoint::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP 
   return true;
 }
 
-bool BitStringMutSimple::mutate(GenotypeP genotype) {
+bool BitStringMutSimple::mutate(const GenotypeP& genotype) {
   auto& bits = static_cast<BitString&>(*genotype).bits;
   // A genotype without bits has none to flip; it stays as it is and nothing is drawn.
   if (bits.empty()) {

@@ -30,13 +30,13 @@ class BitString : public Genotype {
 // Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
 class BitStringCrsOnePoint : public CrossoverOp {
  public:
-  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
 // Flips one bit drawn at random.
 class BitStringMutSimple : public MutationOp {
  public:
-  bool mutate(GenotypeP genotype) override;
+  bool mutate(const GenotypeP& genotype) override;
 };
 
 }  // namespace vendil

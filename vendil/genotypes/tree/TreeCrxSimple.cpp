@@ -34,14 +34,13 @@ std::uint32_t deepestIn(const Tree& tree, std::size_t root) {
 
 }  // namespace
 
-bool TreeCrxSimple::mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) {
+bool TreeCrxSimple::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
   // A child that is also a parent loses its nodes below, so it is crossed from copies.
-  if (child == parent1 || child == parent2) {
-    parent1 = parent1->copy();
-    parent2 = parent2->copy();
-  }
-  const auto& first = static_cast<const Tree&>(*parent1);
-  const auto& second = static_cast<const Tree&>(*parent2);
+  const bool fromCopies = child == parent1 || child == parent2;
+  const GenotypeP firstSource = fromCopies ? parent1->copy() : parent1;
+  const GenotypeP secondSource = fromCopies ? parent2->copy() : parent2;
+  const auto& first = static_cast<const Tree&>(*firstSource);
+  const auto& second = static_cast<const Tree&>(*secondSource);
   auto& target = static_cast<Tree&>(*child);
   target.nodes.clear();
   const auto m = static_cast<std::int32_t>(first.nodes.size());

@@ -7,7 +7,7 @@ namespace vendil {
 class TreeCrxSimple : public CrossoverOp {
  public:
   // Draws a point in parent1, then one in parent2, until the graft fits the depth limit.
-  bool mate(GenotypeP parent1, GenotypeP parent2, GenotypeP child) override;
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
 }  // namespace vendil

@@ -11,7 +11,7 @@
 
 namespace vendil {
 
-bool TreeMutSimple::mutate(GenotypeP genotype) {
+bool TreeMutSimple::mutate(const GenotypeP& genotype) {
   std::vector<NodeP>& nodes = static_cast<Tree&>(*genotype).nodes;
   Randomizer& random = *state->randomizer();
   const auto p = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(nodes.size()) - 1));

@@ -7,7 +7,7 @@ namespace vendil {
 class TreeMutSimple : public MutationOp {
  public:
   // Draws the node, then the order in which its arguments are taken.
-  bool mutate(GenotypeP genotype) override;
+  bool mutate(const GenotypeP& genotype) override;
 };
 
 }  // namespace vendil

@@ -1,0 +1,12 @@
+#pragma once
+// How a command-line program's standard output is buffered.
+
+namespace vendil {
+
+// Lets standard output keep its text in the stream's own buffer, without passing each piece through
+// the C library, unless it is a terminal, where lines keep appearing as they are written. Standard
+// error stays tied to it, so that a message there still follows what was written before it. Call
+// before anything is written.
+void bufferStandardOutput();
+
+}  // namespace vendil
