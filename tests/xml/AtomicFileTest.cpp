@@ -145,12 +145,12 @@ TEST_F(AtomicFileTest, AFileWrittenByNameReplacesTheTargetOnlyWhenTheWriterSucce
   std::string reason;
   EXPECT_FALSE(writeFileAtomically(file, writer(false), &reason));
   EXPECT_EQ(reason, "Input/output error");  // the writer set no errno of its own
-  EXPECT_EQ(contents(file), "old contents");
+  EXPECT_EQ(fileContents(file), "old contents");
   EXPECT_EQ(names(), std::vector<std::string>{"melody.mid"});
   ASSERT_TRUE(writeFileAtomically(file, writer(true)));
   EXPECT_NE(given, file);
   EXPECT_EQ(given.substr(0, folder_.size()), folder_);
-  EXPECT_EQ(contents(file), "new contents");
+  EXPECT_EQ(fileContents(file), "new contents");
   EXPECT_EQ(names(), std::vector<std::string>{"melody.mid"});
 }
 
