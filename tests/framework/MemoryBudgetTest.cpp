@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vendil/framework/MemoryBudget.h>
-#include "Fixtures.h"
+#include "support/Host.h"
 #include "support/Sanitizers.h"
 
 namespace vendil {
@@ -57,14 +57,14 @@ TEST(MemoryBudget, TheAddressSpaceLimitBoundsWhatMayBeUsed) {
 }
 
 TEST(MemoryBudget, InitializeRefusesAPopulationBeyondTheLimit) {
-  vendil::testing::Host fits(1000);
+  testsupport::Host fits(1000);
   EXPECT_TRUE(fits.initialize());
   if (testsupport::addressSanitizer) {
     GTEST_SKIP() << "the sanitizer's allocator cannot work under an address-space limit";
   }
   EXPECT_EXIT(
       {
-        vendil::testing::Host host(1000000);
+        testsupport::Host host(1000000);
         limitAddressSpace(std::uint64_t{64} << 20);
         std::exit(host.initialize() ? 1 : 0);
       },
