@@ -14,7 +14,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failu
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDIL_SANITIZE=ON -DVENDIL_WERROR=ON \
-  -DTAVREL_GUI=OFF -DTAVREL_BENCH=OFF >/dev/null
+  -DVENDIL_GUI=OFF -DVENDIL_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
