@@ -7,13 +7,13 @@
 # Usage: scripts/screenshot.sh [output.png]     (default: screenshot.png)
 # Writes output.png (after the run), output-during.png and output-plot.png.
 # The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another;
-# TAVREL_GENERATIONS sets the run's length (default 3000).
+# TAVREL_GENERATIONS sets the run's length (default 30000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 output="$(realpath -m "${1:-screenshot.png}")"
 during="${output%.png}-during.png"
 plot="${output%.png}-plot.png"
-generations="${TAVREL_GENERATIONS:-3000}"
+generations="${TAVREL_GENERATIONS:-30000}"
 program="${TAVREL_BIN:-$root/build/bin/tavrel}"
 if [ ! -x "$program" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
