@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state->useTrace(nullptr);
   state->useEvaluator(std::make_shared<DrawnEval>());
   vendil::Registry& registry = *state->registry();
-  registry.declare("population.size", std::make_shared<std::uint32_t>(3), vendil::ParamUnsigned);
-  registry.declare("term.maxgen", std::make_shared<std::uint32_t>(1), vendil::ParamUnsigned);
+  registry.declare("population.size", std::uint32_t(3));
+  registry.declare("term.maxgen", std::uint32_t(1));
   const char* argv[] = {"fuzz_configuration", configurationPath.c_str()};
   if (state->initialize(2, argv)) {
     state->run();

@@ -20,12 +20,9 @@ namespace {
 
 void declareRunParameters(vendil::Registry& registry, const ComposeSettings& settings) {
   // Declared before initialize, so the components' own declarations with defaults leave them be.
-  registry.declare("population.size", std::make_shared<std::uint32_t>(settings.populationSize),
-                   vendil::ParamUnsigned);
-  registry.declare("term.maxgen", std::make_shared<std::uint32_t>(settings.generations),
-                   vendil::ParamUnsigned);
-  registry.declare("mutation.indprob", std::make_shared<double>(settings.mutationProbability),
-                   vendil::ParamDouble);
+  registry.declare("population.size", std::uint32_t(settings.populationSize));
+  registry.declare("term.maxgen", std::uint32_t(settings.generations));
+  registry.declare("mutation.indprob", double(settings.mutationProbability));
 }
 
 }  // namespace
@@ -39,9 +36,8 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   declareRunParameters(*state->registry(), settings);
   state->useEvaluator(std::make_shared<NoteVectorEval>());
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
-  const char* const noArguments[] = {nullptr};
   // A failed initialisation is reported by run, which then refuses to start.
-  state->initialize(0, noArguments);
+  state->initialize();
   return state;
 }
 

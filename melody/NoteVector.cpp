@@ -66,8 +66,7 @@ std::uint64_t NoteVector::estimateBytes(const vendil::StateP&, std::string* sett
 }
 
 void NoteVector::declareParameters(const vendil::StateP& state) {
-  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size),
-                             vendil::ParamUnsigned, genotypeIndex);
+  state->registry()->declare(name + ".size", std::uint32_t(size), genotypeIndex);
 }
 
 void NoteVector::write(vendil::XmlElement& element) const {

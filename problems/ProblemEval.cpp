@@ -21,34 +21,6 @@ const char* const problemKey = "problem";
 const char* const regressionTerminal = "X";
 const char* const pointsKey = "regression.points";
 
-struct ProblemInfo {
-  const char* name;
-  ProblemEval::Problem problem;
-  const char* genotype;  // the genotype kind the problem scores
-};
-
-constexpr ProblemInfo problems[] = {
-    {"onemax", ProblemEval::Problem::OneMax, "BitString"},
-    {"sphere", ProblemEval::Problem::Sphere, "Binary"},
-    {"rastrigin", ProblemEval::Problem::Rastrigin, "Binary"},
-    {"regression", ProblemEval::Problem::Regression, "Tree"},
-};
-
-const ProblemInfo* findProblem(const std::string& name) {
-  for (const ProblemInfo& info : problems) {
-    if (name == info.name) return &info;
-  }
-  return nullptr;
-}
-
-// The first problem listed for a genotype kind is that kind's default.
-const ProblemInfo* defaultProblem(const std::string& genotype) {
-  for (const ProblemInfo& info : problems) {
-    if (genotype == info.genotype) return &info;
-  }
-  return nullptr;
-}
-
 bool hasTerminal(const Tree& tree, const std::string& name) {
   if (!tree.primitiveSet) return false;
   const auto& terminals = tree.primitiveSet->terminalSet;
@@ -60,23 +32,6 @@ FitnessP makeFitness(bool maximise, double value) {
   FitnessP fitness = maximise ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
   fitness->value = value;
   return fitness;
-}
-
-double countSetBits(const BitString& genotype) {
-  return static_cast<double>(std::count(genotype.bits.begin(), genotype.bits.end(), true));
-}
-
-double sphere(const Binary& genotype) {
-  double sum = 0.0;
-  for (double x : genotype.realValues) sum += x * x;
-  return sum;
-}
-
-double rastrigin(const Binary& genotype) {
-  const double twoPi = 2.0 * std::acos(-1.0);
-  double sum = 10.0 * static_cast<double>(genotype.realValues.size());
-  for (double x : genotype.realValues) sum += x * x - 10.0 * std::cos(twoPi * x);
-  return sum;
 }
 
 double squaredErrors(Tree& tree, std::uint32_t points) {
@@ -118,79 +73,159 @@ Tree overTerminals(const Tree& tree, const PrimitiveSet& shared, const Primitive
   return local;
 }
 
+// Maximise the set bits.
+class OneMax : public Problem {
+ public:
+  std::string genotypeKind() const override { return "BitString"; }
+  FitnessP evaluate(const IndividualP& individual) override {
+    const auto& bits = static_cast<const BitString&>(*individual->front()).bits;
+    return makeFitness(true, static_cast<double>(std::count(bits.begin(), bits.end(), true)));
+  }
+};
+
+// Minimise the sum of the squares.
+class Sphere : public Problem {
+ public:
+  std::string genotypeKind() const override { return "Binary"; }
+  FitnessP evaluate(const IndividualP& individual) override {
+    double sum = 0.0;
+    for (double x : static_cast<const Binary&>(*individual->front()).realValues) sum += x * x;
+    return makeFitness(false, sum);
+  }
+};
+
+// Minimise the Rastrigin function, whose many local minima surround the one at 0.
+class Rastrigin : public Problem {
+ public:
+  std::string genotypeKind() const override { return "Binary"; }
+  FitnessP evaluate(const IndividualP& individual) override {
+    const auto& values = static_cast<const Binary&>(*individual->front()).realValues;
+    const double twoPi = 2.0 * std::acos(-1.0);
+    double sum = 10.0 * static_cast<double>(values.size());
+    for (double x : values) sum += x * x - 10.0 * std::cos(twoPi * x);
+    return makeFitness(false, sum);
+  }
+};
+
+// Minimise the squared errors against regressionTarget at evenly spaced points of -1 ... 1.
+class Regression : public Problem {
+ public:
+  std::string genotypeKind() const override { return "Tree"; }
+  void declareParameters(const StateP& state) override {
+    state->registry()->declare(pointsKey, std::uint32_t{20});
+  }
+  bool initialize(const StateP& state) override {
+    const auto& tree = static_cast<const Tree&>(*state->genotypes().front());
+    if (!hasTerminal(tree, regressionTerminal)) {
+      std::cerr << "Error: problem \"regression\" needs the terminal " << regressionTerminal
+                << " in Tree.terminalset" << std::endl;
+      return false;
+    }
+    points_ = state->registry()->get<std::uint32_t>(pointsKey);
+    if (points_ < 2) {
+      std::cerr << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
+      return false;
+    }
+    sharedTerminals_ = tree.primitiveSet;
+    return true;
+  }
+  // The terminal is shared by every tree of the genotype, so a copy for another thread evaluates
+  // through terminals of its own.
+  EvaluateOpP threadCopy() const override {
+    auto copy = std::make_shared<Regression>(*this);
+    copy->ownTerminals_ = withOwnTerminals(*sharedTerminals_);
+    return copy;
+  }
+  FitnessP evaluate(const IndividualP& individual) override {
+    auto& tree = static_cast<Tree&>(*individual->front());
+    if (ownTerminals_) {
+      Tree local = overTerminals(tree, *sharedTerminals_, ownTerminals_);
+      return makeFitness(false, squaredErrors(local, points_));
+    }
+    return makeFitness(false, squaredErrors(tree, points_));
+  }
+
+ private:
+  std::uint32_t points_ = 20;
+  PrimitiveSetP sharedTerminals_;  // the set of genotype 0's trees
+  PrimitiveSetP ownTerminals_;     // a thread copy's terminals; empty in the original
+};
+
+std::string namesOf(const KindTable<Problem>& table) {
+  std::string text;
+  for (const std::string& name : table.names()) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
 }  // namespace
 
 double regressionTarget(double x) { return x * x * x * x + x * x * x + x * x + x; }
 
+KindTable<Problem>& problemKinds() {
+  static KindTable<Problem> table = [] {
+    KindTable<Problem> kinds;
+    kinds.add("onemax", [] { return std::make_shared<OneMax>(); });
+    kinds.add("sphere", [] { return std::make_shared<Sphere>(); });
+    kinds.add("rastrigin", [] { return std::make_shared<Rastrigin>(); });
+    kinds.add("regression", [] { return std::make_shared<Regression>(); });
+    return kinds;
+  }();
+  return table;
+}
+
 void ProblemEval::declareParameters(const StateP& state) {
-  state->registry()->declare(problemKey, std::make_shared<std::string>(), ParamText);
-  state->registry()->declare(pointsKey, std::make_shared<std::uint32_t>(20), ParamUnsigned);
+  state->registry()->declare(problemKey, std::string());
+  problems_.clear();
+  for (const std::string& name : problemKinds().names()) {
+    problems_.push_back(problemKinds().make(name));
+    problems_.back()->declareParameters(state);
+  }
 }
 
 bool ProblemEval::initialize(const StateP& state) {
   const GenotypeP& genotype = state->genotypes().front();
   const std::string& chosen = state->registry()->get<std::string>(problemKey);
-  const ProblemInfo* info = chosen.empty() ? defaultProblem(genotype->name) : findProblem(chosen);
-  if (info == nullptr) {
+  const std::vector<std::string> names = problemKinds().names();
+  std::size_t found = names.size();
+  for (std::size_t i = 0; i < names.size() && found == names.size(); ++i) {
+    const bool fits = chosen.empty() ? problems_[i]->genotypeKind() == genotype->name : names[i] == chosen;
+    found = fits ? i : found;
+  }
+  if (found == names.size()) {
     if (chosen.empty()) {
       std::cerr << "Error: no built-in problem scores a " << genotype->name << " genotype" << std::endl;
     } else {
-      std::cerr << "Error: unknown problem \"" << chosen
-                << "\" (known: onemax, sphere, rastrigin, regression)" << std::endl;
+      std::cerr << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds()) << ")"
+                << std::endl;
     }
     return false;
   }
-  if (genotype->name != info->genotype) {
-    std::cerr << "Error: problem \"" << info->name << "\" needs a " << info->genotype
+  const std::shared_ptr<Problem>& problem = problems_[found];
+  if (genotype->name != problem->genotypeKind()) {
+    std::cerr << "Error: problem \"" << names[found] << "\" needs a " << problem->genotypeKind()
               << " genotype, but genotype 0 is " << genotype->name << std::endl;
     return false;
   }
-  if (info->problem == Problem::Regression &&
-      !hasTerminal(static_cast<const Tree&>(*genotype), regressionTerminal)) {
-    std::cerr << "Error: problem \"regression\" needs the terminal " << regressionTerminal
-              << " in Tree.terminalset" << std::endl;
+  if (!problem->initialize(state)) {
     return false;
   }
-  points_ = state->registry()->get<std::uint32_t>(pointsKey);
-  if (info->problem == Problem::Regression && points_ < 2) {
-    std::cerr << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
-    return false;
-  }
-  problem_ = info->problem;
-  if (problem_ == Problem::Regression) {
-    sharedTerminals_ = static_cast<const Tree&>(*genotype).primitiveSet;
-  }
+  problem_ = problem;
+  chosen_ = names[found];
   return true;
 }
 
 EvaluateOpP ProblemEval::threadCopy() const {
-  if (problem_ != Problem::Regression) {
+  EvaluateOpP own = problem_->threadCopy();
+  if (!own) {
     return nullptr;
   }
   auto copy = std::make_shared<ProblemEval>(*this);
-  copy->ownTerminals_ = withOwnTerminals(*sharedTerminals_);
+  copy->problem_ = std::move(own);
   return copy;
 }
 
-FitnessP ProblemEval::evaluate(const IndividualP& individual) {
-  Genotype& genotype = *individual->front();
-  switch (problem_) {
-    case Problem::OneMax:
-      return makeFitness(true, countSetBits(static_cast<BitString&>(genotype)));
-    case Problem::Sphere:
-      return makeFitness(false, sphere(static_cast<Binary&>(genotype)));
-    case Problem::Rastrigin:
-      return makeFitness(false, rastrigin(static_cast<Binary&>(genotype)));
-    case Problem::Regression: {
-      auto& tree = static_cast<Tree&>(genotype);
-      if (ownTerminals_) {
-        Tree local = overTerminals(tree, *sharedTerminals_, ownTerminals_);
-        return makeFitness(false, squaredErrors(local, points_));
-      }
-      return makeFitness(false, squaredErrors(tree, points_));
-    }
-  }
-  return nullptr;
-}
+FitnessP ProblemEval::evaluate(const IndividualP& individual) { return problem_->evaluate(individual); }
 
 }  // namespace vendil

@@ -142,8 +142,7 @@ TEST(Configuration, AlgorithmSectionChoosesByTheFirstChild) {
     SCOPED_TRACE(c.section);
     Host host;
     // A tournament size the tournament refuses: initialize passes only with the roulette wheel.
-    host.state->registry()->declare("SteadyStateTournament.tsize", std::make_shared<std::uint32_t>(2),
-                                    ParamUnsigned);
+    host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(2));
     Configured config(host, c.section);
     EXPECT_EQ(config.result, c.result);
     if (c.result) {
@@ -158,8 +157,7 @@ TEST(Configuration, AlgorithmSectionChoosesByTheFirstChild) {
 
 TEST(Configuration, WithoutAlgorithmSectionTheTournamentIsUsed) {
   Host host;
-  host.state->registry()->declare("SteadyStateTournament.tsize", std::make_shared<std::uint32_t>(2),
-                                  ParamUnsigned);
+  host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(2));
   Configured config(host, "<Registry/>");
   EXPECT_FALSE(config.result);
   EXPECT_EQ(config.err, "Error: SteadyStateTournament.tsize must be at least 3, not 2\n");

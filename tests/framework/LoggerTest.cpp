@@ -22,8 +22,8 @@ class LoggerTest : public ::testing::Test {
  protected:
   void initialize(std::uint32_t level, const std::string& fileName = "out.txt") {
     logger.declareParameters(state);
-    state->registry()->assign("log.level", std::make_shared<std::uint32_t>(level));
-    state->registry()->assign("log.filename", std::make_shared<std::string>(fileName));
+    state->registry()->assign("log.level", std::uint32_t(level));
+    state->registry()->assign("log.filename", std::string(fileName));
     EXPECT_TRUE(logger.initialize(state));
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "support/Capture.h"
 #include <vendil/framework/Format.h>
@@ -15,8 +16,16 @@ namespace {
 
 using testsupport::Capture;
 
-std::shared_ptr<void> unsignedValue(std::uint32_t value) {
-  return std::make_shared<std::uint32_t>(value);
+// Declares the key with a default value of the type the code names.
+void declareOfType(Registry& registry, const std::string& key, std::int32_t type) {
+  switch (type) {
+    case ParamInt: return registry.declare(key, std::int32_t{0});
+    case ParamUnsigned: return registry.declare(key, std::uint32_t{0});
+    case ParamText: return registry.declare(key, std::string());
+    case ParamFloat: return registry.declare(key, 0.0f);
+    case ParamDouble: return registry.declare(key, 0.0);
+    default: return registry.declare(key, ' ');
+  }
 }
 
 // An Entry element as the configuration reader delivers it; a null key or text leaves it out.
@@ -59,21 +68,66 @@ std::string shown(const Registry& registry, const std::string& key) {
 
 TEST(Registry, DeclareNeverReplacesAnEntry) {
   Registry registry;
-  registry.declare("population.size", unsignedValue(30), ParamUnsigned);
-  registry.assign("population.size", unsignedValue(40));
-  registry.declare("population.size", std::make_shared<double>(0.5), ParamDouble);
+  registry.declare("population.size", std::uint32_t{30});
+  registry.assign("population.size", std::uint32_t{40});
+  registry.declare("population.size", 0.5);
 
   EXPECT_EQ(registry.typeOf("population.size"), ParamUnsigned);
   EXPECT_EQ(registry.get<std::uint32_t>("population.size"), 40u);
   EXPECT_TRUE(registry.isAssigned("population.size"));
 }
 
-TEST(Registry, ValuesAreSharedNotCopied) {
+TEST(Registry, DeclaringTakesTheTypeCodeFromTheValuesType) {
   Registry registry;
-  auto value = std::make_shared<std::uint32_t>(3);
-  registry.declare("term.maxgen", value, ParamUnsigned);
-  EXPECT_EQ(registry.value("term.maxgen"), value);
-  EXPECT_FALSE(registry.isAssigned("term.maxgen"));
+  registry.declare("i", std::int32_t{-1});
+  registry.declare("u", std::uint32_t{1});
+  registry.declare("t", std::string("x"));
+  registry.declare("f", 0.5f);
+  registry.declare("d", 0.5);
+  registry.declare("c", 'x');
+  const std::pair<const char*, std::int32_t> expected[] = {{"i", ParamInt},   {"u", ParamUnsigned},
+                                                           {"t", ParamText},  {"f", ParamFloat},
+                                                           {"d", ParamDouble}, {"c", ParamChar}};
+  for (const auto& [key, type] : expected) {
+    EXPECT_EQ(registry.typeOf(key), type) << key;
+  }
+  EXPECT_FALSE(registry.isAssigned("u"));
+}
+
+struct MisuseCase {
+  const char* what;
+  void (*misuse)(Registry& registry);
+  const char* message;
+};
+
+TEST(Registry, MisuseThrowsNamingTheKey) {
+  const MisuseCase cases[] = {
+      {"reading an undeclared key", [](Registry& r) { r.get<std::uint32_t>("populaton.size"); },
+       "parameter \"populaton.size\" is not declared"},
+      {"reading another type", [](Registry& r) { r.get<std::int32_t>("population.size"); },
+       "parameter \"population.size\" is declared as unsigned 32-bit integer, not read as signed "
+       "32-bit integer"},
+      {"reading an index not declared", [](Registry& r) { r.get<std::uint32_t>("BitString.size", 2); },
+       "parameter \"BitString.size2\" is not declared"},
+      {"reading text as a number", [](Registry& r) { r.get<double>("BitString.size", 1); },
+       "parameter \"BitString.size1\" is declared as text, not read as 64-bit real number"},
+      {"assigning another type", [](Registry& r) { r.assign("population.size", 30); },
+       "parameter \"population.size\" is declared as unsigned 32-bit integer, not assigned as signed "
+       "32-bit integer"},
+  };
+  for (const MisuseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry registry;
+    registry.declare("population.size", std::uint32_t{10});
+    registry.declare("BitString.size", std::string("8"), 1);
+    try {
+      c.misuse(registry);
+      ADD_FAILURE() << "no ParameterError";
+    } catch (const ParameterError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(registry.get<std::uint32_t>("population.size"), 10u);
+  }
 }
 
 TEST(Registry, IndexedKeysCarryTheIndexInDecimal) {
@@ -81,12 +135,12 @@ TEST(Registry, IndexedKeysCarryTheIndexInDecimal) {
   EXPECT_EQ(indexedKey("BitString.size", 12), "BitString.size12");
 
   Registry registry;
-  registry.declare("BitString.size", unsignedValue(8), ParamUnsigned, 3);
+  registry.declare("BitString.size", std::uint32_t{8}, 3);
   EXPECT_TRUE(registry.isDeclared("BitString.size3"));
   EXPECT_FALSE(registry.isDeclared("BitString.size"));
   EXPECT_EQ(registry.get<std::uint32_t>("BitString.size", 3), 8u);
   EXPECT_EQ(registry.value("BitString.size"), nullptr);
-  registry.assign("BitString.size3", unsignedValue(9));
+  registry.assign("BitString.size3", std::uint32_t{9});
   EXPECT_TRUE(registry.isAssigned("BitString.size", 3));
   EXPECT_FALSE(registry.isAssigned("BitString.size", 0));
 }
@@ -102,12 +156,12 @@ TEST(Registry, UndeclaredKeysAnswerEmpty) {
 // A checkpoint carries values as texts: each type's text reads back to the very same value.
 TEST(Registry, ValueTextReadsBackToTheSameValue) {
   Registry registry;
-  registry.declare("i", std::make_shared<std::int32_t>(-2147483647 - 1), ParamInt);
+  registry.declare("i", std::int32_t(-2147483647 - 1));
   registry.declare("u", unsignedValue(4294967295u), ParamUnsigned);
-  registry.declare("t", std::make_shared<std::string>("one two"), ParamText);
-  registry.declare("f", std::make_shared<float>(0.1f), ParamFloat);
-  registry.declare("d", std::make_shared<double>(1.0 / 3.0), ParamDouble);
-  registry.declare("c", std::make_shared<char>('x'), ParamChar);
+  registry.declare("t", std::string("one two"));
+  registry.declare("f", float(0.1f));
+  registry.declare("d", double(1.0 / 3.0));
+  registry.declare("c", char('x'));
   EXPECT_EQ(registry.valueText("i"), "-2147483648");
   EXPECT_EQ(registry.valueText("u"), "4294967295");
   EXPECT_EQ(registry.valueText("t"), "one two");
@@ -129,7 +183,7 @@ TEST(Registry, ValueTextReadsBackToTheSameValue) {
 TEST(Registry, AssignToAnUndeclaredKeyIsReportedOnStandardOutput) {
   Registry registry;
   Capture out(std::cout);
-  registry.assign("no.such", unsignedValue(1));
+  registry.assign("no.such", std::uint32_t{1});
   EXPECT_EQ(out.text(), "Error! Ne postoji vrijednost u registru! \n");
   EXPECT_FALSE(registry.isDeclared("no.such"));
 }
@@ -175,7 +229,7 @@ TEST(RegistryReadSection, ConvertsTheTextByTypeCode) {
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + " text \"" + c.text + "\"");
     Registry registry;
-    registry.declare("some.key", nullptr, c.type);
+    declareOfType(registry, "some.key", c.type);
     Capture err(std::cerr);
     const bool read = registry.readSection(section({entry("some.key", c.text)}), "", 0);
     if (c.stored != nullptr) {
@@ -194,8 +248,8 @@ TEST(RegistryReadSection, ConvertsTheTextByTypeCode) {
 
 TEST(RegistryReadSection, PrefixAndIndexFormTheKey) {
   Registry registry;
-  registry.declare("BitString.size", unsignedValue(0), ParamUnsigned, 2);
-  registry.declare("SteadyStateTournament.tsize", unsignedValue(3), ParamUnsigned);
+  registry.declare("BitString.size", std::uint32_t{0}, 2);
+  registry.declare("SteadyStateTournament.tsize", std::uint32_t{3});
 
   EXPECT_TRUE(registry.readSection(section({entry("size", "16")}), "BitString", 2));
   EXPECT_TRUE(registry.readSection(section({entry("tsize", "5")}), "SteadyStateTournament", 0));
@@ -206,7 +260,7 @@ TEST(RegistryReadSection, PrefixAndIndexFormTheKey) {
 
 TEST(RegistryReadSection, UndeclaredKeysAreReportedAndSkipped) {
   Registry registry;
-  registry.declare("b", unsignedValue(0), ParamUnsigned, 1);
+  registry.declare("b", std::uint32_t{0}, 1);
   Capture err(std::cerr);
   EXPECT_TRUE(registry.readSection(section({entry("a", "1"), entry("b", "2")}), "", 1));
   EXPECT_EQ(err.text(), "Kljuc a1 nije registriran.\n");
@@ -216,9 +270,9 @@ TEST(RegistryReadSection, UndeclaredKeysAreReportedAndSkipped) {
 
 TEST(RegistryReadSection, OnlyEntryChildrenAreReadWhateverTheirCase) {
   Registry registry;
-  registry.declare("a", unsignedValue(0), ParamUnsigned);
-  registry.declare("b", unsignedValue(0), ParamUnsigned);
-  registry.declare("c", unsignedValue(0), ParamUnsigned);
+  registry.declare("a", std::uint32_t{0});
+  registry.declare("b", std::uint32_t{0});
+  registry.declare("c", std::uint32_t{0});
   EXPECT_TRUE(registry.readSection(
       section({entry("a", "1", "ENTRY"), entry("b", "2", "Other"), entry("c", "3")}), "", 0));
   EXPECT_EQ(registry.get<std::uint32_t>("a"), 1u);
@@ -242,7 +296,7 @@ TEST(RegistryReadSection, AFaultyEntryStopsTheSectionAfterTheEntriesBeforeIt) {
     SCOPED_TRACE(c.message);
     Registry registry;
     for (const char* key : {"P.a", "P.b", "P.c"}) {
-      registry.declare(key, unsignedValue(0), ParamUnsigned, 4);
+      registry.declare(key, std::uint32_t{0}, 4);
     }
     Capture err(std::cerr);
     EXPECT_FALSE(registry.readSection(section({entry("a", "1"), c.bad, entry("c", "3")}), "P", 4));
@@ -255,8 +309,8 @@ TEST(RegistryReadSection, AFaultyEntryStopsTheSectionAfterTheEntriesBeforeIt) {
 
 TEST(RegistryReadSection, OnlyAssignedKeysReportAssigned) {
   Registry registry;
-  registry.declare("host.set", unsignedValue(1), ParamUnsigned);
-  registry.declare("file.set", unsignedValue(1), ParamUnsigned);
+  registry.declare("host.set", std::uint32_t{1});
+  registry.declare("file.set", std::uint32_t{1});
   EXPECT_TRUE(registry.readSection(section({entry("file.set", "2")}), "", 0));
   EXPECT_FALSE(registry.isAssigned("host.set"));
   EXPECT_TRUE(registry.isAssigned("file.set"));

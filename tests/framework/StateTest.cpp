@@ -10,6 +10,7 @@
 #include "support/Capture.h"
 #include "support/Host.h"
 #include "support/TempFile.h"
+#include <vendil/genotypes/bitstring/BitString.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -138,8 +139,7 @@ TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
 
 TEST(StateInitialize, EveryComponentReportsAndAnyFailureFails) {
   Host host(0);
-  host.state->registry()->declare("SteadyStateTournament.tsize", std::make_shared<std::uint32_t>(2),
-                                  ParamUnsigned);
+  host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(2));
   Capture err(std::cerr);
   EXPECT_FALSE(host.initialize());
   // The population fails first; the algorithm is initialised all the same (the default one).
@@ -260,8 +260,7 @@ TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
        }},
       {"after initialize without run", [](Host& host) { ASSERT_TRUE(host.initialize()); }},
       {"after a failed initialize", [](Host& host) {
-         host.state->registry()->declare("SteadyStateTournament.tsize",
-                                         std::make_shared<std::uint32_t>(1), ParamUnsigned);
+         host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(1));
          Capture err(std::cerr);
          ASSERT_FALSE(host.initialize());
        }},
@@ -277,6 +276,72 @@ TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
     }
     EXPECT_TRUE(watched.expired());
   }
+}
+
+// The natural first program of a host: a library genotype handed in, no configuration file.
+TEST(StateHost, AGenotypeHandedInHasItsParametersDeclared) {
+  Host host(4, 1, false);
+  host.state->useGenotype(std::make_shared<BitString>(12));
+  ASSERT_TRUE(host.state->initialize());
+  EXPECT_EQ(host.state->registry()->get<std::uint32_t>("BitString.size"), 12u);
+  ASSERT_TRUE(host.state->run());
+  EXPECT_EQ(static_cast<const BitString&>(*host.state->population()->front()->at(0)->front()).bits.size(),
+            12u);
+}
+
+// A value the host declared before initialize wins over the handed-in genotype's own.
+TEST(StateHost, TheHostsDeclarationOfAGenotypeKeyStays) {
+  Host host(4, 1, false);
+  host.state->useGenotype(std::make_shared<BitString>(12));
+  host.state->registry()->declare("BitString.size", std::uint32_t{5});
+  ASSERT_TRUE(host.state->initialize());
+  EXPECT_EQ(static_cast<const BitString&>(*host.state->population()->front()->at(0)->front()).bits.size(),
+            5u);
+}
+
+// A component that reads against a declaration fails initialize or run with one line naming the key.
+TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
+  struct Case {
+    const char* when;
+    bool duringRun;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"initialize", false, "Error: parameter \"eval.weight\" is not declared\n"},
+      {"run", true, "Error: parameter \"population.size\" is declared as unsigned 32-bit integer, not read "
+                    "as 64-bit real number\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    struct Misreading : testing::CounterEval {
+      bool duringRun = false;
+      bool initialize(const StateP& state) override {
+        state_ = state.get();
+        return duringRun || state->registry()->get<double>("eval.weight") > 0;
+      }
+      FitnessP evaluate(const IndividualP& individual) override {
+        state_->registry()->get<double>("population.size");
+        return CounterEval::evaluate(individual);
+      }
+      State* state_ = nullptr;
+    };
+    Host host(4, 1);
+    auto evaluator = std::make_shared<Misreading>();
+    evaluator->duringRun = c.duringRun;
+    host.state->useEvaluator(evaluator);
+    Capture err(std::cerr);
+    const bool succeeded = host.initialize() && host.state->run();
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(err.text(), c.message);
+  }
+}
+
+TEST(StateHost, InitializeTakesTheConfigurationsPath) {
+  const testing::TempFile file("path.xml", testing::configuration(
+                                               "<Registry><Entry key=\"term.maxgen\">3</Entry></Registry>"));
+  Host host;
+  ASSERT_TRUE(host.state->initialize(file.path()));
+  EXPECT_TRUE(host.state->registry()->isAssigned("term.maxgen"));
 }
 
 }  // namespace

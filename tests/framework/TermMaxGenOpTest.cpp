@@ -19,7 +19,7 @@ TEST(TermMaxGenOp, DeclaresTenAndAsksToBeActiveOnlyWhenAssigned) {
   EXPECT_EQ(state->registry()->typeOf("term.maxgen"), ParamUnsigned);
   EXPECT_EQ(state->registry()->get<std::uint32_t>("term.maxgen"), 10u);
   EXPECT_FALSE(op.initialize(state));
-  state->registry()->assign("term.maxgen", std::make_shared<std::uint32_t>(3));
+  state->registry()->assign("term.maxgen", std::uint32_t(3));
   EXPECT_TRUE(op.initialize(state));
 }
 
@@ -42,7 +42,7 @@ TEST(TermMaxGenOp, EndsTheRunAfterThatManyGenerations) {
     SCOPED_TRACE("term.maxgen " + std::to_string(c.maxgen) + (c.assigned ? " assigned" : " declared"));
     Host host(4, c.maxgen);
     if (c.assigned) {
-      host.state->registry()->assign("term.maxgen", std::make_shared<std::uint32_t>(c.maxgen));
+      host.state->registry()->assign("term.maxgen", std::uint32_t(c.maxgen));
     }
     ASSERT_TRUE(host.initialize());
     ASSERT_TRUE(host.state->run());

@@ -43,10 +43,10 @@ struct Settings {
 // Declares the settings as a host would, before the genotype's own declarations.
 std::shared_ptr<Binary> declared(const StateP& state, const Settings& s, std::uint32_t index = 0) {
   Registry& registry = *state->registry();
-  registry.declare("Binary.lbound", std::make_shared<std::int32_t>(s.lbound), ParamInt, index);
-  registry.declare("Binary.ubound", std::make_shared<std::int32_t>(s.ubound), ParamInt, index);
-  registry.declare("Binary.precision", std::make_shared<std::int32_t>(s.precision), ParamInt, index);
-  registry.declare("Binary.dimension", std::make_shared<std::int32_t>(s.dimension), ParamInt, index);
+  registry.declare("Binary.lbound", std::int32_t(s.lbound), index);
+  registry.declare("Binary.ubound", std::int32_t(s.ubound), index);
+  registry.declare("Binary.precision", std::int32_t(s.precision), index);
+  registry.declare("Binary.dimension", std::int32_t(s.dimension), index);
   auto genotype = std::make_shared<Binary>();
   genotype->genotypeIndex = index;
   genotype->declareParameters(state);

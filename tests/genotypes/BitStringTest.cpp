@@ -61,7 +61,7 @@ TEST(BitStringParameters, DeclaresItsSizeOrTenForTheEmptyPrototype) {
 
 TEST(BitStringInitialize, TakesOneRawDrawPerBitPositionZeroFirst) {
   auto state = makeState();
-  state->registry()->declare("BitString.size", std::make_shared<std::uint32_t>(10), ParamUnsigned);
+  state->registry()->declare("BitString.size", std::uint32_t(10));
   BitString genotype;
   genotype.declareParameters(state);
   // Seed 1 gives the raw draws 41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464.
@@ -75,7 +75,7 @@ TEST(BitStringInitialize, TakesOneRawDrawPerBitPositionZeroFirst) {
 TEST(BitStringInitialize, RefusesASizeOfZeroNamingTheKey) {
   for (const std::uint32_t index : {0u, 1u}) {
     auto state = makeState();
-    state->registry()->declare("BitString.size", std::make_shared<std::uint32_t>(0), ParamUnsigned, index);
+    state->registry()->declare("BitString.size", std::uint32_t(0), index);
     BitString genotype(7);
     genotype.genotypeIndex = index;
     genotype.declareParameters(state);

@@ -139,9 +139,9 @@ TEST(TreeCrxSimple, AChildThatIsAParentGetsWhatASeparateChildWould) {
 TEST(TreeCrxSimple, ChildrenOfInitialisedTreesStayWithinTheDepthLimit) {
   auto state = makeState();
   Registry& registry = *state->registry();
-  registry.declare("Tree.maxdepth", std::make_shared<std::uint32_t>(4), ParamUnsigned);
-  registry.declare("Tree.functionset", std::make_shared<std::string>("+ - sin"), ParamText);
-  registry.declare("Tree.terminalset", std::make_shared<std::string>("X Y"), ParamText);
+  registry.declare("Tree.maxdepth", std::uint32_t(4));
+  registry.declare("Tree.functionset", std::string("+ - sin"));
+  registry.declare("Tree.terminalset", std::string("X Y"));
   Tree prototype;
   prototype.declareParameters(state);
   state->useGenotype(std::make_shared<Tree>(prototype));

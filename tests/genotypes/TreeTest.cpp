@@ -48,10 +48,10 @@ struct TreeSettings {
 std::uint32_t useTree(const StateP& state, const TreeSettings& s) {
   const auto index = static_cast<std::uint32_t>(state->genotypes().size());
   Registry& registry = *state->registry();
-  registry.declare("Tree.maxdepth", std::make_shared<std::uint32_t>(s.maxDepth), ParamUnsigned, index);
-  registry.declare("Tree.mindepth", std::make_shared<std::uint32_t>(s.minDepth), ParamUnsigned, index);
-  registry.declare("Tree.functionset", std::make_shared<std::string>(s.functions), ParamText, index);
-  registry.declare("Tree.terminalset", std::make_shared<std::string>(s.terminals), ParamText, index);
+  registry.declare("Tree.maxdepth", std::uint32_t(s.maxDepth), index);
+  registry.declare("Tree.mindepth", std::uint32_t(s.minDepth), index);
+  registry.declare("Tree.functionset", std::string(s.functions), index);
+  registry.declare("Tree.terminalset", std::string(s.terminals), index);
   Tree prototype;
   prototype.genotypeIndex = index;
   prototype.declareParameters(state);
@@ -207,7 +207,7 @@ TEST(TreeInitialize, ARefusedSetIsReadAgainOnceTheParametersAreMended) {
     testsupport::Capture refusal(std::cerr);
     EXPECT_FALSE(freshTree(state)->initialize(state));
   }
-  state->registry()->assign("Tree.functionset", std::make_shared<std::string>("-"));
+  state->registry()->assign("Tree.functionset", std::string("-"));
   auto tree = freshTree(state);
   EXPECT_TRUE(tree->initialize(state));
   ASSERT_NE(tree->primitiveSet, nullptr);
@@ -219,7 +219,7 @@ TEST(TreeInitialize, LaterTreesOfTheIndexShareTheSetAndReadNoWords) {
   useTree(state, {"+ sin", "X Y"});
   auto first = freshTree(state);
   ASSERT_TRUE(first->initialize(state));
-  state->registry()->assign("Tree.functionset", std::make_shared<std::string>(""));
+  state->registry()->assign("Tree.functionset", std::string(""));
   auto second = freshTree(state);
   testsupport::Capture errors(std::cerr);
   EXPECT_TRUE(second->initialize(state));

@@ -213,7 +213,7 @@ TEST(NoteVectorParameters, SizeIsPublishedButNotReadBack) {
   EXPECT_EQ(state->registry()->typeOf("NoteVector.size"), vendil::ParamUnsigned);
   EXPECT_EQ(state->registry()->get<std::uint32_t>("NoteVector.size"), 16u);
 
-  state->registry()->assign("NoteVector.size", std::make_shared<std::uint32_t>(4));
+  state->registry()->assign("NoteVector.size", std::uint32_t(4));
   ASSERT_TRUE(vector.initialize(state));
   EXPECT_EQ(vector.notes.size(), 16u);
 

@@ -44,8 +44,7 @@ Prepared prepare(const std::string& path) {
   Prepared prepared{std::make_shared<State>(), std::make_shared<ProblemEval>(), false};
   prepared.state->useTrace(nullptr);
   prepared.state->useEvaluator(prepared.evaluator);
-  const char* const argv[] = {"test", path.c_str(), nullptr};
-  prepared.initialized = prepared.state->initialize(2, argv);
+  prepared.initialized = prepared.state->initialize(path);
   return prepared;
 }
 
@@ -61,7 +60,7 @@ Prepared prepare(const std::string& genotype, const std::string& registry) {
 struct ChoiceCase {
   const char* genotype;
   const char* problem;  // empty: let the genotype choose
-  ProblemEval::Problem expected;
+  const char* expected;
 };
 
 class ProblemChoice : public testing::TestWithParam<ChoiceCase> {};
@@ -72,16 +71,16 @@ TEST_P(ProblemChoice, FollowsTheParameterOrTheGenotypeKind) {
       *c.problem ? std::string("<Entry key=\"problem\">") + c.problem + "</Entry>" : std::string();
   const Prepared prepared = prepare(c.genotype, registry);
   ASSERT_TRUE(prepared.initialized);
-  EXPECT_EQ(prepared.evaluator->problem(), c.expected);
+  EXPECT_EQ(prepared.evaluator->problemName(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProblemChoice,
-    testing::Values(ChoiceCase{bitString, "", ProblemEval::Problem::OneMax},
-                    ChoiceCase{binary, "", ProblemEval::Problem::Sphere},
-                    ChoiceCase{binary, "rastrigin", ProblemEval::Problem::Rastrigin},
-                    ChoiceCase{tree, "", ProblemEval::Problem::Regression},
-                    ChoiceCase{bitString, "onemax", ProblemEval::Problem::OneMax}));
+    testing::Values(ChoiceCase{bitString, "", "onemax"},
+                    ChoiceCase{binary, "", "sphere"},
+                    ChoiceCase{binary, "rastrigin", "rastrigin"},
+                    ChoiceCase{tree, "", "regression"},
+                    ChoiceCase{bitString, "onemax", "onemax"}));
 
 struct RefusalCase {
   const char* genotype;

@@ -99,7 +99,7 @@ TEST(Mutation, ReadsIndividualProbabilityAndOnlyAnAssignedGeneProbability) {
   EXPECT_EQ(declared.mutation.geneProbability, 0.0) << "the declared 0.01 never reaches the field";
 
   Managers assigned(scripted({}, {}));
-  assigned.state->registry()->assign("mutation.geneprob", std::make_shared<double>(0.05));
+  assigned.state->registry()->assign("mutation.geneprob", double(0.05));
   assigned.mutation.initialize(assigned.state);
   EXPECT_EQ(assigned.mutation.geneProbability, 0.05);
 }

@@ -27,10 +27,10 @@ RouletteWheel::RouletteWheel()
 
 void RouletteWheel::declareParameters(const StateP& state) {
   Registry& registry = *state->registry();
-  registry.declare(name + ".ngen", std::make_shared<std::uint32_t>(10), ParamUnsigned);
-  registry.declare(name + ".indmutprob", std::make_shared<double>(0.3), ParamDouble);
-  registry.declare(name + ".crxprob", std::make_shared<double>(0.5), ParamDouble);
-  registry.declare(name + ".selpressure", std::make_shared<double>(2.0), ParamDouble);
+  registry.declare(name + ".ngen", std::uint32_t(10));
+  registry.declare(name + ".indmutprob", 0.3);
+  registry.declare(name + ".crxprob", 0.5);
+  registry.declare(name + ".selpressure", 2.0);
 }
 
 bool RouletteWheel::initialize(const StateP& state) {

@@ -22,7 +22,7 @@ namespace vendil {
 SteadyStateTournament::SteadyStateTournament() { name = "SteadyStateTournament"; }
 
 void SteadyStateTournament::declareParameters(const StateP& state) {
-  state->registry()->declare(name + ".tsize", std::make_shared<std::uint32_t>(3), ParamUnsigned);
+  state->registry()->declare(name + ".tsize", std::uint32_t(3));
 }
 
 bool SteadyStateTournament::initialize(const StateP& state) {

@@ -23,8 +23,8 @@ std::ofstream openForAppending(const std::optional<std::string>& path) {
 
 void Logger::declareParameters(const StateP& state) {
   const RegistryP& registry = state->registry();
-  registry->declare("log.level", std::make_shared<std::uint32_t>(3), ParamUnsigned);
-  registry->declare("log.filename", std::make_shared<std::string>("out.txt"), ParamText);
+  registry->declare("log.level", std::uint32_t(3));
+  registry->declare("log.filename", std::string("out.txt"));
 }
 
 bool Logger::initialize(const StateP& state) {

@@ -98,8 +98,8 @@ std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) 
 double SimpleRandomizer::drawUnit() { return drawRaw() / static_cast<double>(rawDrawMax); }
 
 void SimpleRandomizer::declareParameters(const StateP& state) {
-  state->registry()->declare("randomizer.seed", std::make_shared<std::uint32_t>(0), ParamUnsigned);
-  state->registry()->declare("randomizer.kind", std::make_shared<std::string>("simple"), ParamText);
+  state->registry()->declare("randomizer.seed", std::uint32_t(0));
+  state->registry()->declare("randomizer.kind", std::string("simple"));
 }
 
 Mt64Randomizer::Mt64Randomizer(std::uint32_t seed) : engine_(seedOrClock(seed)) { wideGenerator = &engine_; }

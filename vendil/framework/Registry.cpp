@@ -101,21 +101,35 @@ std::string indexedKey(const std::string& key, std::uint32_t index) {
   return index == 0 ? key : key + std::to_string(index);
 }
 
-void Registry::declare(const std::string& key, std::shared_ptr<void> value, std::int32_t type,
-                       std::uint32_t index) {
+void Registry::insert(const std::string& storedKey, std::shared_ptr<void> value, ParamType type) {
   // emplace leaves an existing entry alone, which is what lets a host fix a value in advance.
-  entries_.emplace(indexedKey(key, index),
-                   std::make_shared<Param>(Param{std::move(value), type, false}));
+  entries_.emplace(storedKey, std::make_shared<Param>(Param{std::move(value), type, false}));
 }
 
-void Registry::assign(const std::string& key, std::shared_ptr<void> value) {
+void Registry::replace(const std::string& key, std::shared_ptr<void> value, ParamType type) {
   const auto entry = entries_.find(key);
   if (entry == entries_.end()) {
     std::cout << "Error! Ne postoji vrijednost u registru! " << std::endl;
     return;
   }
+  if (entry->second->type != type) {
+    throw ParameterError("parameter \"" + key + "\" is declared as " + typeName(entry->second->type) +
+                         ", not assigned as " + typeName(type));
+  }
   entry->second->value = std::move(value);
   entry->second->assigned = true;
+}
+
+const void* Registry::checkedValue(const std::string& storedKey, ParamType type) const {
+  const auto entry = entries_.find(storedKey);
+  if (entry == entries_.end()) {
+    throw ParameterError("parameter \"" + storedKey + "\" is not declared");
+  }
+  if (entry->second->type != type) {
+    throw ParameterError("parameter \"" + storedKey + "\" is declared as " +
+                         typeName(entry->second->type) + ", not read as " + typeName(type));
+  }
+  return entry->second->value.get();
 }
 
 std::shared_ptr<void> Registry::value(const std::string& key, std::uint32_t index) const {
@@ -136,11 +150,12 @@ bool Registry::isAssigned(const std::string& key, std::uint32_t index) const {
 }
 
 bool Registry::assignText(const std::string& key, const char* text) {
-  std::shared_ptr<void> converted = convertValue(typeOf(key), text);
+  const std::int32_t type = typeOf(key);
+  std::shared_ptr<void> converted = convertValue(type, text);
   if (!converted) {
     return false;
   }
-  assign(key, std::move(converted));
+  replace(key, std::move(converted), static_cast<ParamType>(type));
   return true;
 }
 

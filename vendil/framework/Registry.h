@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vendil {
@@ -21,6 +24,9 @@ enum ParamType : std::int32_t {
   ParamUnknown = 6    // answered by typeOf for an undeclared key
 };
 
+// The stored form of a key: the key, followed by the index in decimal when the index is not 0.
+std::string indexedKey(const std::string& key, std::uint32_t index);
+
 // One registry entry. The value object is shared: readers cast it to the type they declared.
 struct Param {
   std::shared_ptr<void> value;
@@ -28,14 +34,55 @@ struct Param {
   bool assigned = false;
 };
 
+// The type code of a value's C++ type; only the six types of the codes above are parameters.
+template <typename T>
+constexpr ParamType paramTypeOf() {
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    return ParamInt;
+  } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+    return ParamUnsigned;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return ParamText;
+  } else if constexpr (std::is_same_v<T, float>) {
+    return ParamFloat;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return ParamDouble;
+  } else {
+    static_assert(std::is_same_v<T, char>,
+                  "a parameter is a std::int32_t, std::uint32_t, std::string, float, double or char");
+    return ParamChar;
+  }
+}
+
+// A parameter read or assigned as it was not declared: the key is not declared, or its value is of
+// another type. The message names the (indexed) key.
+class ParameterError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 class Registry {
  public:
-  // Inserts the (indexed) key unless it is already present; an existing entry is never replaced.
-  void declare(const std::string& key, std::shared_ptr<void> value, std::int32_t type,
-               std::uint32_t index = 0);
-  // Replaces the value of a declared key and marks it assigned; reports an undeclared key.
-  void assign(const std::string& key, std::shared_ptr<void> value);
-  // The value object of the indexed key, or an empty pointer when it is not declared.
+  // Inserts the (indexed) key with the value, its type code taken from the value's type, unless the
+  // key is already present; an existing entry is never replaced.
+  template <typename T>
+  void declare(const std::string& key, T value, std::uint32_t index = 0) {
+    insert(indexedKey(key, index), std::make_shared<T>(std::move(value)), paramTypeOf<T>());
+  }
+  // Replaces the value of a declared key and marks it assigned; reports an undeclared key with a line
+  // on standard output. Throws ParameterError when the key holds another type.
+  template <typename T>
+  void assign(const std::string& key, T value) {
+    replace(key, std::make_shared<T>(std::move(value)), paramTypeOf<T>());
+  }
+  // The value of the indexed key, read as the type it was declared with. Throws ParameterError when
+  // the key is not declared or holds another type; the context's initialize and run turn that into a
+  // line on standard error and a false result.
+  template <typename T>
+  const T& get(const std::string& key, std::uint32_t index = 0) const {
+    return *static_cast<const T*>(checkedValue(indexedKey(key, index), paramTypeOf<T>()));
+  }
+  // The untyped value object of the indexed key, or an empty pointer when it is not declared.
   std::shared_ptr<void> value(const std::string& key, std::uint32_t index = 0) const;
   std::int32_t typeOf(const std::string& key) const;
   bool isDeclared(const std::string& key) const;
@@ -53,21 +100,16 @@ class Registry {
   // Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
 
-  // Typed reads of a declared value; the caller must know the key is declared with that type.
-  template <typename T>
-  const T& get(const std::string& key, std::uint32_t index = 0) const {
-    return *static_cast<const T*>(value(key, index).get());
-  }
-
  private:
+  void insert(const std::string& storedKey, std::shared_ptr<void> value, ParamType type);
+  void replace(const std::string& key, std::shared_ptr<void> value, ParamType type);
+  const void* checkedValue(const std::string& storedKey, ParamType type) const;
+
   std::map<std::string, std::shared_ptr<Param>> entries_;
   bool refuseUnknownKeys_ = false;
 };
 
 // What a type code holds, for messages and listings ("unsigned 32-bit integer").
 const char* typeName(std::int32_t type);
-
-// The stored form of a key: the key, followed by the index in decimal when the index is not 0.
-std::string indexedKey(const std::string& key, std::uint32_t index);
 
 }  // namespace vendil

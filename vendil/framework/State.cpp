@@ -10,22 +10,16 @@
 #include <thread>
 
 #include <vendil/framework/ConfigurationFile.h>
+#include <vendil/framework/Kinds.h>
 #include <vendil/framework/Logger.h>
 #include <vendil/framework/MemoryBudget.h>
+#include <vendil/framework/Operator.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
-#include <vendil/framework/TermFitnessValOp.h>
-#include <vendil/framework/TermMaxGenOp.h>
-#include <vendil/framework/TermMaxTimeOp.h>
 #include <vendil/xml/xmlparser.h>
 // The one upward reach of the framework: the context owns the run, so it assembles every layer.
 #include <vendil/algorithms/Algorithm.h>
-#include <vendil/algorithms/RouletteWheel.h>
-#include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/genotypes/Genotype.h>
-#include <vendil/genotypes/binary/Binary.h>
-#include <vendil/genotypes/bitstring/BitString.h>
-#include <vendil/genotypes/tree/Tree.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -38,10 +32,26 @@ namespace vendil {
 
 namespace {
 
-// Catalogue entries are keyed by the name the object carries itself.
-template <typename Catalogue, typename Entry>
-void addToCatalogue(Catalogue& catalogue, const Entry& entry) {
-  catalogue[entry->name] = entry;
+// One new object of every kind in the table, under the table's names.
+template <typename Kind>
+std::map<std::string, std::shared_ptr<Kind>> catalogueOf(const KindTable<Kind>& table) {
+  std::map<std::string, std::shared_ptr<Kind>> catalogue;
+  for (const std::string& name : table.names()) {
+    catalogue[name] = table.make(name);
+  }
+  return catalogue;
+}
+
+// Runs one step of the host interface; a parameter read or assigned against its declaration ends it
+// with a line on standard error and a false result.
+template <typename Step>
+bool reportingParameterErrors(Step step) {
+  try {
+    return step();
+  } catch (const ParameterError& error) {
+    std::cerr << "Error: " << error.what() << std::endl;
+    return false;
+  }
 }
 
 std::string nameOf(const XmlElement& element) {
@@ -84,15 +94,11 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   initialized_ = false;
   algorithmChosen_ = false;
   genotypeDefined_ = false;
-  addToCatalogue(algorithms_, std::make_shared<SteadyStateTournament>());
-  addToCatalogue(algorithms_, std::make_shared<RouletteWheel>());
-  addToCatalogue(genotypeCatalogue_, std::make_shared<BitString>(0));
-  addToCatalogue(genotypeCatalogue_, std::make_shared<Binary>());
-  addToCatalogue(genotypeCatalogue_, std::make_shared<Tree>());
-  // The first operator stands in when none asks to be active.
-  allOperators_.push_back(std::make_shared<TermMaxGenOp>());
-  allOperators_.push_back(std::make_shared<TermMaxTimeOp>());
-  allOperators_.push_back(std::make_shared<TermFitnessValOp>());
+  algorithms_ = catalogueOf(algorithmKinds());
+  genotypeCatalogue_ = catalogueOf(genotypeKinds());
+  for (const std::string& name : operatorKinds().names()) {
+    allOperators_.push_back(operatorKinds().make(name));
+  }
   useRandomizer(std::make_shared<SimpleRandomizer>(0));
   registry_ = std::make_shared<Registry>();
   logger_ = std::make_shared<Logger>();
@@ -103,16 +109,24 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
 StateP State::sharedSelf() { return shared_from_this(); }
 
 bool State::initialize(int argc, const char* const* argv) {
+  return initialize(argc > 1 && argv[1] != nullptr ? argv[1] : "");
+}
+
+bool State::initialize(const std::string& configPath) {
   self_ = sharedSelf();
-  initialized_ = prepare(argc, argv);
+  initialized_ = reportingParameterErrors([&] { return prepare(configPath); });
   const bool result = initialized_;
   releaseSelf();
   return result;
 }
 
-bool State::prepare(int argc, const char* const* argv) {
-  const std::string path = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+bool State::prepare(const std::string& path) {
   declareAllParameters();
+  // The genotypes the host handed in are declared here, after the host's own declarations, so that
+  // a value the host declared first stays in place.
+  for (const GenotypeP& genotype : genotypes_) {
+    genotype->declareParameters(self_);
+  }
   bool ready = true;
   // A failed configuration still lets the later steps run, so that all their messages appear.
   if (!path.empty()) {
@@ -201,9 +215,9 @@ void State::activateOperators() {
 }
 
 void State::declareAllParameters() {
-  registry_->declare("milestone.interval", std::make_shared<std::uint32_t>(0), ParamUnsigned);
-  registry_->declare("milestone.filename", std::make_shared<std::string>("milestone.txt"), ParamText);
-  registry_->declare("evaluation.threads", std::make_shared<std::uint32_t>(1), ParamUnsigned);
+  registry_->declare("milestone.interval", std::uint32_t(0));
+  registry_->declare("milestone.filename", std::string("milestone.txt"));
+  registry_->declare("evaluation.threads", std::uint32_t(1));
   migration_.declareParameters(self_);
   for (const auto& [name, algorithm] : algorithms_) {
     algorithm->declareParameters(self_);
@@ -320,6 +334,12 @@ bool State::run() {
     return false;
   }
   self_ = sharedSelf();
+  const bool result = reportingParameterErrors([this] { return evolve(); });
+  releaseSelf();
+  return result;
+}
+
+bool State::evolve() {
   stop_ = false;
   milestoneWrites_ = failedMilestoneWrites_ = 0;
   beginRun();
@@ -353,7 +373,6 @@ bool State::run() {
     std::cerr << "Warning: " << failedMilestoneWrites_ << " of " << milestoneWrites_
               << " milestone writes to " << milestoneFileName_ << " failed" << std::endl;
   }
-  releaseSelf();
   return true;
 }
 
@@ -563,7 +582,7 @@ bool State::readAlgorithmSection(const XmlElement& element) {
   }
   algorithm_ = entry->second;
   algorithmChosen_ = true;
-  return registry_->readSection(chosen, entry->first, 0);
+  return registry_->readSection(chosen, algorithm_->name, 0);
 }
 
 bool State::readGenotypeSection(const XmlElement& element) {
@@ -578,7 +597,7 @@ bool State::readGenotypeSection(const XmlElement& element) {
     const auto index = static_cast<std::uint32_t>(genotypes_.size());
     prototype->genotypeIndex = index;
     prototype->declareParameters(self_);
-    if (!registry_->readSection(child, entry->first, index)) {
+    if (!registry_->readSection(child, prototype->name, index)) {
       return false;
     }
     useGenotype(prototype);

@@ -31,6 +31,8 @@ class State : public std::enable_shared_from_this<State> {
   // A pointer sharing ownership with the pointer that owns this context.
   virtual StateP sharedSelf();
 
+  // Prepares a run from the configuration file at the path; an empty path reads no file.
+  bool initialize(const std::string& configPath = "");
   // Prepares a run; argv[1] is the configuration file's path when argc > 1.
   bool initialize(int argc, const char* const* argv);
   // Evaluates the population, then runs generations until a termination operator stops it.
@@ -104,7 +106,8 @@ class State : public std::enable_shared_from_this<State> {
   bool readGenotypeSection(const XmlElement& element);
 
  private:
-  bool prepare(int argc, const char* const* argv);
+  bool prepare(const std::string& path);
+  bool evolve();
   bool trialInitialize();
   void handOverOperators();
   bool initializeComponents();

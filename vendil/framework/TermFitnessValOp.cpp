@@ -14,7 +14,7 @@
 namespace vendil {
 
 void TermFitnessValOp::declareParameters(const StateP& state) {
-  state->registry()->declare("term.fitnessval", std::make_shared<double>(0.0), ParamDouble);
+  state->registry()->declare("term.fitnessval", double(0.0));
 }
 
 bool TermFitnessValOp::initialize(const StateP& state) {

@@ -8,7 +8,7 @@
 namespace vendil {
 
 void TermMaxGenOp::declareParameters(const StateP& state) {
-  state->registry()->declare("term.maxgen", std::make_shared<std::uint32_t>(10), ParamUnsigned);
+  state->registry()->declare("term.maxgen", std::uint32_t(10));
 }
 
 bool TermMaxGenOp::initialize(const StateP& state) {

@@ -10,7 +10,7 @@
 namespace vendil {
 
 void TermMaxTimeOp::declareParameters(const StateP& state) {
-  state->registry()->declare("term.maxtime", std::make_shared<double>(0.0), ParamDouble);
+  state->registry()->declare("term.maxtime", double(0.0));
 }
 
 bool TermMaxTimeOp::initialize(const StateP& state) {

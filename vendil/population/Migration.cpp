@@ -62,9 +62,9 @@ std::vector<IndividualP> readMigrants(const std::string& text, const Individual&
 
 void Migration::declareParameters(const StateP& state) {
   Registry& registry = *state->registry();
-  registry.declare("migration.interval", std::make_shared<std::uint32_t>(0), ParamUnsigned);
-  registry.declare("migration.size", std::make_shared<std::uint32_t>(1), ParamUnsigned);
-  registry.declare("migration.topology", std::make_shared<std::string>(ring), ParamText);
+  registry.declare("migration.interval", std::uint32_t(0));
+  registry.declare("migration.size", std::uint32_t(1));
+  registry.declare("migration.topology", std::string(ring));
 }
 
 bool Migration::initialize(const StateP& state) {

@@ -25,8 +25,8 @@ bool readCount(const Registry& registry, const char* key, std::uint32_t& count) 
 }  // namespace
 
 void Population::declareParameters(const StateP& state) {
-  state->registry()->declare("population.size", std::make_shared<std::uint32_t>(10), ParamUnsigned);
-  state->registry()->declare("population.demes", std::make_shared<std::uint32_t>(1), ParamUnsigned);
+  state->registry()->declare("population.size", std::uint32_t(10));
+  state->registry()->declare("population.demes", std::uint32_t(1));
 }
 
 bool Population::initialize(const StateP& state) {

@@ -12,8 +12,8 @@
 namespace vendil {
 
 void Mutation::declareParameters(const StateP& state) {
-  state->registry()->declare("mutation.indprob", std::make_shared<double>(0.3), ParamDouble);
-  state->registry()->declare("mutation.geneprob", std::make_shared<double>(0.01), ParamDouble);
+  state->registry()->declare("mutation.indprob", 0.3);
+  state->registry()->declare("mutation.geneprob", 0.01);
 }
 
 bool Mutation::initialize(const StateP& state) {

@@ -152,10 +152,10 @@ std::uint64_t Binary::estimateBytes(const StateP& state, std::string* setting) c
 
 void Binary::declareParameters(const StateP& state) {
   Registry& registry = *state->registry();
-  registry.declare(name + ".lbound", std::make_shared<std::int32_t>(0), ParamInt, genotypeIndex);
-  registry.declare(name + ".ubound", std::make_shared<std::int32_t>(10), ParamInt, genotypeIndex);
-  registry.declare(name + ".precision", std::make_shared<std::int32_t>(1), ParamInt, genotypeIndex);
-  registry.declare(name + ".dimension", std::make_shared<std::int32_t>(1), ParamInt, genotypeIndex);
+  registry.declare(name + ".lbound", std::int32_t(0), genotypeIndex);
+  registry.declare(name + ".ubound", std::int32_t(10), genotypeIndex);
+  registry.declare(name + ".precision", std::int32_t(1), genotypeIndex);
+  registry.declare(name + ".dimension", std::int32_t(1), genotypeIndex);
 }
 
 void Binary::write(XmlElement& element) const { writeValues(element, formatNumber); }

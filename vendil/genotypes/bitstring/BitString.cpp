@@ -54,7 +54,7 @@ void BitString::declareParameters(const StateP& state) {
   if (size == 0) {
     size = 10;
   }
-  state->registry()->declare(name + ".size", std::make_shared<std::uint32_t>(size), ParamUnsigned,
+  state->registry()->declare(name + ".size", std::uint32_t(size),
                              genotypeIndex);
 }
 

@@ -266,10 +266,10 @@ std::uint64_t Tree::estimateBytes(const StateP& state, std::string* setting) con
 
 void Tree::declareParameters(const StateP& state) {
   Registry& registry = *state->registry();
-  registry.declare(name + ".maxdepth", std::make_shared<std::uint32_t>(5), ParamUnsigned, genotypeIndex);
-  registry.declare(name + ".mindepth", std::make_shared<std::uint32_t>(2), ParamUnsigned, genotypeIndex);
-  registry.declare(name + ".functionset", std::make_shared<std::string>(), ParamText, genotypeIndex);
-  registry.declare(name + ".terminalset", std::make_shared<std::string>(), ParamText, genotypeIndex);
+  registry.declare(name + ".maxdepth", std::uint32_t(5), genotypeIndex);
+  registry.declare(name + ".mindepth", std::uint32_t(2), genotypeIndex);
+  registry.declare(name + ".functionset", std::string(), genotypeIndex);
+  registry.declare(name + ".terminalset", std::string(), genotypeIndex);
 }
 
 void Tree::write(XmlElement& element) const { writeNames(element, ""); }

@@ -1,0 +1,18 @@
+#pragma once
+// The process-wide tables of the kinds that a context knows by name.
+#include <vendil/framework/Forward.h>
+#include <vendil/framework/KindTable.h>
+
+namespace vendil {
+
+/// Genotype kinds a configuration file's Genotype section may name; holds BitString, Binary and Tree.
+KindTable<Genotype>& genotypeKinds();
+/// Algorithms a configuration file's Algorithm section may name; holds SteadyStateTournament and
+/// RouletteWheel. The context declares the parameters of every one of them.
+KindTable<Algorithm>& algorithmKinds();
+/// Operators that every context runs after each generation when their initialize agrees; holds the
+/// termination operators "TermMaxGenOp" (which runs also when no operator agrees), "TermMaxTimeOp"
+/// and "TermFitnessValOp".
+KindTable<Operator>& operatorKinds();
+
+}  // namespace vendil
