@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev xvfb xauth x11-utils xdotool imagemagick
   libopenmpi-dev openmpi-bin
   libsmf-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm librsvg2-bin
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format doxygen
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #pragma once
-// The generational algorithm: fitness-proportional selection, paired crossover, then mutation.
+/// @file
+/// The generational algorithm: fitness-proportional selection, paired crossover, then mutation.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@ class SelFitnessProportionalOp;
 class SelRandomOp;
 class SelBestOp;
 
+/// The generational algorithm: fitness-proportional selection, paired crossover, then mutation.
 class RouletteWheel : public Algorithm {
  public:
   RouletteWheel();
@@ -20,29 +22,34 @@ class RouletteWheel : public Algorithm {
   bool initialize(const StateP& state) override;
   void declareParameters(const StateP& state) override;
 
+  /// "<name>.ngen": generations of a standalone run.
   std::uint32_t generationCount = 0;
+  /// "<name>.crxprob": chance that a pair of neighbours is crossed.
   double crossoverProbability = 0.0;
-  // Kept so that configurations naming ".indmutprob" stay valid; mutation follows "mutation.indprob".
+  /// Kept so that configurations naming ".indmutprob" stay valid; mutation follows "mutation.indprob".
   double mutationProbability = 0.0;
+  /// "<name>.selpressure": how much more the best is chosen than the worst.
   double selectionPressure = 0.0;
+  /// Chooses by the wheel.
   std::shared_ptr<SelFitnessProportionalOp> wheelSelector;
+  /// Chooses at random.
   std::shared_ptr<SelRandomOp> randomSelector;
-  // Kept ready, initialised with the other two, for algorithms built on this one; no step here uses it.
+  /// Kept ready, initialised with the other two, for algorithms built on this one; no step here uses it.
   std::shared_ptr<SelBestOp> bestSelector;
 
  private:
-  // Two parents and the children that took their places.
+  /// Two parents and the children that took their places.
   struct Crossing {
     IndividualP first, second, child1, child2;
   };
 
-  // One pair: two random parents, two children in their places; the children wait for evaluation.
+  /// One pair: two random parents, two children in their places; the children wait for evaluation.
   void crossPair(Deme& deme);
-  // The pairs of the generation, once their children are evaluated.
+  /// The pairs of the generation, once their children are evaluated.
   static void traceCrossings(std::ostream* trace, const std::vector<Crossing>& crossings);
 
-  std::vector<Crossing> crossings_;     // this generation's, reused
-  std::vector<IndividualP> waiting_;    // individuals to evaluate together, reused
+  std::vector<Crossing> crossings_;     ///< this generation's, reused
+  std::vector<IndividualP> waiting_;    ///< individuals to evaluate together, reused
 };
 
 }  // namespace vendil

@@ -1,5 +1,6 @@
 #pragma once
-// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
+/// @file
+/// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 namespace vendil {
 
+/// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
 class SteadyStateTournament : public Algorithm {
  public:
   SteadyStateTournament();
@@ -16,13 +18,14 @@ class SteadyStateTournament : public Algorithm {
   bool initialize(const StateP& state) override;
   void declareParameters(const StateP& state) override;
 
+  /// "<name>.tsize": members of each tournament.
   std::uint32_t tournamentSize = 3;
 
  private:
   void holdTournament(const StateP& state, const Deme& deme);
 
   RandomizerP randomizer_;
-  // The drawn members' places in the deme; reused from step to step, so that a step allocates nothing.
+  /// The drawn members' places in the deme; reused from step to step, so that a step allocates nothing.
   std::vector<const IndividualP*> tournament_;
   std::string traceText_;  // the trace of one step, put together before it is written
 };

@@ -1,5 +1,6 @@
 #pragma once
-// A run saved between two generations, and read back so that it goes on as if it had never stopped.
+/// @file
+/// A run saved between two generations, and read back so that it goes on as if it had never stopped.
 #include <cstdint>
 #include <string>
 
@@ -10,26 +11,27 @@ namespace vendil {
 
 class Registry;
 
-// One XML document: the configuration text the run began from, the registry values assigned to it,
-// the generation, the evaluations and the wall time so far, the generator's state, every deme with
-// every individual, the hall of fame and the statistics' history.
+/// One XML document: the configuration text the run began from, the registry values assigned to it,
+/// the generation, the evaluations and the wall time so far, the generator's state, every deme with
+/// every individual, the hall of fame and the statistics' history.
 class Checkpoint {
  public:
-  // Writes the checkpoint of a state that stands between two generations, whole or not at all (a
-  // synced temporary file renamed over path); false, with the system's reason, when it cannot.
+  /// Writes the checkpoint of a state that stands between two generations, whole or not at all (a
+  /// synced temporary file renamed over path); false, with the system's reason, when it cannot.
   static bool write(const State& state, const std::string& path, std::string* reason);
 
-  // Reads a checkpoint file and checks its frame; false, with the reason in one line, for a file that
-  // cannot be read, is damaged or is no checkpoint.
+  /// Reads a checkpoint file and checks its frame; false, with the reason in one line, for a file that
+  /// cannot be read, is damaged or is no checkpoint.
   bool read(const std::string& path, std::string* reason);
-  // The configuration text of the run (empty for a run its host built without one).
+  /// The configuration text of the run (empty for a run its host built without one).
   const std::string& configuration() const { return configuration_; }
+  /// The generation the checkpoint was written after.
   std::uint32_t generation() const { return generation_; }
-  // Assigns the saved values; the host calls it where it replaces the file's values (the context's
-  // afterConfiguration step), so that values given beside the file come back too.
+  /// Assigns the saved values; the host calls it where it replaces the file's values (the context's
+  /// afterConfiguration step), so that values given beside the file come back too.
   bool restoreRegistry(Registry& registry, std::string* reason) const;
-  // After initialize from the same configuration: puts back the population, the hall of fame, the
-  // statistics' history and the generator, and makes the next run go on from the saved generation.
+  /// After initialize from the same configuration: puts back the population, the hall of fame, the
+  /// statistics' history and the generator, and makes the next run go on from the saved generation.
   bool restoreRun(State& state, std::string* reason) const;
 
  private:

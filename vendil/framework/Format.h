@@ -1,21 +1,22 @@
 #pragma once
-// The one way numbers are printed on the trace, in reports and in XML attributes, and the way the
-// framework reads them back.
+/// @file
+/// The one way numbers are printed on the trace, in reports and in XML attributes, and the way the
+/// framework reads them back.
 #include <string>
 #include <string_view>
 
 namespace vendil {
 
-// A double as a default-constructed output stream prints it: six significant digits, general
-// notation (2.5, 0.333333, 1.23457e+06). Formatting is done without a stream, so it is cheap.
+/// A double as a default-constructed output stream prints it: six significant digits, general
+/// notation (2.5, 0.333333, 1.23457e+06). Formatting is done without a stream, so it is cheap.
 std::string formatNumber(double value);
-// Adds a trace line to the text: the label, the value as formatNumber writes it, and a line end.
+/// Adds a trace line to the text: the label, the value as formatNumber writes it, and a line end.
 void appendLine(std::string& text, std::string_view label, double value);
-// A double in the fewest digits that readNumber turns back into the very same double (checkpoints
-// and exact XML elements use it where formatNumber would round).
+/// A double in the fewest digits that readNumber turns back into the very same double (checkpoints
+/// and exact XML elements use it where formatNumber would round).
 std::string formatExact(double value);
-// The whole text as one number in C notation ("-0", "2.5", "1e+06", "nan", "inf"); false, with
-// value unchanged, when the text is empty or anything is left over.
+/// The whole text as one number in C notation ("-0", "2.5", "1e+06", "nan", "inf"); false, with
+/// value unchanged, when the text is empty or anything is left over.
 bool readNumber(std::string_view text, double& value);
 
 }  // namespace vendil

@@ -1,6 +1,7 @@
 #pragma once
-// A table of the kinds a configuration file may name: each name with the function that makes a new
-// object of that kind.
+/// @file
+/// A table of the kinds a configuration file may name: each name with the function that makes a new
+/// object of that kind.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide tables of the kinds that a context knows by name.
+/// @file
+/// The process-wide tables of the kinds that a context knows by name.
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/KindTable.h>
 

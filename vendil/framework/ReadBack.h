@@ -1,5 +1,6 @@
 #pragma once
-// The checks shared by the operations that read back the elements the framework writes.
+/// @file
+/// The checks shared by the operations that read back the elements the framework writes.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -8,15 +9,15 @@ namespace vendil {
 
 class XmlElement;
 
-// True when the element exists and carries exactly this name (read is the inverse of write, so
-// the case counts).
+/// True when the element exists and carries exactly this name (read is the inverse of write, so
+/// the case counts).
 bool hasName(const XmlElement& element, const char* name);
-// The element's first text, or an empty text when it has none.
+/// The element's first text, or an empty text when it has none.
 std::string_view textOf(const XmlElement& element);
-// The text's words, split at blanks (a Binary's tabs, a melody's spaces).
+/// The text's words, split at blanks (a Binary's tabs, a melody's spaces).
 std::vector<std::string_view> wordsOf(std::string_view text);
-// The attribute as a whole number in decimal; false, with count unchanged, when it is missing or
-// anything else.
+/// The attribute as a whole number in decimal; false, with count unchanged, when it is missing or
+/// anything else.
 bool readCount(const XmlElement& element, const char* attribute, std::uint64_t& count);
 
 }  // namespace vendil

@@ -1,5 +1,6 @@
 #pragma once
-// The parameter registry: every tunable value of a run, under a dotted text key.
+/// @file
+/// The parameter registry: every tunable value of a run, under a dotted text key.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,28 +14,31 @@ namespace vendil {
 
 class XmlElement;
 
-// Type codes of a parameter's value object.
+/// Type codes of a parameter's value object.
 enum ParamType : std::int32_t {
-  ParamInt = 0,       // std::int32_t
-  ParamUnsigned = 1,  // std::uint32_t
-  ParamText = 2,      // std::string
-  ParamFloat = 3,     // float
-  ParamDouble = 4,    // double
-  ParamChar = 5,      // char
-  ParamUnknown = 6    // answered by typeOf for an undeclared key
+  ParamInt = 0,       ///< std::int32_t
+  ParamUnsigned = 1,  ///< std::uint32_t
+  ParamText = 2,      ///< std::string
+  ParamFloat = 3,     ///< float
+  ParamDouble = 4,    ///< double
+  ParamChar = 5,      ///< char
+  ParamUnknown = 6    ///< answered by typeOf for an undeclared key
 };
 
-// The stored form of a key: the key, followed by the index in decimal when the index is not 0.
+/// The stored form of a key: the key, followed by the index in decimal when the index is not 0.
 std::string indexedKey(const std::string& key, std::uint32_t index);
 
-// One registry entry. The value object is shared: readers cast it to the type they declared.
+/// One registry entry. The value object is shared: readers cast it to the type they declared.
 struct Param {
+  /// The value object, of the type the type code names.
   std::shared_ptr<void> value;
+  /// The type code (ParamType).
   std::int32_t type = ParamUnknown;
+  /// Whether assign, rather than only declare, gave the value.
   bool assigned = false;
 };
 
-// The type code of a value's C++ type; only the six types of the codes above are parameters.
+/// The type code of a value's C++ type; only the six types of the codes above are parameters.
 template <typename T>
 constexpr ParamType paramTypeOf() {
   if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -54,50 +58,55 @@ constexpr ParamType paramTypeOf() {
   }
 }
 
-// A parameter read or assigned as it was not declared: the key is not declared, or its value is of
-// another type. The message names the (indexed) key.
+/// A parameter read or assigned as it was not declared: the key is not declared, or its value is of
+/// another type. The message names the (indexed) key.
 class ParameterError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
 
+/// The parameter registry: every tunable value of a run, under a dotted text key.
 class Registry {
  public:
-  // Inserts the (indexed) key with the value, its type code taken from the value's type, unless the
-  // key is already present; an existing entry is never replaced.
+  /// Inserts the (indexed) key with the value, its type code taken from the value's type, unless the
+  /// key is already present; an existing entry is never replaced.
   template <typename T>
   void declare(const std::string& key, T value, std::uint32_t index = 0) {
     insert(indexedKey(key, index), std::make_shared<T>(std::move(value)), paramTypeOf<T>());
   }
-  // Replaces the value of a declared key and marks it assigned; reports an undeclared key with a line
-  // on standard output. Throws ParameterError when the key holds another type.
+  /// Replaces the value of a declared key and marks it assigned; reports an undeclared key with a line
+  /// on standard output. Throws ParameterError when the key holds another type.
   template <typename T>
   void assign(const std::string& key, T value) {
     replace(key, std::make_shared<T>(std::move(value)), paramTypeOf<T>());
   }
-  // The value of the indexed key, read as the type it was declared with. Throws ParameterError when
-  // the key is not declared or holds another type; the context's initialize and run turn that into a
-  // line on standard error and a false result.
+  /// The value of the indexed key, read as the type it was declared with. Throws ParameterError when
+  /// the key is not declared or holds another type; the context's initialize and run turn that into a
+  /// line on standard error and a false result.
   template <typename T>
   const T& get(const std::string& key, std::uint32_t index = 0) const {
     return *static_cast<const T*>(checkedValue(indexedKey(key, index), paramTypeOf<T>()));
   }
-  // The untyped value object of the indexed key, or an empty pointer when it is not declared.
+  /// The untyped value object of the indexed key, or an empty pointer when it is not declared.
   std::shared_ptr<void> value(const std::string& key, std::uint32_t index = 0) const;
+  /// The key's type code, or ParamUnknown when it is not declared.
   std::int32_t typeOf(const std::string& key) const;
+  /// Whether the (stored) key is declared.
   bool isDeclared(const std::string& key) const;
+  /// Whether the indexed key's value was assigned, not only declared.
   bool isAssigned(const std::string& key, std::uint32_t index = 0) const;
-  // Converts the text by the declared key's type, as an Entry's text is converted, and assigns the
-  // value; false, with nothing changed, when the key is not declared or the text is no such value.
+  /// Converts the text by the declared key's type, as an Entry's text is converted, and assigns the
+  /// value; false, with nothing changed, when the key is not declared or the text is no such value.
   bool assignText(const std::string& key, const char* text);
-  // Assigns the values of the Entry children of a configuration element. An Entry for an undeclared
-  // key is reported and skipped, or, once unknown keys are refused, fails the section.
+  /// Assigns the values of the Entry children of a configuration element. An Entry for an undeclared
+  /// key is reported and skipped, or, once unknown keys are refused, fails the section.
   bool readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index);
+  /// Whether readSection refuses an Entry for an undeclared key (strict reading) rather than skipping it.
   void refuseUnknownKeys(bool refuse) { refuseUnknownKeys_ = refuse; }
-  // The value of a declared key as an Entry's text that reads back to the very same value (reals in
-  // the fewest digits that do); empty for an undeclared key.
+  /// The value of a declared key as an Entry's text that reads back to the very same value (reals in
+  /// the fewest digits that do); empty for an undeclared key.
   std::string valueText(const std::string& key) const;
-  // Every stored key (indexed keys with their suffix), in alphabetical order.
+  /// Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
 
  private:
@@ -109,7 +118,7 @@ class Registry {
   bool refuseUnknownKeys_ = false;
 };
 
-// What a type code holds, for messages and listings ("unsigned 32-bit integer").
+/// What a type code holds, for messages and listings ("unsigned 32-bit integer").
 const char* typeName(std::int32_t type);
 
 }  // namespace vendil

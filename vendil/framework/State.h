@@ -1,6 +1,7 @@
 #pragma once
-// The evolution context: owns every component of a run, prepares them in a fixed order,
-// runs the generation loop and reports the best individual.
+/// @file
+/// The evolution context: owns every component of a run, prepares them in a fixed order,
+/// runs the generation loop and reports the best individual.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,88 +22,110 @@ namespace vendil {
 
 class XmlElement;
 
+/// The evolution context: owns every component of a run, prepares them in a fixed order, runs the generation loop and reports the best individual. Always owned by a std::shared_ptr.
 class State : public std::enable_shared_from_this<State> {
  public:
+  /// Creates every component; declares no parameter yet.
   State();
   virtual ~State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
-  // A pointer sharing ownership with the pointer that owns this context.
+  /// A pointer sharing ownership with the pointer that owns this context.
   virtual StateP sharedSelf();
 
-  // Prepares a run from the configuration file at the path; an empty path reads no file.
+  /// Prepares a run from the configuration file at the path; an empty path reads no file. False,
+  /// after one line on standard error for each fault, when the run cannot start; a parameter read or
+  /// assigned against its declaration (ParameterError) is one of those faults.
   bool initialize(const std::string& configPath = "");
-  // Prepares a run; argv[1] is the configuration file's path when argc > 1.
+  /// Prepares a run; argv[1] is the configuration file's path when argc > 1.
   bool initialize(int argc, const char* const* argv);
-  // Evaluates the population, then runs generations until a termination operator stops it.
+  /// Evaluates the population, then runs generations until a termination operator stops it. False
+  /// when initialize failed, or after a line on standard error for a ParameterError during the run.
   bool run();
 
+  /// Adds a copy of the genotype to the genotypes every individual carries and returns its genotype index; initialize declares its parameters.
   std::uint32_t useGenotype(const GenotypeP& genotype);
+  /// Sets the fitness evaluation; call before initialize.
   void useEvaluator(EvaluateOpP evaluator);
+  /// Replaces the random-number source.
   void useRandomizer(RandomizerP randomizer);
-  // Makes this run one island of several, before initialize. Island r > 0 seeds its generator with
-  // the run's seed (the clock's seconds for 0) plus r times 2654435769, modulo 2^32; migration
-  // runs along a ring through every island's demes; the run ends on every island after the
-  // generation in which any island's termination operators ended it; island 0 reports the best
-  // of run and the statistics over all islands. One island alone is a plain run.
+  /// Makes this run one island of several, before initialize. Island r > 0 seeds its generator with
+  /// the run's seed (the clock's seconds for 0) plus r times 2654435769, modulo 2^32; migration
+  /// runs along a ring through every island's demes; the run ends on every island after the
+  /// generation in which any island's termination operators ended it; island 0 reports the best
+  /// of run and the statistics over all islands. One island alone is a plain run.
   void useIslands(IslandLinkP islands) { islands_ = std::move(islands); }
+  /// The link to the other islands, or null for a plain run.
   const IslandLinkP& islands() const { return islands_; }
 
-  // Where the trace, the best-of-run report and the statistics go; null suppresses them.
-  // Standard output by default.
+  /// Where the trace, the best-of-run report and the statistics go; null suppresses them.
+  /// Standard output by default.
   void useTrace(std::ostream* trace) { trace_ = report_ = trace; }
-  // Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
+  /// Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
   void useReport(std::ostream* report) { report_ = report; }
+  /// Where the trace goes, or null.
   std::ostream* trace() const { return trace_; }
+  /// Where the best-of-run report and the statistics go, or null.
   std::ostream* report() const { return report_; }
 
-  // A host's step in initialize, once the configuration file is read and before any component reads
-  // a value: where values given beside the file replace the file's. A false result fails initialize
-  // at once, with no further step and no further message.
+  /// A host's step in initialize, once the configuration file is read and before any component reads
+  /// a value: where values given beside the file replace the file's. A false result fails initialize
+  /// at once, with no further step and no further message.
   using ConfigurationHook = std::function<bool(Registry& registry)>;
+  /// Sets the host's step in initialize (see ConfigurationHook).
   void afterConfiguration(ConfigurationHook hook) { afterConfiguration_ = std::move(hook); }
 
+  /// The random-number source.
   const RandomizerP& randomizer() const { return randomizer_; }
+  /// The parameter registry.
   const RegistryP& registry() const { return registry_; }
+  /// The population of demes of individuals.
   const PopulationP& population() const { return population_; }
+  /// The best individual of the run, once the run has evaluated.
   const HallOfFameP& hallOfFame() const { return hallOfFame_; }
+  /// The statistics operator.
   const StatCalcP& statistics() const { return statistics_; }
+  /// The genotypes every individual carries, in genotype-index order.
   const std::vector<GenotypeP>& genotypes() const { return genotypes_; }
+  /// Completed generations of the current run.
   std::uint32_t generation() const { return generation_; }
-  // Milestone writes of the current (or last) run that failed; the file keeps the last one written.
+  /// Milestone writes of the current (or last) run that failed; the file keeps the last one written.
   std::uint32_t failedMilestoneWrites() const { return failedMilestoneWrites_; }
-  // Evaluations made since the current (or last) run began.
+  /// Evaluations made since the current (or last) run began.
   std::uint64_t evaluations() const;
-  // Wall-clock seconds since the current (or last) run began.
+  /// Wall-clock seconds since the current (or last) run began.
   double elapsedSeconds() const;
-  // Ends the run after the current generation; safe to call from any thread.
+  /// Ends the run after the current generation; safe to call from any thread.
   void requestStop() { stop_ = true; }
+  /// Whether a stop was requested for the current run.
   bool stopRequested() const { return stop_; }
 
-  // Makes initialize read this configuration text instead of a file (a resumed run reads the text
-  // its checkpoint carries). An empty text reads no configuration.
+  /// Makes initialize read this configuration text instead of a file (a resumed run reads the text
+  /// its checkpoint carries). An empty text reads no configuration.
   void useConfigurationText(std::string text) { configurationText_ = std::move(text); }
-  // The configuration text that initialize read; empty when it read none.
+  /// The configuration text that initialize read; empty when it read none.
   const std::string& configurationText() const { return configurationText_; }
-  // After initialize: makes the next run go on from a checkpoint's point instead of beginning: the
-  // population is not evaluated again, and the generation, the evaluations and the time go on from
-  // these values.
+  /// After initialize: makes the next run go on from a checkpoint's point instead of beginning: the
+  /// population is not evaluated again, and the generation, the evaluations and the time go on from
+  /// these values.
   void continueFrom(std::uint32_t generation, std::uint64_t evaluations, double seconds);
 
-  // Observers are called after the initial evaluation and after every generation, with each
-  // deme's figures. The figures are computed only when at least one observer is registered.
+  /// Observers are called after the initial evaluation and after every generation, with each
+  /// deme's figures. The figures are computed only when at least one observer is registered.
   void addGenerationObserver(GenerationObserver observer);
 
-  // An unknown section or key in the configuration file fails the configuration instead of being
-  // reported and skipped.
+  /// An unknown section or key in the configuration file fails the configuration instead of being
+  /// reported and skipped.
   void useStrictConfiguration(bool strict);
 
-  // Configuration file reading (called from initialize).
+  /// Configuration file reading (called from initialize).
   bool readConfiguration(const std::string& path);
-  // Applies a configuration given as text, as a file's text is applied; source names it in messages.
+  /// Applies a configuration given as text, as a file's text is applied; source names it in messages.
   bool readConfigurationText(const std::string& text, const std::string& source = "configuration");
+  /// Chooses the algorithm an Algorithm section names and reads its entries.
   bool readAlgorithmSection(const XmlElement& element);
+  /// Adds the genotypes a Genotype section names, declaring and reading their parameters.
   bool readGenotypeSection(const XmlElement& element);
 
  private:
@@ -113,14 +136,14 @@ class State : public std::enable_shared_from_this<State> {
   bool initializeComponents();
   void activateOperators();
   void declareAllParameters();
-  // False, with one line on standard error, for an unknown randomizer kind.
+  /// False, with one line on standard error, for an unknown randomizer kind.
   bool reseedFromConfiguration();
   bool joinedToIslands() const;
   std::uint32_t readEvaluationThreads() const;
   void warnOfNarrowDraws() const;
-  // True when the run ends now; with islands, when it ends on any island.
+  /// True when the run ends now; with islands, when it ends on any island.
   bool agreeToStop();
-  // Brings every island's best into island 0's hall of fame.
+  /// Brings every island's best into island 0's hall of fame.
   void gatherBestOfIslands();
   void reportStatistics();
   // False, after one line, when the milestone file would replace the configuration file.
@@ -134,9 +157,9 @@ class State : public std::enable_shared_from_this<State> {
   void reportBestOfRun();
   void flushOutput();
   void notifyObservers();
-  // The context holds its own reference only while initialize or run is at work, so that it dies
-  // with its host's last pointer. The release may destroy the context: nothing may touch a member
-  // after it.
+  /// The context holds its own reference only while initialize or run is at work, so that it dies
+  /// with its host's last pointer. The release may destroy the context: nothing may touch a member
+  /// after it.
   void releaseSelf();
 
   RandomizerP randomizer_;
@@ -172,7 +195,7 @@ class State : public std::enable_shared_from_this<State> {
   std::chrono::steady_clock::time_point runStart_;
   std::string configurationText_;
   bool continuing_ = false;
-  double secondsBefore_ = 0.0;  // of a continued run, before its checkpoint
+  double secondsBefore_ = 0.0;  ///< of a continued run, before its checkpoint
   std::vector<GenerationObserver> observers_;
   Migration migration_;
   IslandLinkP islands_;

@@ -1,5 +1,6 @@
 #pragma once
-// The contract every genotype kind fulfils, and the interfaces of its variation operators.
+/// @file
+/// The contract every genotype kind fulfils, and the interfaces of its variation operators.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,30 +11,33 @@ namespace vendil {
 
 class XmlElement;
 
+/// The contract every genotype kind fulfils. A kind that a configuration file names is added to genotypeKinds().
 class Genotype {
  public:
   virtual ~Genotype() = default;
-  // Reads the kind's parameters (keys "<name>.<part>" with genotypeIndex), sizes itself and
-  // fills itself at random. False only when the parameters make the genotype unusable.
+  /// Reads the kind's parameters (keys "<name>.<part>" with genotypeIndex), sizes itself and
+  /// fills itself at random. False only when the parameters make the genotype unusable.
   virtual bool initialize(const StateP& state) = 0;
-  // A new object of the same kind with the same name, genotypeIndex and contents.
+  /// A new object of the same kind with the same name, genotypeIndex and contents.
   virtual GenotypeP copy() const = 0;
-  // Each call creates new operator objects.
+  /// New crossover operators for the kind; each call creates new objects.
   virtual std::vector<CrossoverOpP> crossoverOperators() = 0;
+  /// New mutation operators for the kind; each call creates new objects.
   virtual std::vector<MutationOpP> mutationOperators() = 0;
+  /// Declares the kind's parameters ("<name>.<part>", indexed by genotypeIndex) with defaults; the base declares none.
   virtual void declareParameters(const StateP& state);
-  // A free slot kept in the interface for a kind that needs a hook of its own; nothing calls it.
+  /// A free slot kept in the interface for a kind that needs a hook of its own; nothing calls it.
   virtual void spareHook();
-  // Makes the handle refer to a new element named after the kind; the base leaves it unchanged.
+  /// Makes the handle refer to a new element named after the kind; the base leaves it unchanged.
   virtual void write(XmlElement& element) const;
-  // The element of write with nothing rounded or left out, so that read restores this genotype
-  // exactly (checkpoints and migrants travel in it); the base writes what write writes.
+  /// The element of write with nothing rounded or left out, so that read restores this genotype
+  /// exactly (checkpoints and migrants travel in it); the base writes what write writes.
   virtual void writeExact(XmlElement& element) const;
-  // Restores the contents from an element that write or writeExact made for this kind, within this
-  // genotype's own parameters (size, bounds, primitive set), which stay as they are. False, with
-  // nothing changed, for any other element; the base reads nothing and returns false.
+  /// Restores the contents from an element that write or writeExact made for this kind, within this
+  /// genotype's own parameters (size, bounds, primitive set), which stay as they are. False, with
+  /// nothing changed, for any other element; the base reads nothing and returns false.
   virtual bool read(const XmlElement& element);
-  // A free slot kept like spareHook; the base answers 0 and nothing asks.
+  /// A free slot kept like spareHook; the base answers 0 and nothing asks.
   virtual std::int32_t spareQuery();
   // Bytes one genotype of this kind takes once initialised, estimated from its parameters alone
   // (nothing is built or drawn), so that the context can refuse a population that cannot fit before
@@ -41,28 +45,30 @@ class Genotype {
   // message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
   virtual std::uint64_t estimateBytes(const StateP& state, std::string* setting) const;
 
+  /// The kind's name: the prefix of its keys and its name in a configuration file.
   std::string name;
+  /// The genotype's position among the genotypes every individual carries.
   std::uint32_t genotypeIndex = 0;
 };
 
-// Rewrites child from two parents of the same kind; child may be one of the parents.
+/// Rewrites child from two parents of the same kind; child may be one of the parents.
 class CrossoverOp {
  public:
   virtual ~CrossoverOp() = default;
   virtual bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) = 0;
 
-  // The context, set by the crossover manager's initialize. Not owned: the context owns the
-  // operator, and an owning pointer back would keep every context alive for ever.
+  /// The context, set by the crossover manager's initialize. Not owned: the context owns the
+  /// operator, and an owning pointer back would keep every context alive for ever.
   State* state = nullptr;
 };
 
-// Changes one genotype of the operator's own kind.
+/// Changes one genotype of the operator's own kind.
 class MutationOp {
  public:
   virtual ~MutationOp() = default;
   virtual bool mutate(const GenotypeP& genotype) = 0;
 
-  State* state = nullptr;  // set by the mutation manager's initialize; not owned, as above
+  State* state = nullptr;  ///< set by the mutation manager's initialize; not owned, as above
 };
 
 }  // namespace vendil

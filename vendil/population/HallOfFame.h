@@ -1,5 +1,6 @@
 #pragma once
-// Keeps an independent copy of the best individual seen so far in the run.
+/// @file
+/// Keeps an independent copy of the best individual seen so far in the run.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,18 +9,20 @@
 
 namespace vendil {
 
+/// Keeps an independent copy of the best individual seen so far in the run.
 class HallOfFame : public Operator {
  public:
   HallOfFame();
   bool operate(const StateP& state) override;
-  // Keeps a copy of the best candidate when it is strictly better than the member.
+  /// Keeps a copy of the best candidate when it is strictly better than the member.
   void consider(const std::vector<IndividualP>& candidates);
   void write(XmlElement& element) override;
-  // The element of write made of the members' exact elements.
+  /// The element of write made of the members' exact elements.
   void writeExact(XmlElement& element) const;
-  // Restores the members from writeExact's element, each read into a clone of the prototype (an
-  // individual of the same run); false, with nothing changed, when the element does not fit.
+  /// Restores the members from writeExact's element, each read into a clone of the prototype (an
+  /// individual of the same run); false, with nothing changed, when the element does not fit.
   bool read(const XmlElement& element, const Individual& prototype);
+  /// The best individual so far (one member), empty before the first generation.
   const std::vector<IndividualP>& members() const { return members_; }
 
  private:

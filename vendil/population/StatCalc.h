@@ -1,5 +1,6 @@
 #pragma once
-// Reports the largest, smallest and mean fitness of the population and its standard deviation.
+/// @file
+/// Reports the largest, smallest and mean fitness of the population and its standard deviation.
 #include <vector>
 
 #include <vendil/framework/GenerationReport.h>
@@ -7,28 +8,34 @@
 
 namespace vendil {
 
+/// The end-of-run statistics: the largest, smallest and mean fitness and the deviation, reported once.
 class StatCalc : public Operator {
  public:
   bool operate(const StateP& state) override;
-  // Every individual's fitness value, deme after deme.
+  /// Every individual's fitness value, deme after deme.
   static std::vector<double> valuesOf(const Population& population);
-  // What operate does, for these fitness values instead of the population's: island 0 describes
-  // every island's individuals.
+  /// What operate does, for these fitness values instead of the population's: island 0 describes
+  /// every island's individuals.
   void describeValues(const StateP& state, std::vector<double> values);
 
-  // The figures of one deme, for the context's per-generation observers; a deme without members
-  // gives zeros.
+  /// The figures of one deme, for the context's per-generation observers; a deme without members
+  /// gives zeros.
   static DemeStatistics describe(const Deme& deme);
 
+  /// The fitness values of the last operate.
   const std::vector<double>& values() const { return values_; }
+  /// The mean of each operate.
   const std::vector<double>& meanHistory() const { return meanHistory_; }
+  /// The standard deviation of each operate.
   const std::vector<double>& deviationHistory() const { return deviationHistory_; }
+  /// The largest value of each operate.
   const std::vector<double>& maxHistory() const { return maxHistory_; }
+  /// The smallest value of each operate.
   const std::vector<double>& minHistory() const { return minHistory_; }
 
-  // The four histories in full, so that a resumed run reports on from where its checkpoint was.
+  /// The four histories in full, so that a resumed run reports on from where its checkpoint was.
   void writeHistory(XmlElement& element) const;
-  // Restores the histories from writeHistory's element; false, with nothing changed, for any other.
+  /// Restores the histories from writeHistory's element; false, with nothing changed, for any other.
   bool readHistory(const XmlElement& element);
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
-// The mutation manager: decides per individual whether it mutates, and mutates genotype 0.
+/// @file
+/// The mutation manager: decides per individual whether it mutates, and mutates genotype 0.
 #include <cstdint>
 #include <vector>
 
@@ -7,21 +8,26 @@
 
 namespace vendil {
 
+/// The mutation manager: mutates individuals with the operators of their genotypes.
 class Mutation {
  public:
+  /// Declares "mutation.indprob" (0.3) and "mutation.geneprob" (0.01).
   void declareParameters(const StateP& state);
+  /// Reads the two probabilities (the gene probability only when assigned) and hands the context to every operator; always true.
   bool initialize(const StateP& state);
-  // Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
+  /// Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
-  // Mutates the individual when its unit draw is at most indProbability; true when it did.
+  /// Mutates the individual when its unit draw is at most indProbability; true when it did.
   bool mutateByChance(const IndividualP& individual);
-  // Mutates the individual unconditionally; always true.
+  /// Mutates the individual unconditionally; always true.
   bool mutate(const IndividualP& individual);
 
-  std::vector<std::vector<MutationOpP>> operators;  // one list per genotype in use
-  State* state = nullptr;  // set by initialize; not owned (the context owns the manager)
+  std::vector<std::vector<MutationOpP>> operators;  ///< one list per genotype in use
+  State* state = nullptr;  ///< set by initialize; not owned (the context owns the manager)
+  /// "mutation.indprob": the chance that an individual of a pool is mutated.
   double indProbability = 0.0;
-  double geneProbability = 0.0;  // kept for per-gene operators a configuration may set it for; none reads it
+  /// "mutation.geneprob" when a configuration assigned it, else 0; kept for per-gene operators, none reads it.
+  double geneProbability = 0.0;
 };
 
 }  // namespace vendil

@@ -1,5 +1,6 @@
 #pragma once
-// The bit-string genotype: a fixed number of bits, crossed at one cut and mutated one bit at a time.
+/// @file
+/// The bit-string genotype: a fixed number of bits, crossed at one cut and mutated one bit at a time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,32 +9,35 @@
 
 namespace vendil {
 
+/// The bit-string genotype: a fixed number of bits, crossed at one cut and mutated one bit at a time.
 class BitString : public Genotype {
  public:
+  /// A genotype of that many bits ("<name>.size" is declared with it).
   explicit BitString(std::uint32_t size = 0);
   bool initialize(const StateP& state) override;
   GenotypeP copy() const override;
   std::vector<CrossoverOpP> crossoverOperators() override;
   std::vector<MutationOpP> mutationOperators() override;
-  // Declares "<name>.size" with this genotype's size, or 10 when the size is still 0.
+  /// Declares "<name>.size" with this genotype's size, or 10 when the size is still 0.
   void declareParameters(const StateP& state) override;
   std::uint64_t estimateBytes(const StateP& state, std::string* setting) const override;
-  // Element "BitString": attribute "size", text of 0s and 1s in position order.
+  /// Element "BitString": attribute "size", text of 0s and 1s in position order.
   void write(XmlElement& element) const override;
-  // Reads that element back when its size is this genotype's size.
+  /// Reads that element back when its size is this genotype's size.
   bool read(const XmlElement& element) override;
 
-  std::vector<bool> bits;  // position 0 first
+  std::vector<bool> bits;  ///< position 0 first
+  /// "<name>.size": the number of bits.
   std::uint32_t size;
 };
 
-// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
+/// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
 class BitStringCrsOnePoint : public CrossoverOp {
  public:
   bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
-// Flips one bit drawn at random.
+/// Flips one bit drawn at random.
 class BitStringMutSimple : public MutationOp {
  public:
   bool mutate(const GenotypeP& genotype) override;

@@ -1,12 +1,14 @@
 #pragma once
-// Argument permutation: reorders the argument subtrees of one node at random.
+/// @file
+/// Argument permutation: reorders the argument subtrees of one node at random.
 #include <vendil/genotypes/Genotype.h>
 
 namespace vendil {
 
+/// Argument permutation: reorders the argument subtrees of one node at random.
 class TreeMutSimple : public MutationOp {
  public:
-  // Draws the node, then the order in which its arguments are taken.
+  /// Draws the node, then the order in which its arguments are taken.
   bool mutate(const GenotypeP& genotype) override;
 };
 
