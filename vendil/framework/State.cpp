@@ -275,10 +275,9 @@ void State::warnOfNarrowDraws() const {
               << std::endl;
   }
   for (const GenotypeP& genotype : *population_->front()->front()) {
-    const auto* binary = dynamic_cast<const Binary*>(genotype.get());
-    if (binary && binary->bitsPerVariable > simpleDrawBits) {
-      std::cerr << "Warning: Binary genotype " << binary->genotypeIndex << " has " << binary->bitsPerVariable
-                << "-bit codes, wider than the " << simpleDrawBits
+    if (genotype->codeBits() > simpleDrawBits) {
+      std::cerr << "Warning: " << genotype->name << " genotype " << genotype->genotypeIndex << " has "
+                << genotype->codeBits() << "-bit codes, wider than the " << simpleDrawBits
                 << " bits the simple generator's draws reach; set randomizer.kind to mt64" << std::endl;
     }
   }

@@ -39,11 +39,14 @@ class Genotype {
   virtual bool read(const XmlElement& element);
   /// A free slot kept like spareHook; the base answers 0 and nothing asks.
   virtual std::int32_t spareQuery();
-  // Bytes one genotype of this kind takes once initialised, estimated from its parameters alone
-  // (nothing is built or drawn), so that the context can refuse a population that cannot fit before
-  // making any of it. *setting receives the parameter that sets the size with its value, as a
-  // message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
+  /// Bytes one genotype of this kind takes once initialised, estimated from its parameters alone
+  /// (nothing is built or drawn), so that the context can refuse a population that cannot fit before
+  /// making any of it. *setting receives the parameter that sets the size with its value, as a
+  /// message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
   virtual std::uint64_t estimateBytes(const StateP& state, std::string* setting) const;
+  /// Bits of one code the kind draws at random (Binary: bits per variable); 0, the base, for kinds
+  /// that draw no codes. The context warns when the simple generator's draws cannot reach them all.
+  virtual std::int32_t codeBits() const { return 0; }
 
   /// The kind's name: the prefix of its keys and its name in a configuration file.
   std::string name;

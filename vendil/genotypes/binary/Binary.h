@@ -34,6 +34,8 @@ class Binary : public Genotype {
   bool read(const XmlElement& element) override;
   /// Recomputes decimalValues and realValues from variables; always true.
   bool decode();
+  /// bitsPerVariable.
+  std::int32_t codeBits() const override { return bitsPerVariable; }
 
   /// Bits of one variable's code.
   std::int32_t bitsPerVariable = 0;
