@@ -8,6 +8,9 @@
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
+#include <vendil/population/Deme.h>
+#include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include "tests/framework/Fixtures.h"
 
 namespace vendil {
