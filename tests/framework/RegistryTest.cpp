@@ -157,7 +157,7 @@ TEST(Registry, UndeclaredKeysAnswerEmpty) {
 TEST(Registry, ValueTextReadsBackToTheSameValue) {
   Registry registry;
   registry.declare("i", std::int32_t(-2147483647 - 1));
-  registry.declare("u", unsignedValue(4294967295u), ParamUnsigned);
+  registry.declare("u", std::uint32_t{4294967295u});
   registry.declare("t", std::string("one two"));
   registry.declare("f", float(0.1f));
   registry.declare("d", double(1.0 / 3.0));
@@ -169,7 +169,7 @@ TEST(Registry, ValueTextReadsBackToTheSameValue) {
   EXPECT_EQ(registry.valueText("none"), "");
   Registry copy;
   for (const std::string& key : registry.keys()) {
-    copy.declare(key, nullptr, registry.typeOf(key));
+    declareOfType(copy, key, registry.typeOf(key));
     ASSERT_TRUE(copy.assignText(key, registry.valueText(key).c_str())) << key;
   }
   EXPECT_EQ(copy.get<std::int32_t>("i"), registry.get<std::int32_t>("i"));
