@@ -72,10 +72,10 @@ TEST(StateInitialize, PreparesThePopulationFromHostValues) {
   const Deme& deme = *host.state->population()->front();
   ASSERT_EQ(deme.size(), 7u);
   EXPECT_EQ(deme[3]->index, 3u);
-  // The host's genotype was only trial-initialised on a copy; its parameters were never declared.
+  // The host's genotype was only trial-initialised on a copy; initialize declared its parameters once.
   const auto& inUse = static_cast<const Counter&>(*host.state->genotypes()[0]);
   EXPECT_EQ(inUse.value, 0);
-  EXPECT_EQ(inUse.declareCalls, 0);
+  EXPECT_EQ(inUse.declareCalls, 1);
   EXPECT_EQ(host.evaluator->declareCalls, 1);
 }
 
