@@ -10,6 +10,7 @@ fuzz_seconds=${FUZZ_SECONDS:-60}
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDIL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+cmake --build build --target docs  # the API reference; an undocumented public member fails it
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"

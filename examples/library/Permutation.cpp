@@ -62,8 +62,8 @@ void Permutation::write(vendil::XmlElement& element) const {
   element.addText(text.c_str());
 }
 
-bool PermutationCrxOrder::mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2,
-                               vendil::GenotypeP child) {
+bool PermutationCrxOrder::mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+                               const vendil::GenotypeP& child) {
   // The parents are read whole before the child is written, since the child may be one of them.
   const std::vector<std::uint32_t> first = static_cast<Permutation&>(*parent1).order;
   const std::vector<std::uint32_t>& second = static_cast<Permutation&>(*parent2).order;
@@ -93,7 +93,7 @@ bool PermutationCrxOrder::mate(vendil::GenotypeP parent1, vendil::GenotypeP pare
   return true;
 }
 
-bool PermutationMutSwap::mutate(vendil::GenotypeP genotype) {
+bool PermutationMutSwap::mutate(const vendil::GenotypeP& genotype) {
   std::vector<std::uint32_t>& order = static_cast<Permutation&>(*genotype).order;
   const std::size_t i = drawPosition(*state->randomizer(), order.size());
   const std::size_t j = drawPosition(*state->randomizer(), order.size());

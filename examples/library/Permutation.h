@@ -28,13 +28,14 @@ class Permutation : public vendil::Genotype {
 // parent's order.
 class PermutationCrxOrder : public vendil::CrossoverOp {
  public:
-  bool mate(vendil::GenotypeP parent1, vendil::GenotypeP parent2, vendil::GenotypeP child) override;
+  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+            const vendil::GenotypeP& child) override;
 };
 
 // Swaps the numbers at two positions.
 class PermutationMutSwap : public vendil::MutationOp {
  public:
-  bool mutate(vendil::GenotypeP genotype) override;
+  bool mutate(const vendil::GenotypeP& genotype) override;
 };
 
 }  // namespace queens

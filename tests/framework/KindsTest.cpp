@@ -11,13 +11,15 @@
 #include <vendil/population/Deme.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
-#include "tests/framework/Fixtures.h"
+
+#include "support/Host.h"
+#include "support/TempFile.h"
 
 namespace vendil {
 namespace {
 
-using testing::Counter;
-using testing::Host;
+using testsupport::Counter;
+using testsupport::Host;
 
 TEST(Kinds, TheLibraryFillsTheTablesInItsOwnOrder) {
   EXPECT_EQ(genotypeKinds().names(), (std::vector<std::string>{"BitString", "Binary", "Tree"}));
@@ -50,8 +52,8 @@ TEST(Kinds, AHostsGenotypeKindIsNamedByTheConfiguration) {
     std::uint32_t size = 0;
   };
   genotypeKinds().add("Sized", [] { return std::make_shared<Sized>(); });
-  const testing::TempFile file(
-      "kind.xml", testing::configuration("<Genotype><Sized><Entry key=\"size\">7</Entry></Sized></Genotype>"));
+  const testsupport::TempFile file(
+      "kind.xml", testsupport::configuration("<Genotype><Sized><Entry key=\"size\">7</Entry></Sized></Genotype>"));
   Host host(3, 1, false);
   ASSERT_TRUE(host.initialize(file.path()));
   ASSERT_TRUE(host.state->run());

@@ -313,7 +313,7 @@ TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
-    struct Misreading : testing::CounterEval {
+    struct Misreading : testsupport::CounterEval<> {
       bool duringRun = false;
       bool initialize(const StateP& state) override {
         state_ = state.get();
@@ -321,7 +321,7 @@ TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
       }
       FitnessP evaluate(const IndividualP& individual) override {
         state_->registry()->get<double>("population.size");
-        return CounterEval::evaluate(individual);
+        return CounterEval<>::evaluate(individual);
       }
       State* state_ = nullptr;
     };
@@ -337,7 +337,7 @@ TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
 }
 
 TEST(StateHost, InitializeTakesTheConfigurationsPath) {
-  const testing::TempFile file("path.xml", testing::configuration(
+  const testsupport::TempFile file("path.xml", testsupport::configuration(
                                                "<Registry><Entry key=\"term.maxgen\">3</Entry></Registry>"));
   Host host;
   ASSERT_TRUE(host.state->initialize(file.path()));

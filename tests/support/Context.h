@@ -55,11 +55,11 @@ OpP bound(OpP op, const vendil::StateP& state) {
 }
 
 inline void declareUnsigned(const vendil::StateP& state, const std::string& key, std::uint32_t value) {
-  state->registry()->declare(key, std::make_shared<std::uint32_t>(value), vendil::ParamUnsigned);
+  state->registry()->declare(key, value);
 }
 
 inline void declareDouble(const vendil::StateP& state, const std::string& key, double value) {
-  state->registry()->declare(key, std::make_shared<double>(value), vendil::ParamDouble);
+  state->registry()->declare(key, value);
 }
 
 // The lines of a captured trace, without their line ends.

@@ -22,16 +22,11 @@ struct Host {
       state->useGenotype(std::make_shared<Counter>(0, vendil::rawDrawMax));
     }
     state->useEvaluator(evaluator);
-    state->registry()->declare("population.size", std::make_shared<std::uint32_t>(populationSize),
-                               vendil::ParamUnsigned);
-    state->registry()->declare("term.maxgen", std::make_shared<std::uint32_t>(generations),
-                               vendil::ParamUnsigned);
+    state->registry()->declare("population.size", populationSize);
+    state->registry()->declare("term.maxgen", generations);
   }
   bool initialize() { return state->initialize(1, nullptr); }
-  bool initialize(const std::string& configuration) {
-    const char* argv[] = {"test", configuration.c_str()};
-    return state->initialize(2, argv);
-  }
+  bool initialize(const std::string& configuration) { return state->initialize(configuration); }
 
   vendil::StateP state = std::make_shared<vendil::State>();
   std::shared_ptr<CounterEval<>> evaluator = std::make_shared<CounterEval<>>();

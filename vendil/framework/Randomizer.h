@@ -70,7 +70,7 @@ std::string generatorStateText();
 bool restoreGeneratorState(const std::string& text);
 /// The largest raw draw.
 constexpr std::int32_t rawDrawMax = 32767;
-// How many raw draws there are; a raw draw over this count lies in [0, 1).
+/// How many raw draws there are; a raw draw over this count lies in [0, 1).
 constexpr double rawDrawCount = rawDrawMax + 1.0;
 
 }  // namespace vendil

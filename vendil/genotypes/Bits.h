@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the bit-coded genotypes (BitString, Binary).
+/// @file
+/// Helpers shared by the bit-coded genotypes (BitString, Binary).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,13 +8,13 @@
 
 namespace vendil {
 
-// One-point mixing of two bit sequences into child. Side 0 takes the positions before cut from
-// first and the rest from second; side 1 the reverse. Each position is read before it is written,
-// so child may be one of the sources; positions that a source or the child lacks are left alone.
+/// One-point mixing of two bit sequences into child. Side 0 takes the positions before cut from
+/// first and the rest from second; side 1 the reverse. Each position is read before it is written,
+/// so child may be one of the sources; positions that a source or the child lacks are left alone.
 void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
               std::size_t cut, std::int32_t side);
 
-// The bits as a text of '0' and '1', position 0 first.
+/// The bits as a text of '0' and '1', position 0 first.
 std::string bitText(const std::vector<bool>& bits);
 
 }  // namespace vendil

@@ -58,6 +58,7 @@ class Genotype {
 class CrossoverOp {
  public:
   virtual ~CrossoverOp() = default;
+  /// Makes the child from the parents; false when it could not.
   virtual bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) = 0;
 
   /// The context, set by the crossover manager's initialize. Not owned: the context owns the
@@ -69,6 +70,7 @@ class CrossoverOp {
 class MutationOp {
  public:
   virtual ~MutationOp() = default;
+  /// Changes the genotype; false when it could not.
   virtual bool mutate(const GenotypeP& genotype) = 0;
 
   State* state = nullptr;  ///< set by the mutation manager's initialize; not owned, as above

@@ -45,8 +45,8 @@ struct XmlParseReport {
   int line = 0;
   /// Column of the stop.
   int column = 0;
-  // The system's error number when a file could not be opened or read (code 10): it tells a missing
-  // file (ENOENT) from an unreadable one (EACCES) and from a folder (EISDIR). 0 otherwise.
+  /// The system's error number when a file could not be opened or read (code 10): it tells a missing
+  /// file (ENOENT) from an unreadable one (EACCES) and from a folder (EISDIR). 0 otherwise.
   int systemError = 0;
 };
 
@@ -117,12 +117,12 @@ class XmlElement {
 
 /// The encoding codes of the process-wide options; the reader and writer step over whole characters of
 /// the encoding in force.
-constexpr int XmlEncodingUtf8 = 1;
-constexpr int XmlEncodingSingleByte = 2;  // every byte is a character (ISO-8859-1 and the like)
-constexpr int XmlEncodingShiftJis = 3;
-constexpr int XmlEncodingGb2312 = 4;
-constexpr int XmlEncodingBig5 = 5;
-constexpr int XmlEncodingGbk = 6;
+constexpr int XmlEncodingUtf8 = 1;         ///< UTF-8
+constexpr int XmlEncodingSingleByte = 2;   ///< every byte is a character (ISO-8859-1 and the like)
+constexpr int XmlEncodingShiftJis = 3;     ///< Shift JIS
+constexpr int XmlEncodingGb2312 = 4;       ///< GB 2312
+constexpr int XmlEncodingBig5 = 5;         ///< Big5
+constexpr int XmlEncodingGbk = 6;          ///< GBK
 
 /// Process-wide options. Returns false when the encoding code (1..6) was taken, true when it was not.
 bool setXmlOptions(int encoding, bool detectUtf16 = true, bool trimWhitespace = true,
@@ -144,6 +144,7 @@ constexpr std::size_t xmlFileSizeLimit = std::size_t{32} << 20;
 /// bytes, 3 when it is empty, 14 when the conversion fails.
 XmlStatus readXmlFile(const char* path, std::string& text, std::size_t sizeLimit = xmlFileSizeLimit,
                       int* systemError = nullptr);
+/// Parses an XML file, as parseText parses text; a file larger than sizeLimit is refused (code 21).
 XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr,
                          std::size_t sizeLimit = xmlFileSizeLimit);
 /// Like parseFromFile, but any code other than 0 is reported on standard error and ends the process.

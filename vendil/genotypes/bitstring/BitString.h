@@ -34,12 +34,14 @@ class BitString : public Genotype {
 /// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
 class BitStringCrsOnePoint : public CrossoverOp {
  public:
+  /// Makes the child from the parents; always true.
   bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
 /// Flips one bit drawn at random.
 class BitStringMutSimple : public MutationOp {
  public:
+  /// Changes the genotype; always true.
   bool mutate(const GenotypeP& genotype) override;
 };
 
