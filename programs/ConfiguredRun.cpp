@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iostream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 #include <vendil/framework/Checkpoint.h>
@@ -120,11 +122,6 @@ bool checkOptions(const RunOptions& options, std::ostream& errors) {
     errors << "vendil: --checkpoint-every needs --checkpoint FILE" << std::endl;
     return false;
   }
-  if (options.islands && options.islands->count() > 1 &&
-      !(options.checkpointPath.empty() && options.resumePath.empty())) {
-    errors << "vendil: checkpoints are not written for islands under mpirun" << std::endl;
-    return false;
-  }
   if (!options.statsPath.empty() && !StatisticsFile::formatOf(options.statsPath)) {
     errors << "vendil: --stats \"" << options.statsPath << "\": the name must end in .csv or .jsonl"
            << std::endl;
@@ -155,8 +152,7 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
       registry.assignText(milestoneKey, outputPath(options, registry.get<std::string>(milestoneKey)).c_str());
     }
     if (rank > 0 && registry.isAssigned(milestoneKey)) {
-      const std::string name = registry.get<std::string>(milestoneKey) + "." + std::to_string(rank);
-      registry.assignText(milestoneKey, name.c_str());
+      registry.assignText(milestoneKey, islandFileName(registry.get<std::string>(milestoneKey), rank).c_str());
     }
     return true;
   });
@@ -167,25 +163,181 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
 
 // A resumed run is prepared from the checkpoint's configuration and values without a word (what
 // initialize prints, the run printed when it began), then takes the checkpoint's population.
-bool initializeResumed(State& state, const Checkpoint& checkpoint, const RunOptions& options, std::ostream& out,
-                       std::ostream& errors) {
+bool initializeResumed(State& state, const Checkpoint& checkpoint, const std::string& path, std::ostream& errors) {
   std::string reason;
+  std::ostream* const trace = state.trace();
+  std::ostream* const report = state.report();
   state.useTrace(nullptr);
   state.useConfigurationText(checkpoint.configuration());
   state.afterConfiguration([&](Registry& registry) { return checkpoint.restoreRegistry(registry, &reason); });
   const char* const argv[] = {"vendil", nullptr};
   if (!state.initialize(1, argv)) {
     if (!reason.empty()) {
-      errors << "vendil: cannot resume from \"" << options.resumePath << "\": " << reason << std::endl;
+      errors << "vendil: cannot resume from \"" << path << "\": " << reason << std::endl;
     }
     return false;
   }
   if (!checkpoint.restoreRun(state, &reason)) {
-    errors << "vendil: cannot resume from \"" << options.resumePath << "\": " << reason << std::endl;
+    errors << "vendil: cannot resume from \"" << path << "\": " << reason << std::endl;
     return false;
   }
-  useStreams(state, options.quiet, out);
+  state.useTrace(trace);
+  state.useReport(report);
   return true;
+}
+
+// Who saved a checkpoint, or would go on from it, in words.
+std::string runShape(std::uint64_t island, std::uint64_t islands) {
+  return islands == 1 ? "a single run" : "island " + std::to_string(island) + " of " + std::to_string(islands);
+}
+
+// Reads the checkpoint this island goes on from: a run goes on only as the same island of as many.
+bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t rank, std::size_t count,
+                    std::ostream& errors) {
+  std::string reason;
+  if (!checkpoint.read(path, &reason)) {
+    errors << "vendil: cannot resume from \"" << path << "\": " << reason << std::endl;
+    return false;
+  }
+  if (checkpoint.islands() != count || checkpoint.island() != rank) {
+    errors << "vendil: cannot resume from \"" << path << "\": it was saved by "
+           << runShape(checkpoint.island(), checkpoint.islands()) << ", not by " << runShape(rank, count)
+           << "; resume "
+           << (checkpoint.islands() == 1 ? "without mpirun" : "with mpirun -n " + std::to_string(checkpoint.islands()))
+           << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Standard error written into a text for as long as it lives: the context writes its messages there.
+class ErrorsInto {
+ public:
+  explicit ErrorsInto(std::ostream& text) : previous_(std::cerr.rdbuf(text.rdbuf())) {}
+  ~ErrorsInto() { std::cerr.rdbuf(previous_); }
+  ErrorsInto(const ErrorsInto&) = delete;
+  ErrorsInto& operator=(const ErrorsInto&) = delete;
+
+ private:
+  std::streambuf* previous_;
+};
+
+// How one island's start went, as island 0 receives it: its code, its generation and what it said.
+struct IslandStart {
+  int code = exitSuccess;
+  std::uint32_t generation = 0;
+  std::string said;
+};
+
+std::string startText(const IslandStart& start) {
+  return std::to_string(start.code) + " " + std::to_string(start.generation) + "\n" + start.said;
+}
+
+IslandStart readStartText(const std::string& text) {
+  IslandStart start;
+  std::istringstream words(text);
+  words >> start.code >> start.generation;
+  const std::size_t lineEnd = text.find('\n');
+  start.said = lineEnd == std::string::npos ? "" : text.substr(lineEnd + 1);
+  return start;
+}
+
+// Island 0 writes what it said itself and, when it started but another did not, what the first of
+// those said: a mistake that every island shares shows once. True when the run cannot go on: an
+// island failed, or resumed islands stand at different generations.
+bool reportStarts(const std::vector<std::string>& texts, bool resuming, std::ostream& errors) {
+  const IslandStart own = readStartText(texts.front());
+  errors << own.said << std::flush;
+  if (own.code != exitSuccess) {
+    return true;
+  }
+  for (std::size_t rank = 1; rank < texts.size(); ++rank) {
+    const IslandStart start = readStartText(texts[rank]);
+    if (start.code != exitSuccess) {
+      errors << (start.said.empty() ? "vendil: another island could not start, so the run is cancelled\n" : start.said)
+             << std::flush;
+      return true;
+    }
+    if (resuming && start.generation != own.generation) {
+      errors << "vendil: cannot resume: island 0's checkpoint is of generation " << own.generation << ", island "
+             << rank << "'s of generation " << start.generation << std::endl;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Everything up to the run itself: the options checked, the output files open and the state
+// initialised from the configuration or the checkpoint. Returns exitSuccess when the run may begin;
+// initialized tells whether the state is ready for it (a new run that is not runs all the same, to
+// say so).
+int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors, State& state,
+             std::ofstream& islandTrace, bool& initialized) {
+  initialized = false;
+  const auto overrides = collectOverrides(options, errors);
+  if (!overrides || !checkOptions(options, errors)) {
+    return exitBadUsage;
+  }
+  if (!options.outDir.empty() && !makeOutputDirectory(options.outDir, errors)) {
+    return exitRunFailed;
+  }
+  const bool joined = options.islands && options.islands->count() > 1;
+  const std::size_t rank = joined ? options.islands->rank() : 0;
+  const std::size_t count = joined ? options.islands->count() : 1;
+  const bool resuming = !options.resumePath.empty();
+  const std::string resumePath = islandFileName(options.resumePath, rank);
+  Checkpoint checkpoint;
+  if (resuming && !readCheckpoint(checkpoint, resumePath, rank, count, errors)) {
+    return exitRunFailed;
+  }
+  state.useStrictConfiguration(options.strict);
+  state.useEvaluator(std::make_shared<ProblemEval>());
+  const std::optional<std::uint32_t> resumedAt =
+      resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
+  if (!options.statsPath.empty() &&
+      !attachStatistics(state, options, *StatisticsFile::formatOf(options.statsPath), resumedAt, errors)) {
+    return exitRunFailed;
+  }
+  useStreams(state, options.quiet, out);
+  if (joined) {
+    state.useIslands(options.islands);
+    if (rank > 0 && !quietenIsland(options, rank, state, islandTrace, errors)) {
+      return exitRunFailed;
+    }
+  }
+  bool refused = false;
+  initialized = resuming ? initializeResumed(state, checkpoint, resumePath, errors)
+                         : initializeNew(state, options, *overrides, rank, errors, refused);
+  if (refused) {
+    return exitBadUsage;
+  }
+  // A checkpoint that cannot be used has been reported; a run from scratch would be no resumption.
+  return resuming && !initialized ? exitRunFailed : exitSuccess;
+}
+
+// The start of one island of several: what it says is held back, and island 0 writes what the
+// islands said once all have started; every island gives up when any could not start, since none may
+// wait for one that never runs.
+int startIsland(const RunOptions& options, std::ostream& out, std::ostream& errors, State& state,
+                std::ofstream& islandTrace, bool& initialized) {
+  IslandLink& islands = *options.islands;
+  std::ostringstream said;
+  IslandStart start;
+  {
+    const ErrorsInto heldBack(said);
+    start.code = startRun(options, out, said, state, islandTrace, initialized);
+  }
+  if (start.code == exitSuccess && !initialized) {
+    start.code = exitRunFailed;
+  }
+  start.generation = state.generation();
+  start.said = said.str();
+  const std::vector<std::string> texts = islands.gather(startText(start));
+  const bool cancelled = islands.rank() == 0 && reportStarts(texts, !options.resumePath.empty(), errors);
+  if (islands.anyOf(start.code != exitSuccess || cancelled)) {
+    return start.code != exitSuccess ? start.code : exitRunFailed;
+  }
+  return exitSuccess;
 }
 
 }  // namespace
@@ -195,58 +347,14 @@ std::string outputPath(const RunOptions& options, const std::string& name) {
 }
 
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors) {
-  const auto overrides = collectOverrides(options, errors);
-  if (!overrides || !checkOptions(options, errors)) {
-    return exitBadUsage;
-  }
-  if (!options.outDir.empty() && !makeOutputDirectory(options.outDir, errors)) {
-    return exitRunFailed;
-  }
-  const bool resuming = !options.resumePath.empty();
-  Checkpoint checkpoint;
-  std::string reason;
-  if (resuming && !checkpoint.read(options.resumePath, &reason)) {
-    errors << "vendil: cannot resume from \"" << options.resumePath << "\": " << reason << std::endl;
-    return exitRunFailed;
-  }
   auto state = std::make_shared<State>();
-  state->useStrictConfiguration(options.strict);
-  state->useEvaluator(std::make_shared<ProblemEval>());
-  const std::optional<std::uint32_t> resumedAt =
-      resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
-  if (!options.statsPath.empty() &&
-      !attachStatistics(*state, options, *StatisticsFile::formatOf(options.statsPath), resumedAt, errors)) {
-    return exitRunFailed;
-  }
-  const bool joined = options.islands && options.islands->count() > 1;
-  const std::size_t rank = joined ? options.islands->rank() : 0;
   std::ofstream islandTrace;
-  bool traceReady = true;
-  if (!resuming) {
-    useStreams(*state, options.quiet, out);
-  }
-  if (joined) {
-    state->useIslands(options.islands);
-    if (rank > 0) {
-      traceReady = quietenIsland(options, rank, *state, islandTrace, errors);
-    }
-  }
-  bool refused = false;
-  const bool initialized = traceReady && (resuming ? initializeResumed(*state, checkpoint, options, out, errors)
-                                                   : initializeNew(*state, options, *overrides, rank, errors, refused));
-  // No island may wait for one that never started.
-  if (joined && options.islands->anyOf(!initialized)) {
-    if (initialized && rank == 0) {
-      errors << "vendil: another island could not start, so the run is cancelled" << std::endl;
-    }
-    return refused ? exitBadUsage : exitRunFailed;
-  }
-  if (refused) {
-    return exitBadUsage;
-  }
-  // A checkpoint that cannot be used has been reported; a run from scratch would be no resumption.
-  if (resuming && !initialized) {
-    return exitRunFailed;
+  bool initialized = false;
+  const bool joined = options.islands && options.islands->count() > 1;
+  const int started = joined ? startIsland(options, out, errors, *state, islandTrace, initialized)
+                             : startRun(options, out, errors, *state, islandTrace, initialized);
+  if (started != exitSuccess) {
+    return started;
   }
   const bool showProgressLine = initialized && options.progress && ::isatty(STDERR_FILENO) == 1;
   if (showProgressLine) {

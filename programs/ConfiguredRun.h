@@ -33,15 +33,14 @@ constexpr int exitSuccess = 0;
 constexpr int exitRunFailed = 1;
 constexpr int exitBadUsage = 2;
 
-// Runs the evolution the configuration file describes, its trace and report on out. A refused
-// option gives one line on errors and exitBadUsage; a configuration or run that fails, exitRunFailed.
-// As one island of several, island 0 writes as a single run does (its report covering every
-// island); the others write only their trace, to traceDir/trace-R.txt when traceDir is given, and
-// their milestone file's name ends in ".R". Every island gives up when any fails to start.
 // Runs the evolution the configuration file describes, or goes on with the run a checkpoint holds,
 // its trace and report on out. A refused option gives one line on errors and exitBadUsage; a
 // configuration, checkpoint or run that fails, exitRunFailed; a run that a signal ended after
 // writing its checkpoint, 128 + the signal's number.
+// As one island of several, island 0 writes as a single run does (its report covering every
+// island); the others write only their trace, to traceDir/trace-R.txt when traceDir is given, and
+// their milestone and checkpoint files' names end in ".R". Every island gives up when any fails to
+// start, and what they said while starting is written once, by island 0.
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors);
 
 // Where the run writes a file of this name: inside the output folder when one is given, unless the

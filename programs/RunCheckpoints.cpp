@@ -27,6 +27,10 @@ void catchSignal(int number) {
 
 }  // namespace
 
+std::string islandFileName(const std::string& name, std::size_t island) {
+  return island == 0 ? name : name + "." + std::to_string(island);
+}
+
 RunCheckpoints::~RunCheckpoints() {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
@@ -34,6 +38,10 @@ RunCheckpoints::~RunCheckpoints() {
 
 void RunCheckpoints::attach(State& state, std::ostream& errors) {
   caughtSignal = 0;
+  if (state.islands() && state.islands()->count() > 1) {
+    islands_ = state.islands();
+  }
+  ownPath_ = islandFileName(path_, islands_ ? islands_->rank() : 0);
   catchSignal(SIGINT);
   catchSignal(SIGTERM);
   state.addGenerationObserver(
@@ -41,12 +49,22 @@ void RunCheckpoints::attach(State& state, std::ostream& errors) {
 }
 
 void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std::ostream& errors) {
-  const int signal = caughtSignal;
+  int signal = caughtSignal;
+  bool ending = state.stopRequested();
+  if (islands_) {
+    // Islands stop together, so they save together, at the first generation after the signal reached
+    // any of them; one it has not reached yet ends as if by SIGTERM, which mpirun passes on.
+    ending = islands_->anyOf(ending);
+    if (islands_->anyOf(signal != 0) && signal == 0) {
+      signal = SIGTERM;
+    }
+  }
   // A run that ends after this generation anyway finishes as usual.
-  if (signal != 0 && !state.stopRequested()) {
+  if (signal != 0 && !ending) {
     interruptedBy_ = signal;
-    if (save(state, errors)) {
-      errors << "vendil: interrupted after generation " << generation << "; resume with: vendil --resume "
+    if (save(state, errors) && (!islands_ || islands_->rank() == 0)) {
+      errors << "vendil: interrupted after generation " << generation << "; resume with: "
+             << (islands_ ? "mpirun -n " + std::to_string(islands_->count()) + " " : "") << "vendil --resume "
              << path_ << std::endl;
     }
     // Nothing more is printed: the resumed run prints the rest.
@@ -54,15 +72,15 @@ void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std
     state.requestStop();
     return;
   }
-  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !state.stopRequested()) {
+  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !ending) {
     save(state, errors);
   }
 }
 
 bool RunCheckpoints::save(const State& state, std::ostream& errors) const {
   std::string reason;
-  if (!Checkpoint::write(state, path_, &reason)) {
-    errors << "vendil: cannot write checkpoint \"" << path_ << "\": " << reason << std::endl;
+  if (!Checkpoint::write(state, ownPath_, &reason)) {
+    errors << "vendil: cannot write checkpoint \"" << ownPath_ << "\": " << reason << std::endl;
     return false;
   }
   return true;

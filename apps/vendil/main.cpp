@@ -1,6 +1,7 @@
 // vendil: runs an evolution described by an XML configuration file, or goes on with a saved one.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <sstream>
 
 #include "programs/ConfiguredRun.h"
 #include "programs/ProgramExit.h"
@@ -44,7 +45,10 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error);
+    // Every island reads the same command line: island 0 alone answers it.
+    std::ostringstream unheard;
+    const bool heard = !islands || islands->rank() == 0;
+    const int code = heard ? app.exit(error) : app.exit(error, unheard, unheard);
     return code == 0 ? vendil::exitSuccess : vendil::exitBadUsage;
   }
   if (app.count("--seed") != 0) {

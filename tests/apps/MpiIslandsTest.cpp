@@ -14,11 +14,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/ProgramRun.h"
+#include "support/TraceSplit.h"
 
 extern char** environ;
 
@@ -92,6 +94,71 @@ TEST_F(Islands, TheOtherIslandsTraceOnlyIntoTheTraceFolder) {
     EXPECT_EQ(trace.find("Best of run"), std::string::npos) << name;
   }
   std::filesystem::remove_all(directory);
+}
+
+// How often a text occurs in another.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Every island writes its own checkpoint at the same generation, and the islands resumed together go
+// on exactly as the job that never stopped; resuming with another number of islands, or without one
+// island's file, is refused in one line.
+TEST_F(Islands, CheckpointsPerIslandResumeAsTheJobThatNeverStopped) {
+  const std::string directory = freshDirectory();
+  const std::string checkpoint = directory + "run.xml";
+  const std::vector<std::string> arguments = {islandsExample(), "--set", "term.maxgen=12"};
+  const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, arguments));
+  ASSERT_EQ(whole.code, 0) << whole.errors;
+  std::vector<std::string> saving = arguments;
+  saving.insert(saving.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "5"});
+  const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, saving));
+  ASSERT_EQ(saved.code, 0) << saved.errors;
+  EXPECT_EQ(saved.out, whole.out);
+  ASSERT_TRUE(std::filesystem::exists(checkpoint + ".1"));
+  EXPECT_FALSE(std::filesystem::exists(checkpoint + ".2"));
+
+  const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
+  EXPECT_EQ(resumed.code, 0) << resumed.errors;
+  // The last checkpoint is the one after generation 10 (two demes of 100 on island 0).
+  const std::string expected = testsupport::traceAfter(whole.out, 10, 2, 100);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(resumed.out, expected);
+
+  const std::string wrongCount = "vendil: cannot resume from \"" + checkpoint +
+                                 "\": it was saved by island 0 of 2, not by island 0 of 3; resume with mpirun -n 2\n";
+  const auto three = runProgram(VENDIL_MPIEXEC, underMpirun(3, {"--resume", checkpoint}));
+  EXPECT_NE(three.code, 0);
+  EXPECT_EQ(three.errors.substr(0, three.errors.find("----")), wrongCount);
+  const auto alone = runProgram(VENDIL_RUNNER, {"--resume", checkpoint});
+  EXPECT_EQ(alone.code, 1);
+  EXPECT_EQ(alone.errors, "vendil: cannot resume from \"" + checkpoint +
+                              "\": it was saved by island 0 of 2, not by a single run; resume with mpirun -n 2\n");
+  std::filesystem::remove(checkpoint + ".1");
+  const auto missing = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
+  EXPECT_NE(missing.code, 0);
+  EXPECT_EQ(missing.errors.substr(0, missing.errors.find("----")),
+            "vendil: cannot resume from \"" + checkpoint + ".1\": cannot open it: No such file or directory\n");
+  std::filesystem::remove_all(directory);
+}
+
+// A mistake every island shares is written once, by island 0, and the job ends with a failure.
+TEST_F(Islands, AMistakeEveryIslandMakesIsWrittenOnce) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{islandsExample(), "--set", "evaluation.threads=5000"}, "Error: evaluation.threads 5000 is more than 1024"},
+      {{islandsExample(), "--set", "migration.topology=star"}, "migration.topology"},
+      {{islandsExample(), "--no-such-option"}, "--no-such-option"},
+  };
+  for (const auto& [arguments, mistake] : cases) {
+    const auto outcome = runProgram(VENDIL_MPIEXEC, underMpirun(3, arguments));
+    EXPECT_NE(outcome.code, 0) << mistake;
+    const std::string said = outcome.errors.substr(0, outcome.errors.find("----"));
+    EXPECT_EQ(occurrences(said, mistake), 1u) << said;
+  }
 }
 
 std::vector<pid_t> childrenOf(pid_t parent) {

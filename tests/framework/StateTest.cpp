@@ -137,6 +137,27 @@ TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
   EXPECT_EQ(err.text(), "Error: unknown randomizer.kind \"lcg\" (known: simple, mt64)\n");
 }
 
+// A thread count no machine has is refused before any thread or individual is made; the bound itself
+// is allowed.
+TEST(StateInitialize, RefusesMoreEvaluationThreadsThanTheBound) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1024", ""},
+      {"1025", "Error: evaluation.threads 1025 is more than 1024, the most a run may use (0 takes one per "
+               "processor)\n"},
+      {"4294967295", "Error: evaluation.threads 4294967295 is more than 1024, the most a run may use (0 takes "
+                     "one per processor)\n"},
+  };
+  for (const auto& [threads, refusal] : cases) {
+    Host host;
+    testsupport::TempFile file("threads.xml", testsupport::configuration(
+                                                  std::string("<Registry><Entry key=\"evaluation.threads\">") +
+                                                  threads + "</Entry></Registry>"));
+    Capture err(std::cerr);
+    EXPECT_EQ(host.initialize(file.path()), *refusal == '\0') << threads;
+    EXPECT_EQ(err.text(), refusal) << threads;
+  }
+}
+
 TEST(StateInitialize, EveryComponentReportsAndAnyFailureFails) {
   Host host(0);
   host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(2));

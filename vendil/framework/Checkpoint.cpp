@@ -98,6 +98,11 @@ bool Checkpoint::write(const State& state, const std::string& path, std::string*
   top.addAttribute("evaluations", std::to_string(state.evaluations()).c_str());
   top.addAttribute("seconds", formatExact(state.elapsedSeconds()).c_str());
   top.addAttribute("generator", generatorStateText().c_str());
+  const IslandLinkP& islands = state.islands();
+  if (islands && islands->count() > 1) {
+    top.addAttribute("island", std::to_string(islands->rank()).c_str());
+    top.addAttribute("islands", std::to_string(islands->count()).c_str());
+  }
   top.addChild(textElement("Configuration", state.configurationText()));
   top.addChild(registryElement(*state.registry()));
   top.addChild(populationElement(*state.population()));
@@ -136,7 +141,7 @@ bool Checkpoint::read(const std::string& path, std::string* reason) {
   const char* seconds = top_.attributeValue("seconds");
   if (!hasName(top_, topName) || version == nullptr || std::strcmp(version, formatVersion) != 0 ||
       !readCount(top_, "generation", generation) || !readCount(top_, "evaluations", evaluations_) ||
-      generator == nullptr || seconds == nullptr || !readNumber(seconds, seconds_) ||
+      generator == nullptr || seconds == nullptr || !readNumber(seconds, seconds_) || !readIslands() ||
       generation > std::numeric_limits<std::uint32_t>::max() || top_.childCount() != 5 ||
       !hasName(top_.childAt(0), "Configuration")) {
     return fail(reason, "damaged or not a checkpoint (its frame is incomplete)");
@@ -145,6 +150,16 @@ bool Checkpoint::read(const std::string& path, std::string* reason) {
   generator_ = generator;
   configuration_ = std::string(textOf(top_.childAt(0)));
   return true;
+}
+
+bool Checkpoint::readIslands() {
+  // A single run's checkpoint names no island.
+  island_ = 0;
+  islands_ = 1;
+  if (top_.attributeValue("islands") == nullptr && top_.attributeValue("island") == nullptr) {
+    return true;
+  }
+  return readCount(top_, "island", island_) && readCount(top_, "islands", islands_) && island_ < islands_;
 }
 
 bool Checkpoint::restoreRegistry(Registry& registry, std::string* reason) const {

@@ -13,7 +13,8 @@ class Registry;
 
 /// One XML document: the configuration text the run began from, the registry values assigned to it,
 /// the generation, the evaluations and the wall time so far, the generator's state, every deme with
-/// every individual, the hall of fame and the statistics' history.
+/// every individual, the hall of fame and the statistics' history. An island of several also records
+/// its number and the number of islands, since it goes on only among as many.
 class Checkpoint {
  public:
   /// Writes the checkpoint of a state that stands between two generations, whole or not at all (a
@@ -27,6 +28,9 @@ class Checkpoint {
   const std::string& configuration() const { return configuration_; }
   /// The generation the checkpoint was written after.
   std::uint32_t generation() const { return generation_; }
+  /// The island that saved it and the number of islands of its run: 0 and 1 for a single run.
+  std::uint64_t island() const { return island_; }
+  std::uint64_t islands() const { return islands_; }
   /// Assigns the saved values; the host calls it where it replaces the file's values (the context's
   /// afterConfiguration step), so that values given beside the file come back too.
   bool restoreRegistry(Registry& registry, std::string* reason) const;
@@ -35,10 +39,15 @@ class Checkpoint {
   bool restoreRun(State& state, std::string* reason) const;
 
  private:
+  /// Reads the island attributes of the top element; false when they are damaged.
+  bool readIslands();
+
   XmlElement top_;
   std::string configuration_;
   std::uint32_t generation_ = 0;
   std::uint64_t evaluations_ = 0;
+  std::uint64_t island_ = 0;
+  std::uint64_t islands_ = 1;
   double seconds_ = 0.0;
   std::string generator_;
 };

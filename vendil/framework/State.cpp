@@ -62,6 +62,9 @@ std::string nameOf(const XmlElement& element) {
 // The widest population and code the simple generator's 15-bit draws reach.
 constexpr std::uint32_t simpleDrawPositions = rawDrawMax + 1;
 constexpr std::int32_t simpleDrawBits = 15;
+// More evaluation threads than this is a slip of the keyboard rather than a machine: each thread
+// costs its memory and its start, and no machine a run is planned for has more hardware threads.
+constexpr std::uint32_t mostEvaluationThreads = 1024;
 // The step between the seeds of neighbouring islands: 2^32 divided by the golden ratio.
 constexpr std::uint32_t islandSeedStep = 2654435769u;
 
@@ -138,6 +141,7 @@ bool State::prepare(const std::string& path) {
     return false;
   }
   const bool seeded = reseedFromConfiguration();
+  const bool threadsAllowed = evaluationThreadsAllowed();
   if (!algorithmChosen_) {
     algorithm_ = algorithms_.at("SteadyStateTournament");
   }
@@ -149,7 +153,7 @@ bool State::prepare(const std::string& path) {
     return false;
   }
   const bool genotypesUsable = trialInitialize();
-  if (!ready || !seeded || !genotypesUsable) {
+  if (!ready || !seeded || !threadsAllowed || !genotypesUsable) {
     return false;
   }
   handOverOperators();
@@ -256,6 +260,16 @@ bool State::reseedFromConfiguration() {
 }
 
 bool State::joinedToIslands() const { return islands_ && islands_->count() > 1; }
+
+bool State::evaluationThreadsAllowed() const {
+  const auto threads = registry_->get<std::uint32_t>("evaluation.threads");
+  if (threads > mostEvaluationThreads) {
+    std::cerr << "Error: evaluation.threads " << threads << " is more than " << mostEvaluationThreads
+              << ", the most a run may use (0 takes one per processor)" << std::endl;
+    return false;
+  }
+  return true;
+}
 
 std::uint32_t State::readEvaluationThreads() const {
   const auto threads = registry_->get<std::uint32_t>("evaluation.threads");

@@ -139,6 +139,8 @@ class State : public std::enable_shared_from_this<State> {
   /// False, with one line on standard error, for an unknown randomizer kind.
   bool reseedFromConfiguration();
   bool joinedToIslands() const;
+  /// False, after one line, for more evaluation threads than any machine has.
+  bool evaluationThreadsAllowed() const;
   std::uint32_t readEvaluationThreads() const;
   void warnOfNarrowDraws() const;
   /// True when the run ends now; with islands, when it ends on any island.
