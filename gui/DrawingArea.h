@@ -8,6 +8,8 @@
 #include <wx/event.h>
 #include <wx/scrolwin.h>
 
+#include "gui/StaffDrawing.h"
+
 namespace tavrel {
 
 class DrawingArea : public wxScrolledWindow {
@@ -27,11 +29,8 @@ class DrawingArea : public wxScrolledWindow {
 
  private:
   void onPaint(wxPaintEvent& event);
-  void drawNote(wxDC& dc, int position, int index) const;
 
-  wxBitmap clefImage;
-  wxBitmap upNoteImage;
-  wxBitmap downNoteImage;
+  StaffPictures pictures;
   std::vector<std::int8_t> notes;
 
   wxDECLARE_EVENT_TABLE();

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include <vendil/framework/NumberConversion.h>
 #include "gui/FitnessPlot.h"
 
 namespace tavrel {
@@ -65,7 +66,8 @@ MainWindow::MainWindow(const wxString& title)
           *this, [this](const std::vector<FitnessPoint>& points) { showProgress(points); },
           [this](const std::optional<Melody>& best, bool stopped) { runFinished(best, stopped); }) {
   buildMenu();
-  CreateStatusBar();
+  // The fitness of the melody shown, and beside it the seed that composes it again.
+  CreateStatusBar(2);
   auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxNO_BORDER);
   wxSizer* settings = buildSettings(panel);
@@ -92,6 +94,7 @@ void MainWindow::buildMenu() {
   viewMenu->Append(showPlotId, "&Graf fitnessa\tCtrl+G");
   viewMenu->Append(savePlotId, "&Spremi graf kao PNG...");
   menuBar->Append(viewMenu, "P&rikaz");
+  melodyItems = std::make_unique<MelodyMenu>(*this, *menuBar);
   SetMenuBar(menuBar);
 }
 
@@ -102,13 +105,15 @@ wxSizer* MainWindow::buildSettings(wxWindow* panel) {
     return new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, name);
   };
-  auto* grid = new wxGridSizer(3, 2, 3, 3);
+  auto* grid = new wxGridSizer(4, 2, 3, 3);
   grid->Add(new wxStaticText(panel, wxID_ANY, "Velicina populacije:"), 0, wxEXPAND);
   grid->Add(populationSizeField = field("populationSizeField"), 0, wxEXPAND);
   grid->Add(new wxStaticText(panel, wxID_ANY, "Broj generacija:"), 0, wxEXPAND);
   grid->Add(generationsField = field("generationsField"), 0, wxEXPAND);
   grid->Add(new wxStaticText(panel, wxID_ANY, "Vjerojatnost mutacije:"), 0, wxEXPAND);
   grid->Add(mutationField = field("mutationField"), 0, wxEXPAND);
+  grid->Add(new wxStaticText(panel, wxID_ANY, "Sjeme:"), 0, wxEXPAND);
+  grid->Add(seedField = field("seedField"), 0, wxEXPAND);
   runButton = new wxButton(panel, runButtonId, "Pokreni");
   stopButton = new wxButton(panel, stopId, "Zaustavi");
   progressGauge = new wxGauge(panel, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize,
@@ -158,6 +163,7 @@ void MainWindow::onRunCommand(wxCommandEvent&) {
     return;
   }
   runGenerations = settings->generations;
+  runSettings = *settings;
   progressGauge->SetValue(0);
   history.clear();
   if (plot != nullptr) {
@@ -220,7 +226,11 @@ std::optional<ComposeSettings> MainWindow::readSettings() {
     refuse(*refusal);
     return std::nullopt;
   }
-  settings.seed = seed;
+  const std::optional<std::int32_t> chosenSeed = readSeed();
+  if (!chosenSeed) {
+    return std::nullopt;
+  }
+  settings.seed = *chosenSeed;
   settings.trace = &std::cout;
   return settings;
 }
@@ -230,6 +240,22 @@ void MainWindow::refuse(SettingsRefusal refusal) {
   SetStatusText(message);
   std::cerr << message << " (upisano: " << fieldOf(refusal).GetValue().utf8_string() << ")"
             << std::endl;
+}
+
+// An empty field (or 0) draws a fresh seed, installed as a typed one would be.
+std::optional<std::int32_t> MainWindow::readSeed() {
+  const std::string text = seedField->GetValue().utf8_string();
+  if (text.find_first_not_of(" \t") == std::string::npos) {
+    return freshSeed();
+  }
+  const std::optional<std::int64_t> value = vendil::toWholeNumber(text.c_str());
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+    const char* message = "Sjeme mora biti cijeli broj od -2147483648 do 2147483647.";
+    SetStatusText(message);
+    std::cerr << message << " (upisano: " << text << ")" << std::endl;
+    return std::nullopt;
+  }
+  return *value != 0 ? static_cast<std::int32_t>(*value) : freshSeed();
 }
 
 const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
@@ -284,6 +310,8 @@ void MainWindow::showMelody(const std::optional<Melody>& best) {
   }
   drawingArea->setNotes(best->notes);
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best->fitness)));
+  SetStatusText(wxString::Format("Sjeme: %d", runSettings.seed), 1);
+  melodyItems->setMelody(Score{best->notes, runSettings});
   drawingArea->Refresh(true);
 }
 

@@ -2,6 +2,7 @@
 // The one window of the desktop program: three run settings, the run and stop buttons, the run's
 // progress and the staff. The run works on a thread of its own, so the window stays alive.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/DrawingArea.h"
+#include "gui/MelodyMenu.h"
 #include "gui/RunController.h"
 #include "melody/Composer.h"
 #include "melody/SettingsCheck.h"
@@ -40,8 +42,7 @@ class MainWindow : public wxFrame {
   void presetFields(const wxString& populationSize, const wxString& generations,
                     const wxString& mutationProbability);
   DrawingArea& staff() { return *drawingArea; }
-  // The seed of the next runs; 0, the default, seeds each run from the clock.
-  void setSeed(std::int32_t newSeed) { seed = newSeed; }
+  MelodyMenu& melodyMenu() { return *melodyItems; }
 
   // The run the command starts on the worker thread: the shared melody run, unless a test puts
   // another in its place.
@@ -68,6 +69,7 @@ class MainWindow : public wxFrame {
   void onClose(wxCloseEvent& event);
   std::optional<ComposeSettings> readSettings();
   void refuse(SettingsRefusal refusal);
+  std::optional<std::int32_t> readSeed();
   const wxTextCtrl& fieldOf(SettingsRefusal refusal) const;
   void showRunning(bool underWay);
   void showProgress(const std::vector<FitnessPoint>& points);
@@ -82,6 +84,7 @@ class MainWindow : public wxFrame {
   wxTextCtrl* populationSizeField = nullptr;
   wxTextCtrl* generationsField = nullptr;
   wxTextCtrl* mutationField = nullptr;
+  wxTextCtrl* seedField = nullptr;
   wxButton* runButton = nullptr;
   wxButton* stopButton = nullptr;
   wxGauge* progressGauge = nullptr;
@@ -89,7 +92,8 @@ class MainWindow : public wxFrame {
   wxFrame* plotFrame = nullptr;
   wxWindow* plot = nullptr;
   std::vector<FitnessPoint> history;
-  std::int32_t seed = 0;
+  ComposeSettings runSettings;  // of the run under way or last finished
+  std::unique_ptr<MelodyMenu> melodyItems;
   std::uint32_t runGenerations = 0;
   // Its destructor stops and waits for a run under way while the window can still take its calls.
   RunController runs;

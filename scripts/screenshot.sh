@@ -50,11 +50,11 @@ xdotool windowmove "$window" 0 0 windowsize "$window" 1200 250
 sleep 0.5
 
 # Without a window manager the keyboard follows the pointer; the focus starts in the first field,
-# and the tab order runs through the three fields to the button. A field reached by Tab has its
-# text selected, so typing replaces it.
+# and the tab order runs through the four fields (the last, "Sjeme", left empty) to the button. A
+# field reached by Tab has its text selected, so typing replaces it.
 xdotool mousemove --window "$window" 20 20
 xdotool key Tab type "$generations"
-xdotool key Tab Tab space
+xdotool key Tab Tab Tab space
 # The status bar counts the generations once the first progress report has come.
 sleep 1.5
 grep -q "^Best of run" "$work/trace.txt" && fail "the run ended before the picture during it"

@@ -5,6 +5,9 @@
 #include "programs/ComposerCommand.h"
 #include "programs/ProgramExit.h"
 #include "programs/StandardOutput.h"
+#ifdef TAVREL_STAFF_PICTURES
+#include "gui/HeadlessToolkit.h"
+#endif
 
 namespace {
 
@@ -36,6 +39,10 @@ int composer(int argc, char** argv) {
     std::cerr << "tavrel-compose: " << error.what() << std::endl;
     return tavrel::exitBadUsage;
   }
+#ifdef TAVREL_STAFF_PICTURES
+  tavrel::HeadlessToolkit toolkit;
+  options.files.pictures = toolkit.pictureWriter();
+#endif
   return tavrel::composeCommand(options, std::cout, std::cerr);
 }
 

@@ -85,4 +85,32 @@ TEST(TavrelCompose, HelpShowsTheUsage) {
   }
 }
 
+// A picture needs a display (or a build with the desktop toolkit): each one missing is one line
+// naming its option and file and what to get, the other files are written, and the exit code says
+// that a file failed.
+TEST(TavrelCompose, PicturesWithoutADisplayAreToldAndTheOtherFilesWritten) {
+  const testsupport::TempFile midi("no-display.mid");
+  const testsupport::TempFile png("no-display.png");
+  const testsupport::TempFile svg("no-display.svg");
+  const testsupport::ProgramOutcome outcome =
+      testsupport::runProgram("env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", TAVREL_COMPOSE, "--seed", "1",
+                                      "--quiet", "--midi", midi.path(), "--png", png.path(), "--svg", svg.path()});
+  EXPECT_EQ(outcome.code, 3);
+  EXPECT_EQ(outcome.out, runCompose({"--seed", "1", "--quiet"}).out);
+  EXPECT_EQ(midi.read().substr(0, 4), "MThd");
+  EXPECT_EQ(png.read(), "");
+  EXPECT_EQ(svg.read(), "");
+  const auto told = lines(outcome.errors);
+  ASSERT_EQ(told.size(), 2u) << outcome.errors;
+  const std::string missing =
+#ifdef TAVREL_DESKTOP
+      "no display to draw on (set DISPLAY to a running X server, or run the program under xvfb-run from the "
+      "Debian package xvfb)";
+#else
+      "this build draws no pictures (build it with the desktop program, which needs libwxgtk3.2-dev)";
+#endif
+  EXPECT_EQ(told[0], "--png \"" + png.path() + "\": not written: " + missing);
+  EXPECT_EQ(told[1], "--svg \"" + svg.path() + "\": not written: " + missing);
+}
+
 }  // namespace

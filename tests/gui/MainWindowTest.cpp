@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -25,6 +24,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "gui/EventLoop.h"
 #include "gui/MainWindow.h"
 #include "gui/Tavrel.h"
 #include "melody/Composer.h"
@@ -38,23 +38,7 @@ static_assert(wxID_EXIT == 5006, "the exit item's identifier is the toolkit's st
 
 using testsupport::Capture;
 
-// Runs an event loop until done() holds or the time is up, calling tick() and then done() from a
-// timer every 20 ms; true when done() held. The timer's own calls show that the loop is alive.
-bool loopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-               const std::function<void()>& tick = [] {}) {
-  wxGUIEventLoop loop;
-  wxTimer timer;
-  const auto end = std::chrono::steady_clock::now() + limit;
-  bool held = false;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    tick();
-    held = done();
-    if (held || std::chrono::steady_clock::now() >= end) loop.Exit();
-  });
-  timer.Start(20);
-  loop.Run();
-  return held;
-}
+using testsupport::loopUntil;
 
 // Standard output dropped for the life of the object: a long run's trace is of no interest.
 class DroppedOutput {
@@ -138,7 +122,8 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   std::vector<wxString> texts;
   for (const wxStaticText* label : labels()) texts.push_back(label->GetLabel());
   EXPECT_EQ(texts, (std::vector<wxString>{"Velicina populacije:", "Broj generacija:",
-                                          "Vjerojatnost mutacije:"}));
+                                          "Vjerojatnost mutacije:", "Sjeme:"}));
+  EXPECT_EQ(field("seedField").GetValue(), "");
   EXPECT_EQ(field("populationSizeField").GetValue(), "30");
   EXPECT_EQ(field("generationsField").GetValue(), "30");
   EXPECT_EQ(field("mutationField").GetValue(), "0.3");
@@ -152,7 +137,8 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(gauge().GetRange(), gaugeRange);
 
   const wxMenuBar* menus = window->GetMenuBar();
-  ASSERT_EQ(menus->GetMenuCount(), 2u);
+  ASSERT_EQ(menus->GetMenuCount(), 3u);
+  EXPECT_EQ(menus->GetMenuLabel(2), "&Melodija");
   EXPECT_EQ(menus->GetMenuLabel(0), "&Program");
   ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 2u);
   const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(0);
@@ -168,7 +154,7 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(0)->GetItemLabel(), "&Graf fitnessa\tCtrl+G");
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(1)->GetItemLabel(), "&Spremi graf kao PNG...");
 
-  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 1);
+  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 2);
   EXPECT_EQ(status(), "");
   EXPECT_TRUE(window->staff().shownNotes().empty());
 }
@@ -194,7 +180,7 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
   EXPECT_EQ(labels().front()->GetPosition().x, staff.GetRect().GetRight() + 1 + 12);
   const wxRect buttonRect = button().GetRect();
   EXPECT_EQ(buttonRect.GetRight(), panel.GetWidth() - 21);
-  EXPECT_EQ(buttonRect.GetTop(), field("mutationField").GetRect().GetBottom() + 1 + 10);
+  EXPECT_EQ(buttonRect.GetTop(), field("seedField").GetRect().GetBottom() + 1 + 10);
 
   // The surface shows as such once the staff is smaller than it (a larger staff is all surface).
   staff.SetSize(200, 60);
@@ -288,12 +274,13 @@ TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitnessAndWritesTheTr
     const std::optional<Melody> expected = compose(settings);
     ASSERT_TRUE(expected);
     ASSERT_EQ(expected->notes.size(), 16u);
-    window->setSeed(c.seed);
     fill(c.fields.populationSize, c.fields.generations, c.fields.mutation);
+    field("seedField").SetValue(std::to_string(c.seed));
     Capture trace(std::cout);
     runToTheEnd();
     EXPECT_EQ(trace.text(), expectedTrace.str());
     EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(expected->fitness)));
+    EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), wxString::Format("Sjeme: %d", c.seed));
     EXPECT_EQ(window->staff().shownNotes(), expected->notes);
     EXPECT_EQ(gauge().GetValue(), gaugeRange);
     ASSERT_EQ(window->fitnessHistory().size(), c.generations + 1);
@@ -303,7 +290,7 @@ TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitnessAndWritesTheTr
 }
 
 // The command hands the converted fields and the seed to the run on a thread of its own, with the
-// trace on standard output.
+// trace on standard output. An empty "Sjeme" field draws a fresh seed, shown beside the fitness.
 TEST_F(MainWindowTest, RunReceivesTheFieldsOnAWorkerThread) {
   ComposeSettings received;
   std::thread::id runThread;
@@ -312,8 +299,8 @@ TEST_F(MainWindowTest, RunReceivesTheFieldsOnAWorkerThread) {
     runThread = std::this_thread::get_id();
     return std::optional<Melody>(Melody{std::vector<std::int8_t>(16, 5), 1.0});
   });
-  window->setSeed(9);
   fill(" 40", "+2", "0.25");
+  field("seedField").SetValue("9");
   runToTheEnd();
   EXPECT_EQ(received.populationSize, 40u);
   EXPECT_EQ(received.generations, 2u);
@@ -323,6 +310,30 @@ TEST_F(MainWindowTest, RunReceivesTheFieldsOnAWorkerThread) {
   EXPECT_NE(runThread, std::this_thread::get_id());
   EXPECT_TRUE(button().IsEnabled());
   EXPECT_FALSE(button(stopId).IsEnabled());
+
+  std::set<std::int32_t> fresh;
+  for (const char* typed : {"", " ", "0"}) {
+    field("seedField").SetValue(typed);
+    runToTheEnd();
+    EXPECT_NE(received.seed, 0) << "'" << typed << "'";
+    EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), wxString::Format("Sjeme: %d", received.seed));
+    fresh.insert(received.seed);
+  }
+  EXPECT_EQ(fresh.size(), 3u) << "each run draws its own seed";
+}
+
+// A seed that is not a whole number of 32 bits is refused like the other fields, and nothing runs.
+TEST_F(MainWindowTest, RefusedSeedIsAnsweredWithAMessage) {
+  for (const char* typed : {"sedam", "7x", "2147483648", "-2147483649"}) {
+    SCOPED_TRACE(typed);
+    field("seedField").SetValue(typed);
+    Capture errors(std::cerr);
+    pressRun();
+    EXPECT_FALSE(window->running());
+    const std::string message = "Sjeme mora biti cijeli broj od -2147483648 do 2147483647.";
+    EXPECT_EQ(errors.text(), message + " (upisano: " + typed + ")\n");
+    EXPECT_EQ(status(), message);
+  }
 }
 
 // While a long run works, the event loop goes on: timers fire, a resize is laid out, and the gauge

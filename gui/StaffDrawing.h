@@ -1,0 +1,31 @@
+#pragma once
+// The staff drawing itself, on any device context: the window's panel, a memory bitmap, an SVG file.
+#include <cstdint>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+
+namespace tavrel {
+
+// A picture of the whole drawing, in pixels: as wide as the window's 850 by 100 surface, and
+// taller, since the clef and the lowest notes reach below it (the note on the second ledger line
+// down to y = 128).
+constexpr int staffPictureWidth = 850;
+constexpr int staffPictureHeight = 140;
+
+// The clef and the two note pictures; an invalid note picture is drawn as a plain head, a clef not
+// at all.
+struct StaffPictures {
+  wxBitmap clef;
+  wxBitmap upNote;
+  wxBitmap downNote;
+};
+
+// The three pictures from the data folder (see findPicture); each missing one is named on standard error.
+StaffPictures loadStaffPictures();
+
+// Draws the five lines, the bar lines, the clef and at most 16 notes with the context's pen.
+void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes);
+
+}  // namespace tavrel
