@@ -74,18 +74,49 @@ const RawSectionKind rawSectionKinds[rawSectionKindCount] = {
     {"<![CDATA[", "]]>"}, {"<!DOCTYPE", ">"}, {"<!--", "-->"}, {"<PRE>", "</PRE>"}};
 const char* const doctypeSubsetCloseTag = "]>";
 
-XmlChunk* XmlChunk::allocate() {
-  void* memory = ::operator new(size, std::align_val_t(size));
-  return new (memory) XmlChunk{0};
+// A chunk, or a part too large for one, with the link that the arena frees it by.
+struct XmlArenaPart {
+  XmlArenaPart* next;
+};
+
+namespace {
+
+constexpr size_t firstChunkSize = 4096;
+constexpr size_t largestChunkSize = size_t{1} << 20;
+constexpr size_t partAlign = alignof(XmlRecord);
+constexpr size_t partHeader = (sizeof(XmlArenaPart) + partAlign - 1) & ~(partAlign - 1);
+
+}  // namespace
+
+char* XmlArena::carve(size_t size) {
+  size = (size + partAlign - 1) & ~(partAlign - 1);
+  if (static_cast<size_t>(end - free) >= size) {
+    char* memory = free;
+    free += size;
+    return memory;
+  }
+  // Chunks grow with the document, so that a small one stays small and a large one takes few.
+  if (chunkSize < largestChunkSize) chunkSize = chunkSize == 0 ? firstChunkSize : chunkSize * 2;
+  bool alone = size > chunkSize / 8;
+  size_t partSize = partHeader + (alone ? size : chunkSize);
+  XmlArenaPart* part = static_cast<XmlArenaPart*>(::operator new(partSize));
+  part->next = parts;
+  parts = part;
+  char* memory = reinterpret_cast<char*>(part) + partHeader;
+  if (!alone) {
+    free = memory + size;
+    end = memory + chunkSize;
+  }
+  return memory;
 }
 
-void XmlChunk::freePart(void* part, bool inChunk) {
-  if (!inChunk) {
+void XmlArena::destroy() {
+  for (XmlArenaPart* part = parts; part != nullptr;) {
+    XmlArenaPart* next = part->next;
     ::operator delete(part);
-    return;
+    part = next;
   }
-  XmlChunk* chunk = of(part);
-  if (--chunk->liveParts == 0) ::operator delete(static_cast<void*>(chunk), std::align_val_t(size));
+  delete this;
 }
 
 void XmlRecord::release(void* p) const {
@@ -101,6 +132,7 @@ char* XmlRecord::copyText(const char* text) const {
 
 XmlArrays& XmlRecord::ownArrays() {
   if (arrays == nullptr) {
+    if (arena != nullptr) arena->intact = false;
     // At first they are the packed ones, full to their exact sizes.
     arrays = new XmlArrays{children(), texts(), raws(),     attributes(),  order(),
                            childCount, textCount, rawCount, attributeCount, contentCount()};
@@ -108,9 +140,10 @@ XmlArrays& XmlRecord::ownArrays() {
   return *arrays;
 }
 
-XmlRecord* XmlRecord::createAt(void* memory, bool inChunk, const char* name, size_t nameLength, bool isDeclaration) {
+XmlRecord* XmlRecord::createAt(void* memory, XmlArena* arena, const char* name, size_t nameLength,
+                               bool isDeclaration) {
   XmlRecord* record = new (memory) XmlRecord();
-  record->recordInChunk = inChunk;
+  record->arena = arena;
   record->isDeclaration = isDeclaration;
   if (name != nullptr) {
     record->name = reinterpret_cast<char*>(record + 1);
@@ -123,7 +156,7 @@ XmlRecord* XmlRecord::createAt(void* memory, bool inChunk, const char* name, siz
 XmlRecord* XmlRecord::create(const char* name, bool isDeclaration) {
   size_t nameLength = name == nullptr ? 0 : std::strlen(name);
   void* memory = ::operator new(sizeof(XmlRecord) + (name == nullptr ? 0 : nameLength + 1));
-  return createAt(memory, false, name, nameLength, isDeclaration);
+  return createAt(memory, nullptr, name, nameLength, isDeclaration);
 }
 
 void XmlRecord::destroy() {
@@ -143,14 +176,23 @@ void XmlRecord::destroy() {
     release(arrays->order);
     delete arrays;
   }
-  if (block != nullptr) XmlChunk::freePart(block, blockInChunk);
-  bool inChunk = recordInChunk;
+  // The record and its block belong to the arena, if it has one.
+  XmlArena* owner = arena;
   this->~XmlRecord();
-  XmlChunk::freePart(this, inChunk);
+  if (owner == nullptr) {
+    ::operator delete(this);
+  } else if (--owner->liveRecords == 0) {
+    owner->destroy();
+  }
 }
 
 void XmlRecord::dropReference(XmlRecord* record) {
   if (record == nullptr || --record->refCount > 0) return;
+  XmlArena* arena = record->arena;
+  if (arena != nullptr && arena->intact && arena->handles == 0) {
+    arena->destroy();
+    return;
+  }
   // Freed depth first without recursion, in document order (the order the reader allocated in): a
   // record without references no longer needs its parent field, which then leads back up, nor its
   // count, which then says how many of its children have been let go.
@@ -269,7 +311,7 @@ bool XmlRecord::isSelfOrAncestorOf(const XmlRecord* record) const {
 using detail::XmlRecord;
 
 XmlElement::XmlElement(detail::XmlRecord* record) : record_(record) {
-  if (record_ != nullptr) XmlRecord::addReference(record_);
+  if (record_ != nullptr) XmlRecord::addHandle(record_);
 }
 
 XmlElement::XmlElement(const XmlElement& other) : XmlElement(other.record_) {}
@@ -277,22 +319,22 @@ XmlElement::XmlElement(const XmlElement& other) : XmlElement(other.record_) {}
 XmlElement::XmlElement(XmlElement&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
 
 XmlElement& XmlElement::operator=(const XmlElement& other) {
-  if (other.record_ != nullptr) XmlRecord::addReference(other.record_);
-  XmlRecord::dropReference(record_);
+  if (other.record_ != nullptr) XmlRecord::addHandle(other.record_);
+  XmlRecord::dropHandle(record_);
   record_ = other.record_;
   return *this;
 }
 
 XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
   if (this != &other) {
-    XmlRecord::dropReference(record_);
+    XmlRecord::dropHandle(record_);
     record_ = other.record_;
     other.record_ = nullptr;
   }
   return *this;
 }
 
-XmlElement::~XmlElement() { XmlRecord::dropReference(record_); }
+XmlElement::~XmlElement() { XmlRecord::dropHandle(record_); }
 
 XmlElement XmlElement::createTopElement(const char* name, bool isDeclaration) {
   return XmlElement(XmlRecord::create(name, isDeclaration));
@@ -303,6 +345,8 @@ namespace {
 // Moves a named child under the parent; a child that would become its own ancestor stays where it is.
 void adopt(XmlRecord* parent, XmlRecord* child, int position) {
   if (child->isSelfOrAncestorOf(parent)) return;
+  // From here on a record of the child's arena is held from outside it.
+  if (child->arena != nullptr) child->arena->intact = false;
   if (child->parent != nullptr) {
     child->parent->removeChild(child);  // the old parent's reference passes to the new one
   } else {

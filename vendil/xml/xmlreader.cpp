@@ -4,7 +4,7 @@
 // exhaust the call stack. An element's record (with its name) is made when its tag opens; while it is
 // open, its content waits in scratch stacks shared by all open elements (a child's items always sit
 // above its parent's), and when it ends, its arrays and texts are packed into one block at their exact
-// sizes. Records and blocks are carved out of large chunks.
+// sizes. Records and blocks are carved out of the document's arena.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -160,7 +160,8 @@ class XmlReader {
         options_(detail::xmlOptions()),
         lengths_(detail::currentCharacterLengths()),
         singleByte_(options_.encoding == 2),
-        decoder_(lengths_, singleByte_) {
+        decoder_(lengths_, singleByte_),
+        arena_(new detail::XmlArena) {
     for (int byte = 0; byte < 256; ++byte) {
       char c = static_cast<char>(byte);
       bool lead = lengths_[byte] > 1;
@@ -206,7 +207,7 @@ class XmlReader {
     XmlRecord* record;  // its content waits in the scratch stacks until the element ends
     State state;
     size_t childBase, textBase, rawBase, attributeBase, orderBase;
-    Span pendingName;
+    size_t textBytes;  // of its texts, raw sections and attributes, each with its zero
   };
 
   void run();
@@ -223,15 +224,18 @@ class XmlReader {
 
   Token next(int* rawKind = nullptr);
   const char* plainTextEnd(const char* p) const;
+  const char* quickPlainEnd(const char* p) const;
+  const char* skipBlanks(const char* p) const {
+    while (blanks_[static_cast<unsigned char>(*p)]) ++p;
+    return p;
+  }
   const char* nextTagInContent(const char* p);
   size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
-  // Memory from the current chunk, or for a large size an allocation of its own.
-  char* carve(size_t size, bool& inChunk);
   XmlRecord* newRecord(const Span& name, bool isDeclaration);
 
   bool storeText(const char* tokenEnd);
-  bool joinAcrossComment(const Frame& frame, const Span& text, size_t decoded);
-  bool addAttribute(const Frame& frame, Span value, bool hasValue);
+  bool joinAcrossComment(Frame& frame, const Span& text, size_t decoded);
+  bool addAttribute(Frame& frame, Span value, bool hasValue);
   void finishFrame();
 
   const char* text_;
@@ -247,10 +251,10 @@ class XmlReader {
   bool blanks_[256];
   unsigned char quoteStops_[256];
 
-  char* chunkFree_ = nullptr;
-  char* chunkEnd_ = nullptr;
+  detail::XmlArena* arena_;
 
   Span token_;  // the text of the last plain or quoted text token
+  Span attributeName_;  // of the attribute being read in the innermost open tag
   const char* textStart_ = nullptr;
   XmlStatus code_ = XmlNoError;
   const char* remembered_ = nullptr;
@@ -281,9 +285,19 @@ const char* XmlReader::plainTextEnd(const char* p) const {
   }
 }
 
+// Most plain texts are single-byte characters up to a blank, "<", ">", "=" or the end of the text. This
+// finds the end of such a token at p, or gives null at anything else (a quote that opens the token,
+// a "/" or a longer character), which the token scan then reads: both ways take the same token.
+const char* XmlReader::quickPlainEnd(const char* p) const {
+  if (plainStops_[static_cast<unsigned char>(*p)] != Plain || *p == '"' || *p == '\'') return nullptr;
+  do {
+    ++p;
+  } while (plainStops_[static_cast<unsigned char>(*p)] == Plain);
+  return *p == '/' || plainStops_[static_cast<unsigned char>(*p)] == MultiByte ? nullptr : p;
+}
+
 XmlReader::Token XmlReader::next(int* rawKind) {
-  const char* start = position_;
-  while (blanks_[static_cast<unsigned char>(*start)]) ++start;
+  const char* start = skipBlanks(position_);
   position_ = start;
   char c = *start;
   switch (c) {
@@ -294,7 +308,7 @@ XmlReader::Token XmlReader::next(int* rawKind) {
       for (int kind = 0; (start[1] == '!' || start[1] == 'P') && kind < detail::rawSectionKindCount; ++kind) {
         const char* open = detail::rawSectionKinds[kind].openTag;
         size_t length = std::strlen(open);
-        if (std::strncmp(start, open, length) == 0) {
+        if (open[1] == start[1] && std::strncmp(start, open, length) == 0) {
           position_ = start + length;
           if (rawKind != nullptr) *rawKind = kind;
           return RawSection;
@@ -350,6 +364,10 @@ XmlReader::Token XmlReader::next(int* rawKind) {
 // grid begins a token (plain and quoted texts stop there), so the reader can skip straight to it.
 const char* XmlReader::nextTagInContent(const char* p) {
   if (singleByte_) {
+    // Most texts between tags are short: a few bytes are looked at before calling out.
+    for (const char* stop = p + 16; p < stop; ++p) {
+      if (*p == '<' || *p == '\0') return p;
+    }
     const char* tag = std::strchr(p, '<');
     return tag != nullptr ? tag : p + std::strlen(p);
   }
@@ -360,7 +378,7 @@ const char* XmlReader::nextTagInContent(const char* p) {
 // --- element parsing ---
 
 XmlElement XmlReader::parse() {
-  frames_.push_back(Frame{newRecord(Span(), false), InContent, 0, 0, 0, 0, 0, Span()});
+  frames_.push_back(Frame{newRecord(Span(), false), InContent, 0, 0, 0, 0, 0, 0});
   textStart_ = text_;
   run();
   // Whatever ended the parse, the elements still open keep what was built so far.
@@ -378,6 +396,14 @@ void XmlReader::run() {
 }
 
 bool XmlReader::content() {
+  if (options_.trimWhitespace && textStart_ == position_) {
+    // Blanks up to a tag make no text: the usual indentation costs no text scan.
+    const char* p = skipBlanks(position_);
+    if (*p == '<') {
+      position_ = p;
+      textStart_ = nullptr;
+    }
+  }
   position_ = nextTagInContent(position_);
   const char* tokenStart = position_;
   int rawKind = 0;
@@ -405,7 +431,14 @@ bool XmlReader::content() {
 }
 
 bool XmlReader::startChild(bool isDeclaration) {
-  if (next() != PlainText) return fail(XmlErrorMissingTagName);
+  const char* start = skipBlanks(position_);
+  const char* end = quickPlainEnd(start);
+  if (end != nullptr) {
+    token_ = {start, static_cast<size_t>(end - start)};
+    position_ = detail::isBlank(*end) ? end + 1 : end;
+  } else if (next() != PlainText) {
+    return fail(XmlErrorMissingTagName);
+  }
   Frame& parent = frames_.back();
   XmlRecord* child = newRecord(token_, isDeclaration);
   child->parent = parent.record;
@@ -413,7 +446,7 @@ bool XmlReader::startChild(bool isDeclaration) {
   order_.push_back(static_cast<int>(children_.size() - parent.childBase) * 4 + detail::ChildContent);
   children_.push_back(child);
   frames_.push_back(Frame{child, ExpectName, children_.size(), texts_.size(), raws_.size(), attributes_.size(),
-                          order_.size(), Span()});
+                          order_.size(), 0});
   return true;
 }
 
@@ -422,10 +455,14 @@ bool XmlReader::endTag() {
   // reading. (A name ending in "/" would be cut short before "/>" as a token: it takes the long way.)
   const char* own = frames_.back().record->name;
   if (own != nullptr) {
-    size_t length = std::strlen(own);
-    if (length > 0 && own[length - 1] != '/' && std::strncmp(position_, own, length) == 0 &&
-        position_[length] == '>') {
-      position_ += length + 1;
+    const char* p = position_;
+    const char* n = own;
+    while (*n != '\0' && *n == *p) {
+      ++n;
+      ++p;
+    }
+    if (*n == '\0' && n != own && n[-1] != '/' && *p == '>') {
+      position_ = p + 1;
       textStart_ = position_;
       return complete();
     }
@@ -464,6 +501,7 @@ bool XmlReader::rawSection(int kind) {
   Frame& frame = frames_.back();
   order_.push_back(static_cast<int>(raws_.size() - frame.rawBase) * 4 + detail::RawContent);
   raws_.push_back(PendingRaw{{position_, static_cast<size_t>(valueEnd - position_)}, open, close});
+  frame.textBytes += static_cast<size_t>(valueEnd - position_) + 1;
   position_ = valueEnd + std::strlen(close);
   textStart_ = position_;
   return true;
@@ -472,12 +510,37 @@ bool XmlReader::rawSection(int kind) {
 // Reads the tokens of an open tag, its attributes, until the tag ends.
 bool XmlReader::insideTag() {
   Frame& frame = frames_.back();
+  // The usual shapes first, each read whole: the end of the tag, and name="value" (or 'value') with
+  // a plain name and a value of single-byte characters. Anything else is left to the tokens.
+  while (frame.state == ExpectName) {
+    const char* p = skipBlanks(position_);
+    if (*p == '>' || (*p == '/' && p[1] == '>')) {
+      bool empty = *p == '/';
+      position_ = p + (empty ? 2 : 1);
+      textStart_ = position_;
+      frame.state = InContent;
+      return !empty || complete();
+    }
+    const char* nameEnd = quickPlainEnd(p);
+    if (nameEnd == nullptr) break;
+    const char* q = skipBlanks(nameEnd);
+    if (*q != '=') break;
+    q = skipBlanks(q + 1);
+    char quote = *q;
+    if (quote != '"' && quote != '\'') break;
+    const char* valueStart = ++q;
+    while (quoteStops_[static_cast<unsigned char>(*q)] == Plain) ++q;
+    if (*q != quote) break;
+    position_ = q + 1;
+    attributeName_ = {p, static_cast<size_t>(nameEnd - p)};
+    if (!addAttribute(frame, {valueStart, static_cast<size_t>(q - valueStart)}, true)) return false;
+  }
   for (;;) {
     Token token = next();
     switch (frame.state) {
       case ExpectName:
         if (token == PlainText) {
-          frame.pendingName = token_;
+          attributeName_ = token_;
           frame.state = ExpectEquals;
           continue;
         }
@@ -490,13 +553,13 @@ bool XmlReader::insideTag() {
       case ExpectEquals:
         if (token == PlainText) {
           if (!addAttribute(frame, Span(), false)) return false;
-          frame.pendingName = token_;
+          attributeName_ = token_;
           continue;
         }
         if (token == TagEnd || token == EmptyTagEnd) {
           textStart_ = position_;
           bool done = token == EmptyTagEnd;
-          Span& name = frame.pendingName;
+          Span& name = attributeName_;
           if (frame.record->isDeclaration && name.start[name.length - 1] == '?') {
             --name.length;
             // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
@@ -517,7 +580,7 @@ bool XmlReader::insideTag() {
         if (frame.record->isDeclaration && value.start[value.length - 1] == '?') --value.length;
         if (token == QuotedText) value = {value.start + 1, value.length - 2};
         frame.state = ExpectName;
-        if (frame.pendingName.length > 0 && !addAttribute(frame, value, true)) return false;
+        if (attributeName_.length > 0 && !addAttribute(frame, value, true)) return false;
         continue;
       }
       case InContent:
@@ -526,13 +589,14 @@ bool XmlReader::insideTag() {
   }
 }
 
-bool XmlReader::addAttribute(const Frame& frame, Span value, bool hasValue) {
+bool XmlReader::addAttribute(Frame& frame, Span value, bool hasValue) {
   size_t decoded = 0;
   if (hasValue) {
     XmlStatus status = decoder_.measure(value.start, value.length, decoded);
     if (status != XmlNoError) return fail(status);
   }
-  attributes_.push_back(PendingAttribute{frame.pendingName, value, decoded, hasValue});
+  attributes_.push_back(PendingAttribute{attributeName_, value, decoded, hasValue});
+  frame.textBytes += attributeName_.length + 1 + (hasValue ? decoded + 1 : 0);
   return true;
 }
 
@@ -567,15 +631,16 @@ bool XmlReader::storeText(const char* tokenEnd) {
   size_t decoded = 0;
   XmlStatus status = decoder_.measure(text.start, text.length, decoded);
   if (status != XmlNoError) return fail(status);
-  const Frame& frame = frames_.back();
+  Frame& frame = frames_.back();
   if (options_.joinTextsAcrossComments && joinAcrossComment(frame, text, decoded)) return true;
   order_.push_back(static_cast<int>(texts_.size() - frame.textBase) * 4 + detail::TextContent);
   texts_.push_back(PendingText{text, decoded, nullptr});
+  frame.textBytes += decoded + 1;
   return true;
 }
 
 // A comment between two texts gives way: the texts become one.
-bool XmlReader::joinAcrossComment(const Frame& frame, const Span& text, size_t decoded) {
+bool XmlReader::joinAcrossComment(Frame& frame, const Span& text, size_t decoded) {
   size_t count = order_.size() - frame.orderBase;
   if (count < 2 || (order_.back() & 3) != detail::RawContent || (order_[order_.size() - 2] & 3) != detail::TextContent)
     return false;
@@ -594,6 +659,7 @@ bool XmlReader::joinAcrossComment(const Frame& frame, const Span& text, size_t d
   *out = '\0';
   before.built = joined;
   before.decoded += decoded;
+  frame.textBytes += decoded - (raws_.back().value.length + 1);
   raws_.pop_back();
   order_.pop_back();
   return true;
@@ -614,26 +680,10 @@ char* packText(char*& cursor, const char* text, size_t length) {
 
 }  // namespace
 
-char* XmlReader::carve(size_t size, bool& inChunk) {
-  const size_t align = alignof(XmlRecord);
-  size = (size + align - 1) & ~(align - 1);
-  inChunk = size <= detail::XmlChunk::size / 8;
-  if (!inChunk) return static_cast<char*>(::operator new(size));
-  if (static_cast<size_t>(chunkEnd_ - chunkFree_) < size) {
-    detail::XmlChunk* chunk = detail::XmlChunk::allocate();
-    chunkFree_ = reinterpret_cast<char*>(chunk) + ((sizeof(detail::XmlChunk) + align - 1) & ~(align - 1));
-    chunkEnd_ = reinterpret_cast<char*>(chunk) + detail::XmlChunk::size;
-  }
-  char* memory = chunkFree_;
-  chunkFree_ += size;
-  ++detail::XmlChunk::of(memory)->liveParts;
-  return memory;
-}
-
 XmlRecord* XmlReader::newRecord(const Span& name, bool isDeclaration) {
-  bool inChunk;
-  char* memory = carve(sizeof(XmlRecord) + (name.start == nullptr ? 0 : name.length + 1), inChunk);
-  return XmlRecord::createAt(memory, inChunk, name.start, name.length, isDeclaration);
+  char* memory = arena_->carve(sizeof(XmlRecord) + (name.start == nullptr ? 0 : name.length + 1));
+  ++arena_->liveRecords;
+  return XmlRecord::createAt(memory, arena_, name.start, name.length, isDeclaration);
 }
 
 // Builds the record of the innermost open element and closes it.
@@ -645,19 +695,7 @@ void XmlReader::finishFrame() {
   size_t attributeCount = attributes_.size() - frame.attributeBase;
   size_t orderCount = order_.size() - frame.orderBase;
 
-  size_t size = XmlRecord::packedSize(childCount, textCount, rawCount, attributeCount);
-  bool anyBuilt = false;
-  for (size_t i = frame.textBase; i < texts_.size(); ++i) {
-    if (texts_[i].built == nullptr) {
-      size += texts_[i].decoded + 1;
-    } else {
-      anyBuilt = true;
-    }
-  }
-  for (size_t i = frame.rawBase; i < raws_.size(); ++i) size += raws_[i].value.length + 1;
-  for (size_t i = frame.attributeBase; i < attributes_.size(); ++i) {
-    size += attributes_[i].name.length + 1 + (attributes_[i].hasValue ? attributes_[i].decoded + 1 : 0);
-  }
+  size_t size = XmlRecord::packedSize(childCount, textCount, rawCount, attributeCount) + frame.textBytes;
 
   XmlRecord* record = frame.record;
   record->childCount = static_cast<int>(childCount);
@@ -669,7 +707,7 @@ void XmlReader::finishFrame() {
     if (frames_.empty()) top_ = record;
     return;
   }
-  record->block = carve(size, record->blockInChunk);
+  record->block = arena_->carve(size);
   record->blockEnd = record->block + size;
   XmlRecord** children = record->children();
   char** texts = record->texts();
@@ -681,12 +719,14 @@ void XmlReader::finishFrame() {
   if (orderCount > 0) std::memcpy(order, &order_[frame.orderBase], orderCount * sizeof(int));
   for (size_t i = 0; i < textCount; ++i) {
     const PendingText& text = texts_[frame.textBase + i];
-    if (text.built != nullptr) {
-      texts[i] = text.built;
-      continue;
-    }
     texts[i] = cursor;
-    cursor = decoder_.write(text.source.start, text.source.length, text.decoded, cursor);
+    if (text.built != nullptr) {
+      std::memcpy(cursor, text.built, text.decoded);
+      cursor += text.decoded;
+      ::operator delete(text.built);
+    } else {
+      cursor = decoder_.write(text.source.start, text.source.length, text.decoded, cursor);
+    }
     *cursor++ = '\0';
   }
   for (size_t i = 0; i < rawCount; ++i) {
@@ -704,8 +744,6 @@ void XmlReader::finishFrame() {
       *cursor++ = '\0';
     }
   }
-  // A text joined across a comment lies outside the block: arrays of its own make it freed with it.
-  if (anyBuilt) record->ownArrays();
 
   children_.resize(frame.childBase);
   texts_.resize(frame.textBase);

@@ -2,7 +2,6 @@
 // Private to the XML support: the element record behind XmlElement, the process-wide options with the
 // encoding tables, the helpers shared by reader and writer, and the raw-section table. Nothing outside xml/ includes this header.
 #include <cstddef>
-#include <cstdint>
 
 #include <vendil/xml/xmlparser.h>
 
@@ -92,19 +91,26 @@ struct XmlRawSection {
   const char* closeTag;
 };
 
-// The reader carves records and their blocks out of large chunks, each freed with the last thing in
-// it: parsing a document then costs a few allocations instead of several per element. Chunks are
-// aligned to their size, so that a part finds its chunk from its own address.
-struct XmlChunk {
-  static constexpr size_t size = 64 * 1024;
-  size_t liveParts;
+struct XmlArenaPart;
 
-  static XmlChunk* of(const void* part) {
-    return reinterpret_cast<XmlChunk*>(reinterpret_cast<uintptr_t>(part) & ~(uintptr_t{size} - 1));
-  }
-  static XmlChunk* allocate();
-  // Frees a part that lies in a chunk, or an allocation of its own.
-  static void freePart(void* part, bool inChunk);
+// The memory of one parsed document: its records and their blocks are carved out of large chunks that
+// are all freed together, so that parsing costs a few allocations instead of several per element.
+// Records stay reference-counted one by one; the arena lives until the last of its records is gone.
+// While no record in it has been changed through the interface, its records refer to nothing outside
+// it and are referred to from outside only by handles: when no handle is left, none of its records
+// can be reached, and the whole arena is freed without visiting them.
+struct XmlArena {
+  size_t handles = 0;      // the XmlElement handles on its records
+  size_t liveRecords = 0;  // its records not yet let go
+  bool intact = true;      // no record in it changed through the interface
+  XmlArenaPart* parts = nullptr;  // chunks and large parts, newest first
+  char* free = nullptr;
+  char* end = nullptr;
+  size_t chunkSize = 0;
+
+  // Memory for a record or a block, aligned for records.
+  char* carve(size_t size);
+  void destroy();
 };
 
 enum ContentKind : int { ChildContent = 0, TextContent = 2, RawContent = 3 };
@@ -123,8 +129,8 @@ struct XmlArrays {
   int orderCapacity;
 };
 
-// One element, allocated together with its name. The reader packs the arrays and texts it builds into
-// one block, the arrays one after the other at their exact sizes, so that their places follow from
+// One element, allocated together with its name (by itself, or in the arena of a parsed document).
+// The reader packs the arrays and texts it builds into one block, the arrays one after the other at their exact sizes, so that their places follow from
 // the counts. The first change through the interface gives the record arrays of its own (which may
 // still point into the block); parts added later are allocations of their own, so freeing a part
 // means freeing it only when it lies outside the block.
@@ -136,8 +142,7 @@ struct XmlRecord {
   int attributeCount;
   int refCount;
   bool isDeclaration;
-  bool recordInChunk;
-  bool blockInChunk;
+  XmlArena* arena;  // null for an element built through the interface
   XmlRecord* parent;  // also leads back up while a tree is being freed
   char* block;  // null for an element built through the interface
   const char* blockEnd;
@@ -171,10 +176,21 @@ struct XmlRecord {
   // Gives the record arrays of its own before anything changes them.
   XmlArrays& ownArrays();
 
-  // A record in memory with room for it and its name (allocated alone, or inside a chunk).
-  static XmlRecord* createAt(void* memory, bool inChunk, const char* name, size_t nameLength, bool isDeclaration);
+  // A record in memory with room for it and its name (allocated alone, or in the arena).
+  static XmlRecord* createAt(void* memory, XmlArena* arena, const char* name, size_t nameLength, bool isDeclaration);
   static XmlRecord* create(const char* name, bool isDeclaration);
+  // A parent's reference; a record of an arena that gains a parent from outside leaves it not intact.
   static void addReference(XmlRecord* record) { ++record->refCount; }
+  // A handle's reference, and its end.
+  static void addHandle(XmlRecord* record) {
+    ++record->refCount;
+    if (record->arena != nullptr) ++record->arena->handles;
+  }
+  static void dropHandle(XmlRecord* record) {
+    if (record == nullptr) return;
+    if (record->arena != nullptr) --record->arena->handles;
+    dropReference(record);
+  }
   // Frees the record when this was the last reference, and in turn every child left without one.
   static void dropReference(XmlRecord* record);
   void destroy();
