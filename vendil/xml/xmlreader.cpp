@@ -5,6 +5,7 @@
 // open, its content waits in scratch stacks shared by all open elements (a child's items always sit
 // above its parent's), and when it ends, its arrays and texts are packed into one block at their exact
 // sizes. Records and blocks are carved out of the document's arena.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -183,31 +184,46 @@ class XmlReader {
   enum Token { End, RawSection, QuotedText, PlainText, TagStart, EndTagStart, DeclarationStart, EmptyTagEnd, Equals, TagEnd };
   enum State { ExpectName, ExpectEquals, ExpectValue, InContent };
 
+  // The scratch items are built where they are stored (emplace_back with a constructor): a copy from
+  // a temporary would read whole what was just written field by field, which stalls the processor.
   struct Span {
     const char* start = nullptr;
     size_t length = 0;
   };
   struct PendingText {
+    PendingText(Span source, size_t decoded) : source(source), decoded(decoded) {}
     Span source;
     size_t decoded;
-    char* built;  // a text joined across a comment, already decoded; else null
+    char* built = nullptr;  // a text joined across a comment, already decoded; else null
   };
   struct PendingAttribute {
+    PendingAttribute(Span name, Span value, size_t decoded, bool hasValue)
+        : name(name), value(value), decoded(decoded), hasValue(hasValue) {}
     Span name;
     Span value;
     size_t decoded;
     bool hasValue;
   };
   struct PendingRaw {
+    PendingRaw(Span value, const char* openTag, const char* closeTag)
+        : value(value), openTag(openTag), closeTag(closeTag) {}
     Span value;
     const char* openTag;
     const char* closeTag;
   };
   struct Frame {
+    Frame(XmlRecord* record, State state, const XmlReader& reader)
+        : record(record),
+          state(state),
+          childBase(reader.children_.size()),
+          textBase(reader.texts_.size()),
+          rawBase(reader.raws_.size()),
+          attributeBase(reader.attributes_.size()),
+          orderBase(reader.order_.size()) {}
     XmlRecord* record;  // its content waits in the scratch stacks until the element ends
     State state;
     size_t childBase, textBase, rawBase, attributeBase, orderBase;
-    size_t textBytes;  // of its texts, raw sections and attributes, each with its zero
+    size_t textBytes = 0;  // of its texts, raw sections and attributes, each with its zero
   };
 
   void run();
@@ -235,7 +251,7 @@ class XmlReader {
 
   bool storeText(const char* tokenEnd);
   bool joinAcrossComment(Frame& frame, const Span& text, size_t decoded);
-  bool addAttribute(Frame& frame, Span value, bool hasValue);
+  bool addAttribute(Frame& frame, Span name, Span value, bool hasValue);
   void finishFrame();
 
   const char* text_;
@@ -378,7 +394,7 @@ const char* XmlReader::nextTagInContent(const char* p) {
 // --- element parsing ---
 
 XmlElement XmlReader::parse() {
-  frames_.push_back(Frame{newRecord(Span(), false), InContent, 0, 0, 0, 0, 0, 0});
+  frames_.emplace_back(newRecord(Span(), false), InContent, *this);
   textStart_ = text_;
   run();
   // Whatever ended the parse, the elements still open keep what was built so far.
@@ -445,8 +461,7 @@ bool XmlReader::startChild(bool isDeclaration) {
   child->refCount = 1;  // the parent's reference
   order_.push_back(static_cast<int>(children_.size() - parent.childBase) * 4 + detail::ChildContent);
   children_.push_back(child);
-  frames_.push_back(Frame{child, ExpectName, children_.size(), texts_.size(), raws_.size(), attributes_.size(),
-                          order_.size(), 0});
+  frames_.emplace_back(child, ExpectName, *this);
   return true;
 }
 
@@ -500,7 +515,7 @@ bool XmlReader::rawSection(int kind) {
   if (valueEnd == nullptr) return fail(XmlErrorUnmatchedEndClearTag);
   Frame& frame = frames_.back();
   order_.push_back(static_cast<int>(raws_.size() - frame.rawBase) * 4 + detail::RawContent);
-  raws_.push_back(PendingRaw{{position_, static_cast<size_t>(valueEnd - position_)}, open, close});
+  raws_.emplace_back(Span{position_, static_cast<size_t>(valueEnd - position_)}, open, close);
   frame.textBytes += static_cast<size_t>(valueEnd - position_) + 1;
   position_ = valueEnd + std::strlen(close);
   textStart_ = position_;
@@ -532,8 +547,10 @@ bool XmlReader::insideTag() {
     while (quoteStops_[static_cast<unsigned char>(*q)] == Plain) ++q;
     if (*q != quote) break;
     position_ = q + 1;
-    attributeName_ = {p, static_cast<size_t>(nameEnd - p)};
-    if (!addAttribute(frame, {valueStart, static_cast<size_t>(q - valueStart)}, true)) return false;
+    if (!addAttribute(frame, {p, static_cast<size_t>(nameEnd - p)}, {valueStart, static_cast<size_t>(q - valueStart)},
+                      true)) {
+      return false;
+    }
   }
   for (;;) {
     Token token = next();
@@ -552,7 +569,7 @@ bool XmlReader::insideTag() {
         return fail(XmlErrorUnexpectedToken);
       case ExpectEquals:
         if (token == PlainText) {
-          if (!addAttribute(frame, Span(), false)) return false;
+          if (!addAttribute(frame, attributeName_, Span(), false)) return false;
           attributeName_ = token_;
           continue;
         }
@@ -565,7 +582,7 @@ bool XmlReader::insideTag() {
             // A declaration inside an element ends at its "?>"; only one at the top holds what follows.
             if (frames_.size() > 2) done = true;
           }
-          if (name.length > 0 && !addAttribute(frame, Span(), false)) return false;
+          if (name.length > 0 && !addAttribute(frame, attributeName_, Span(), false)) return false;
           frame.state = InContent;
           return !done || complete();
         }
@@ -580,7 +597,7 @@ bool XmlReader::insideTag() {
         if (frame.record->isDeclaration && value.start[value.length - 1] == '?') --value.length;
         if (token == QuotedText) value = {value.start + 1, value.length - 2};
         frame.state = ExpectName;
-        if (attributeName_.length > 0 && !addAttribute(frame, value, true)) return false;
+        if (attributeName_.length > 0 && !addAttribute(frame, attributeName_, value, true)) return false;
         continue;
       }
       case InContent:
@@ -589,14 +606,14 @@ bool XmlReader::insideTag() {
   }
 }
 
-bool XmlReader::addAttribute(Frame& frame, Span value, bool hasValue) {
+bool XmlReader::addAttribute(Frame& frame, Span name, Span value, bool hasValue) {
   size_t decoded = 0;
   if (hasValue) {
     XmlStatus status = decoder_.measure(value.start, value.length, decoded);
     if (status != XmlNoError) return fail(status);
   }
-  attributes_.push_back(PendingAttribute{attributeName_, value, decoded, hasValue});
-  frame.textBytes += attributeName_.length + 1 + (hasValue ? decoded + 1 : 0);
+  attributes_.emplace_back(name, value, decoded, hasValue);
+  frame.textBytes += name.length + 1 + (hasValue ? decoded + 1 : 0);
   return true;
 }
 
@@ -634,7 +651,7 @@ bool XmlReader::storeText(const char* tokenEnd) {
   Frame& frame = frames_.back();
   if (options_.joinTextsAcrossComments && joinAcrossComment(frame, text, decoded)) return true;
   order_.push_back(static_cast<int>(texts_.size() - frame.textBase) * 4 + detail::TextContent);
-  texts_.push_back(PendingText{text, decoded, nullptr});
+  texts_.emplace_back(text, decoded);
   frame.textBytes += decoded + 1;
   return true;
 }
@@ -746,9 +763,9 @@ void XmlReader::finishFrame() {
   }
 
   children_.resize(frame.childBase);
-  texts_.resize(frame.textBase);
-  raws_.resize(frame.rawBase);
-  attributes_.resize(frame.attributeBase);
+  texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(frame.textBase), texts_.end());
+  raws_.erase(raws_.begin() + static_cast<std::ptrdiff_t>(frame.rawBase), raws_.end());
+  attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(frame.attributeBase), attributes_.end());
   order_.resize(frame.orderBase);
   frames_.pop_back();  // frame is gone from here on
   if (frames_.empty()) top_ = record;
