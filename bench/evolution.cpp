@@ -326,9 +326,9 @@ int measureMemory(const tavrel::ComposeSettings& settings) {
   const Resident ran = resident();
   std::cout << "population " << settings.populationSize << '\n'
             << "resident bytes per individual after initialisation: "
-            << (initialised.current - before.current) * 1024.0 / count << " (target at most 400)\n"
+            << (initialised.current - before.current) * 1024.0 / count << " (target at most 272)\n"
             << "peak resident bytes per individual through " << settings.generations << " generations: "
-            << (ran.peak - before.current) * 1024.0 / count << std::endl;
+            << (ran.peak - before.current) * 1024.0 / count << " (target at most 345)" << std::endl;
   return 0;
 }
 
