@@ -170,7 +170,7 @@ class XmlReader {
                           : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/') ? Stop
                                                                                                             : Plain;
       quoteStops_[byte] = lead ? MultiByte : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop : Plain;
-      blanks_[byte] = detail::isBlank(c);
+      blanks_[byte] = detail::isBlank(c) ? Blank : Stop;
     }
   }
 
@@ -241,9 +241,16 @@ class XmlReader {
   Token next(int* rawKind = nullptr);
   const char* plainTextEnd(const char* p) const;
   const char* quickPlainEnd(const char* p) const;
-  const char* skipBlanks(const char* p) const {
-    while (blanks_[static_cast<unsigned char>(*p)]) ++p;
-    return p;
+  const char* skipBlanks(const char* p) const { return skipWhile(blanks_, Blank, p); }
+  // Steps over the bytes of one class; unrolled, as names, values and indentation run to several
+  // bytes. A byte is looked at only when the ones before it were of the class (so never past a zero).
+  static const char* skipWhile(const unsigned char* classes, unsigned char byteClass, const char* p) {
+    for (;; p += 4) {
+      if (classes[static_cast<unsigned char>(p[0])] != byteClass) return p;
+      if (classes[static_cast<unsigned char>(p[1])] != byteClass) return p + 1;
+      if (classes[static_cast<unsigned char>(p[2])] != byteClass) return p + 2;
+      if (classes[static_cast<unsigned char>(p[3])] != byteClass) return p + 3;
+    }
   }
   const char* nextTagInContent(const char* p);
   size_t step(const char* p) const { return detail::characterLength(lengths_, p); }
@@ -262,9 +269,9 @@ class XmlReader {
   bool singleByte_;
   Decoder decoder_;
   // How the scans of plain and quoted texts treat each byte.
-  enum ByteClass : unsigned char { Plain, Stop, MultiByte };
+  enum ByteClass : unsigned char { Plain, Stop, MultiByte, Blank };
   unsigned char plainStops_[256];
-  bool blanks_[256];
+  unsigned char blanks_[256];  // Blank or Stop
   unsigned char quoteStops_[256];
 
   detail::XmlArena* arena_;
@@ -290,7 +297,7 @@ class XmlReader {
 
 const char* XmlReader::plainTextEnd(const char* p) const {
   for (;;) {
-    while (plainStops_[static_cast<unsigned char>(*p)] == Plain) ++p;
+    p = skipWhile(plainStops_, Plain, p);
     if (plainStops_[static_cast<unsigned char>(*p)] == MultiByte) {
       p += step(p);
     } else if (*p == '/' && p[1] != '>') {
@@ -306,9 +313,7 @@ const char* XmlReader::plainTextEnd(const char* p) const {
 // a "/" or a longer character), which the token scan then reads: both ways take the same token.
 const char* XmlReader::quickPlainEnd(const char* p) const {
   if (plainStops_[static_cast<unsigned char>(*p)] != Plain || *p == '"' || *p == '\'') return nullptr;
-  do {
-    ++p;
-  } while (plainStops_[static_cast<unsigned char>(*p)] == Plain);
+  p = skipWhile(plainStops_, Plain, p + 1);
   return *p == '/' || plainStops_[static_cast<unsigned char>(*p)] == MultiByte ? nullptr : p;
 }
 
@@ -422,6 +427,18 @@ bool XmlReader::content() {
   }
   position_ = nextTagInContent(position_);
   const char* tokenStart = position_;
+  // Opening and end tags are told by the byte after "<" (raw sections begin with "<!" or "<P").
+  if (*position_ == '<') {
+    char second = position_[1];
+    if (second == '/') {
+      position_ += 2;
+      return storeText(tokenStart) && endTag();
+    }
+    if (second != '!' && second != 'P' && second != '?') {
+      position_ += 1;
+      return storeText(tokenStart) && startChild(false);
+    }
+  }
   int rawKind = 0;
   switch (next(&rawKind)) {
     case TagStart:
@@ -544,7 +561,7 @@ bool XmlReader::insideTag() {
     char quote = *q;
     if (quote != '"' && quote != '\'') break;
     const char* valueStart = ++q;
-    while (quoteStops_[static_cast<unsigned char>(*q)] == Plain) ++q;
+    q = skipWhile(quoteStops_, Plain, q);
     if (*q != quote) break;
     position_ = q + 1;
     if (!addAttribute(frame, {p, static_cast<size_t>(nameEnd - p)}, {valueStart, static_cast<size_t>(q - valueStart)},
