@@ -169,7 +169,10 @@ class XmlReader {
       plainStops_[byte] = lead ? MultiByte
                           : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/') ? Stop
                                                                                                             : Plain;
-      quoteStops_[byte] = lead ? MultiByte : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop : Plain;
+      quoteStops_[byte] = lead                                                    ? MultiByte
+                          : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop
+                          : c == '&'                                            ? Reference
+                                                                                : Plain;
       blanks_[byte] = detail::isBlank(c) ? Blank : Stop;
     }
   }
@@ -258,7 +261,9 @@ class XmlReader {
 
   bool storeText(const char* tokenEnd);
   bool joinAcrossComment(Frame& frame, const Span& text, size_t decoded);
+  // Checks and measures the value's references, then stores the attribute.
   bool addAttribute(Frame& frame, Span name, Span value, bool hasValue);
+  void storeAttribute(Frame& frame, Span name, Span value, size_t decoded, bool hasValue);
   void finishFrame();
 
   const char* text_;
@@ -269,7 +274,9 @@ class XmlReader {
   bool singleByte_;
   Decoder decoder_;
   // How the scans of plain and quoted texts treat each byte.
-  enum ByteClass : unsigned char { Plain, Stop, MultiByte, Blank };
+  // Reference marks the "&" that may begin an entity, so that a value scanned without meeting one
+  // needs no decoding.
+  enum ByteClass : unsigned char { Plain, Stop, MultiByte, Blank, Reference };
   unsigned char plainStops_[256];
   unsigned char blanks_[256];  // Blank or Stop
   unsigned char quoteStops_[256];
@@ -543,7 +550,8 @@ bool XmlReader::rawSection(int kind) {
 bool XmlReader::insideTag() {
   Frame& frame = frames_.back();
   // The usual shapes first, each read whole: the end of the tag, and name="value" (or 'value') with
-  // a plain name and a value of single-byte characters. Anything else is left to the tokens.
+  // a plain name and a value of single-byte characters without references. Anything else is left
+  // to the tokens.
   while (frame.state == ExpectName) {
     const char* p = skipBlanks(position_);
     if (*p == '>' || (*p == '/' && p[1] == '>')) {
@@ -564,10 +572,8 @@ bool XmlReader::insideTag() {
     q = skipWhile(quoteStops_, Plain, q);
     if (*q != quote) break;
     position_ = q + 1;
-    if (!addAttribute(frame, {p, static_cast<size_t>(nameEnd - p)}, {valueStart, static_cast<size_t>(q - valueStart)},
-                      true)) {
-      return false;
-    }
+    size_t length = static_cast<size_t>(q - valueStart);
+    storeAttribute(frame, {p, static_cast<size_t>(nameEnd - p)}, {valueStart, length}, length, true);
   }
   for (;;) {
     Token token = next();
@@ -629,9 +635,13 @@ bool XmlReader::addAttribute(Frame& frame, Span name, Span value, bool hasValue)
     XmlStatus status = decoder_.measure(value.start, value.length, decoded);
     if (status != XmlNoError) return fail(status);
   }
+  storeAttribute(frame, name, value, decoded, hasValue);
+  return true;
+}
+
+void XmlReader::storeAttribute(Frame& frame, Span name, Span value, size_t decoded, bool hasValue) {
   attributes_.emplace_back(name, value, decoded, hasValue);
   frame.textBytes += name.length + 1 + (hasValue ? decoded + 1 : 0);
-  return true;
 }
 
 // The open element is complete. An unmatched end tag then closes the open elements up to and
@@ -743,11 +753,12 @@ void XmlReader::finishFrame() {
   }
   record->block = arena_->carve(size);
   record->blockEnd = record->block + size;
-  XmlRecord** children = record->children();
-  char** texts = record->texts();
-  detail::XmlRawSection* raws = record->raws();
-  detail::XmlAttribute* attributes = record->attributes();
-  int* order = record->order();
+  XmlRecord::Packed packed = record->packed();
+  XmlRecord** children = packed.children;
+  char** texts = packed.texts;
+  detail::XmlRawSection* raws = packed.raws;
+  detail::XmlAttribute* attributes = packed.attributes;
+  int* order = packed.order;
   char* cursor = reinterpret_cast<char*>(order + orderCount);
   if (childCount > 0) std::memcpy(children, &children_[frame.childBase], childCount * sizeof(XmlRecord*));
   if (orderCount > 0) std::memcpy(order, &order_[frame.orderBase], orderCount * sizeof(int));

@@ -149,19 +149,28 @@ struct XmlRecord {
   XmlArrays* arrays;  // null while the arrays are the ones packed in the block
 
   int contentCount() const { return childCount + textCount + rawCount; }
-  XmlRecord** children() const {
-    return arrays != nullptr ? arrays->children : reinterpret_cast<XmlRecord**>(block);
+  // The arrays packed at the start of the block, placed by the counts.
+  struct Packed {
+    XmlRecord** children;
+    char** texts;
+    XmlRawSection* raws;
+    XmlAttribute* attributes;
+    int* order;
+  };
+  Packed packed() const {
+    Packed p;
+    p.children = reinterpret_cast<XmlRecord**>(block);
+    p.texts = reinterpret_cast<char**>(p.children + childCount);
+    p.raws = reinterpret_cast<XmlRawSection*>(p.texts + textCount);
+    p.attributes = reinterpret_cast<XmlAttribute*>(p.raws + rawCount);
+    p.order = reinterpret_cast<int*>(p.attributes + attributeCount);
+    return p;
   }
-  char** texts() const {
-    return arrays != nullptr ? arrays->texts : reinterpret_cast<char**>(block) + childCount;
-  }
-  XmlRawSection* raws() const {
-    return arrays != nullptr ? arrays->raws : reinterpret_cast<XmlRawSection*>(texts() + textCount);
-  }
-  XmlAttribute* attributes() const {
-    return arrays != nullptr ? arrays->attributes : reinterpret_cast<XmlAttribute*>(raws() + rawCount);
-  }
-  int* order() const { return arrays != nullptr ? arrays->order : reinterpret_cast<int*>(attributes() + attributeCount); }
+  XmlRecord** children() const { return arrays != nullptr ? arrays->children : packed().children; }
+  char** texts() const { return arrays != nullptr ? arrays->texts : packed().texts; }
+  XmlRawSection* raws() const { return arrays != nullptr ? arrays->raws : packed().raws; }
+  XmlAttribute* attributes() const { return arrays != nullptr ? arrays->attributes : packed().attributes; }
+  int* order() const { return arrays != nullptr ? arrays->order : packed().order; }
   // The size of the arrays packed at the start of a block.
   static size_t packedSize(size_t children, size_t texts, size_t raws, size_t attributes) {
     return children * sizeof(XmlRecord*) + texts * sizeof(char*) + raws * sizeof(XmlRawSection) +
