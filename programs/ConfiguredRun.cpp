@@ -77,11 +77,14 @@ bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, st
   return true;
 }
 
-// The statistics file, open and attached to the run; false after one line on errors.
-bool attachStatistics(State& state, const RunOptions& options, StatisticsFile::Format format,
+// The statistics file, open and attached to the run; false after one line on errors. An island of
+// several writes a file of its own, as with milestones: one file written by several processes at once
+// would mix their lines.
+bool attachStatistics(State& state, const RunOptions& options, std::size_t rank,
                       std::optional<std::uint32_t> resumedAt, std::ostream& errors) {
   auto file = std::make_shared<StatisticsFile>();
-  if (!file->open(outputPath(options, options.statsPath), format, resumedAt, errors)) {
+  if (!file->open(islandFileName(outputPath(options, options.statsPath), rank),
+                  *StatisticsFile::formatOf(options.statsPath), resumedAt, errors)) {
     return false;
   }
   state.addGenerationObserver([file](const GenerationReport& report) { file->write(report); });
@@ -295,7 +298,7 @@ int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors,
   const std::optional<std::uint32_t> resumedAt =
       resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
   if (!options.statsPath.empty() &&
-      !attachStatistics(state, options, *StatisticsFile::formatOf(options.statsPath), resumedAt, errors)) {
+      !attachStatistics(state, options, rank, resumedAt, errors)) {
     return exitRunFailed;
   }
   useStreams(state, options.quiet, out);

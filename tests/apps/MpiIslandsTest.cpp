@@ -115,12 +115,19 @@ TEST_F(Islands, CheckpointsPerIslandResumeAsTheJobThatNeverStopped) {
   const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, arguments));
   ASSERT_EQ(whole.code, 0) << whole.errors;
   std::vector<std::string> saving = arguments;
-  saving.insert(saving.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "5"});
+  saving.insert(saving.end(),
+                {"--checkpoint", checkpoint, "--checkpoint-every", "5", "--stats", directory + "stats.csv"});
   const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, saving));
   ASSERT_EQ(saved.code, 0) << saved.errors;
   EXPECT_EQ(saved.out, whole.out);
   ASSERT_TRUE(std::filesystem::exists(checkpoint + ".1"));
   EXPECT_FALSE(std::filesystem::exists(checkpoint + ".2"));
+  // Each island's statistics go to a file of its own: a heading and 13 generations of 2 demes.
+  for (const char* name : {"stats.csv", "stats.csv.1"}) {
+    const std::string records = testsupport::fileContents(directory + name);
+    EXPECT_EQ(occurrences(records, "\n"), 1u + 13 * 2) << name;
+    EXPECT_EQ(occurrences(records, ","), (1u + 13 * 2) * 7) << name;
+  }
 
   const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
   EXPECT_EQ(resumed.code, 0) << resumed.errors;
