@@ -9,12 +9,13 @@
 #     that. The job cannot end before its slower island, which bounds the figure; the seed is one whose
 #     islands grow alike, and the bound is printed beside it. Steady-state tournament, so that every
 #     island makes exactly 500 + 50 x 500 evaluations;
-#   - the roulette wheel on 1 and on 2 evaluation threads;
+#   - the roulette wheel on 1 and on 2 evaluation threads, and two 1-thread runs at once: no parallel
+#     run can beat what the machine gives two runs that share nothing;
 #   - what one migration costs: 2 demes in one process, and 2 islands, migrating every generation
 #     against never.
-# Every figure takes the fastest of a few alternating rounds, as others' work on the machine only
-# ever slows a run down.
-# Usage: bench/islands.sh [PATH/TO/vendil]   (a Release build gives the fairest figures)
+# Every figure takes the fastest of ROUNDS (default 3) alternating rounds, as others' work on the
+# machine only ever slows a run down.
+# Usage: [ROUNDS=N] bench/islands.sh [PATH/TO/vendil]   (a Release build gives the fairest figures)
 set -euo pipefail
 
 vendil=$(realpath "${1:-build/bin/vendil}")
@@ -54,6 +55,12 @@ configuration RouletteWheel 1 >"$work/wheel.xml"
 
 calc() { awk "BEGIN { print $1 }"; }
 
+twice() {  # COMMAND...: two runs at once, which share nothing but the machine
+  "$@" &
+  "$@"
+  wait
+}
+
 seconds() {  # COMMAND...: the wall time of one quiet run
   local start end
   start=$(date +%s.%N)
@@ -84,6 +91,7 @@ for ((round = 0; round < rounds; ++round)); do
   fastest job "$mpirun" -n 2 "$vendil" "$work/tournament.xml" --seed "$seed"
   fastest thread1 "$vendil" "$work/wheel.xml" --set evaluation.threads=1
   fastest thread2 "$vendil" "$work/wheel.xml" --set evaluation.threads=2
+  fastest pair twice "$vendil" "$work/wheel.xml"
   fastest demesNever "$vendil" "$work/demes.xml" --set migration.interval=0
   fastest demesAlways "$vendil" "$work/demes.xml" --set migration.interval=1
   fastest islandsNever "$mpirun" -n 2 "$vendil" "$work/tournament.xml" --seed "$seed" --set migration.interval=0
@@ -100,6 +108,9 @@ printf 'throughput, 2 processes against 1: %.2f x (target 1.7; the slower island
 
 printf 'roulette wheel, 1 thread: %6.2f s, 2 threads: %6.2f s, speed-up %.2f x (target 1.7)\n' \
   "${best[thread1]}" "${best[thread2]}" "$(calc "${best[thread1]} / ${best[thread2]}")"
+# The most two cores give here: two independent runs at once against one alone.
+printf 'two independent 1-thread runs at once: %6.2f s, the machine allows %.2f x\n' \
+  "${best[pair]}" "$(calc "2 * ${best[thread1]} / ${best[pair]}")"
 
 printf 'migration between 2 demes in one process: %.2f ms each\n' \
   "$(calc "(${best[demesAlways]} - ${best[demesNever]}) * 1000 / $generations")"
