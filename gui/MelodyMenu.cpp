@@ -1,10 +1,10 @@
 #include "gui/MelodyMenu.h"
 
 #include <wx/clipbrd.h>
-#include <wx/utils.h>
 #include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include "gui/StaffPicture.h"
 #include "melody/NoteVector.h"
@@ -40,11 +40,8 @@ const SaveItem& saveItem(int id) {
 std::string askWithDialog(wxWindow* parent, const wxString& title, const wxString& defaultName,
                           const wxString& wildcard) {
   wxFileDialog dialog(parent, title, "", defaultName, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return "";
-  std::string path = dialog.GetPath().utf8_string();
-  // A picture named without its extension takes the chosen kind's.
-  if (wildcard.Contains("*.svg") && !pictureFormatOf(path)) path += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
-  return path;
+  // A name is taken as typed: one with an extension added would replace a file without asking.
+  return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
 }
 
 }  // namespace
@@ -130,7 +127,11 @@ bool MelodyMenu::save(int itemId, const std::string& path, std::string* reason) 
 }
 
 void MelodyMenu::onCopyNotes(wxCommandEvent&) {
-  if (!score || !wxTheClipboard->Open()) return;
+  if (!score) return;
+  if (!wxTheClipboard->Open()) {
+    fail("Note nisu kopirane: meduspremnik nije dostupan.");
+    return;
+  }
   wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes)));
   wxTheClipboard->Close();
   frame.SetStatusText("Note su kopirane.");

@@ -142,7 +142,8 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
 }
 
 // A file the process may not make that large stands for a full disk: the save fails after part of
-// the file is written, which is where a half-written file would be left behind.
+// the file is written, which is where a half-written file would be left behind. A picture whose
+// name has neither extension is refused before anything is written.
 TEST_F(MelodyMenuTest, AFailedSaveIsToldAndKeepsTheFileThatWasThere) {
   window->melodyMenu().setMelody(Score{{0, 4, 9, 13, 2, 5, 7, 11, 0, 4, 9, 13, 2, 5, 7, 11}, ComposeSettings{}});
   // The limit also reaches the file in memory that the SVG is drawn into.
@@ -154,7 +155,8 @@ TEST_F(MelodyMenuTest, AFailedSaveIsToldAndKeepsTheFileThatWasThere) {
                {saveMusicXmlId, "m.musicxml", "File too large"},
                {saveWavId, "m.wav", "File too large"},
                {savePictureId, "m.png", "File too large"},
-               {savePictureId, "m.svg", "the toolkit could not draw the SVG picture"}};
+               {savePictureId, "m.svg", "the toolkit could not draw the SVG picture"},
+               {savePictureId, "m.jpg", "ime slike mora zavrsavati s .png ili .svg"}};
   for (const auto& save : saves) std::ofstream(folder + "/window/" + save.name) << "kept";
   AnsweredDialogs dialogs;
   std::vector<std::string> statuses;
