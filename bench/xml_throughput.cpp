@@ -44,9 +44,9 @@ const std::string& document() {
       value.addAttribute("value", number);
       vendil::XmlElement melody = individual.addChild(vendil::XmlElement::createTopElement("NoteVector"));
       melody.addAttribute("size", std::to_string(notes).c_str());
-      std::string text;
-      for (int n = 0; n < notes; ++n) text += std::string(noteNames[note(random)]) + " ";
-      melody.addText(text.c_str());
+      std::string names;
+      for (int n = 0; n < notes; ++n) names += std::string(noteNames[note(random)]) + " ";
+      melody.addText(names.c_str());
     }
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + population.toText(true);
   }();

@@ -51,7 +51,7 @@ Span spanOf(const std::vector<FitnessPoint>& points) {
 
 class Mapping {
  public:
-  Mapping(const wxRect& area, const Span& span) : area(area), span(span) {}
+  Mapping(const wxRect& plotArea, const Span& plotSpan) : area(plotArea), span(plotSpan) {}
   wxPoint at(double generation, double fitness) const {
     const double x = (generation - span.firstGeneration) / (span.lastGeneration - span.firstGeneration);
     const double y = (fitness - span.lowest) / (span.highest - span.lowest);
@@ -166,10 +166,10 @@ bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size
   return picture.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
-FitnessPlot::FitnessPlot(wxWindow* parent, const std::vector<FitnessPoint>& points)
+FitnessPlot::FitnessPlot(wxWindow* parent, const std::vector<FitnessPoint>& shownPoints)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
                "fitnessPlot"),
-      points(points) {
+      points(shownPoints) {
   // Painted whole into a buffer, so that a repaint ten times a second does not flicker.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &FitnessPlot::onPaint, this);

@@ -30,7 +30,7 @@ bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size
 // when they grow.
 class FitnessPlot : public wxWindow {
  public:
-  FitnessPlot(wxWindow* parent, const std::vector<FitnessPoint>& points);
+  FitnessPlot(wxWindow* parent, const std::vector<FitnessPoint>& shownPoints);
 
  private:
   void onPaint(wxPaintEvent& event);

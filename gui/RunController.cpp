@@ -11,8 +11,8 @@ constexpr std::chrono::milliseconds progressInterval{100};
 
 }  // namespace
 
-RunController::RunController(wxEvtHandler& owner, ProgressHandler progress, FinishHandler finish)
-    : owner(owner), progress(std::move(progress)), finish(std::move(finish)) {}
+RunController::RunController(wxEvtHandler& window, ProgressHandler onProgress, FinishHandler onFinish)
+    : owner(window), progress(std::move(onProgress)), finish(std::move(onFinish)) {}
 
 RunController::~RunController() { stopAndWait(); }
 

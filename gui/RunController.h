@@ -34,7 +34,7 @@ class RunController {
 
   // The handlers are called on the owner's event thread, at most about ten progress reports a
   // second, the finish once per run after its last progress report.
-  RunController(wxEvtHandler& owner, ProgressHandler progress, FinishHandler finish);
+  RunController(wxEvtHandler& window, ProgressHandler onProgress, FinishHandler onFinish);
   // Stops a run under way and waits for it.
   ~RunController();
   RunController(const RunController&) = delete;

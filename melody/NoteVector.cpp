@@ -30,7 +30,7 @@ std::string noteNamesText(const std::vector<std::int8_t>& notes) {
   return text;
 }
 
-NoteVector::NoteVector(std::uint32_t size) : size(size) { name = "NoteVector"; }
+NoteVector::NoteVector(std::uint32_t noteCount) : size(noteCount) { name = "NoteVector"; }
 
 bool NoteVector::initialize(const vendil::StateP& state) {
   // A melody without notes has no first and last note to put on the chord.

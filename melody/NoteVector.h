@@ -21,7 +21,7 @@ std::string noteNamesText(const std::vector<std::int8_t>& notes);
 
 class NoteVector : public vendil::Genotype {
  public:
-  explicit NoteVector(std::uint32_t size);
+  explicit NoteVector(std::uint32_t noteCount);
   // Draws the first and last note from the chord, then the middle; false only for size 0.
   bool initialize(const vendil::StateP& state) override;
   vendil::GenotypeP copy() const override;

@@ -107,7 +107,7 @@ TEST_P(VendilResume, GoesOnAsTheRunThatNeverStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, VendilResume, testing::ValuesIn(shapes),
-                         [](const testing::TestParamInfo<RunShape>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RunShape>& shape) { return shape.param.name; });
 
 // A run started in the background, its streams in files.
 struct Background {

@@ -35,8 +35,8 @@ class ExpectedStaff {
  public:
   enum class Ink { White, Black, LineEnd, Colour };
 
-  ExpectedStaff(int width, int height)
-      : width(width), height(height), ink(width * height, Ink::White), colours(width * height) {}
+  ExpectedStaff(int pixelsWide, int pixelsHigh)
+      : width(pixelsWide), height(pixelsHigh), ink(width * height, Ink::White), colours(width * height) {}
 
   // Horizontal or vertical lines only, as the staff has no others.
   void line(int x1, int y1, int x2, int y2) {

@@ -33,10 +33,10 @@ std::size_t worstPosition(const std::vector<IndividualP>& pool) {
 
 }  // namespace
 
-bool SelRandomOp::initialize(const StateP& state) {
-  this->state = state.get();
+bool SelRandomOp::initialize(const StateP& context) {
+  state = context.get();
   // Kept for the run: a source installed in the context later is not noticed.
-  randomizer = state->randomizer();
+  randomizer = context->randomizer();
   return true;
 }
 
@@ -48,8 +48,8 @@ IndividualP SelRandomOp::select(const std::vector<IndividualP>& pool) {
   return pool[static_cast<std::size_t>(randomizer->drawInteger(0, last))];
 }
 
-bool SelBestOp::initialize(const StateP& state) {
-  this->state = state.get();
+bool SelBestOp::initialize(const StateP& context) {
+  state = context.get();
   return true;
 }
 
@@ -57,8 +57,8 @@ IndividualP SelBestOp::select(const std::vector<IndividualP>& pool) {
   return pool.empty() ? nullptr : pool[bestPosition(pool)];
 }
 
-bool SelWorstOp::initialize(const StateP& state) {
-  this->state = state.get();
+bool SelWorstOp::initialize(const StateP& context) {
+  state = context.get();
   return true;
 }
 
@@ -66,8 +66,8 @@ IndividualP SelWorstOp::select(const std::vector<IndividualP>& pool) {
   return pool.empty() ? nullptr : pool[worstPosition(pool)];
 }
 
-bool SelFitnessProportionalOp::initialize(const StateP& state) {
-  this->state = state.get();
+bool SelFitnessProportionalOp::initialize(const StateP& context) {
+  state = context.get();
   selectionPressure = 2.0;
   return true;
 }

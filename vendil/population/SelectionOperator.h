@@ -14,7 +14,7 @@ class SelectionOperator {
  public:
   virtual ~SelectionOperator() = default;
   /// Keeps what the choice needs from the context; false when it cannot choose.
-  virtual bool initialize(const StateP& state) = 0;
+  virtual bool initialize(const StateP& context) = 0;
   /// One individual of the pool, which must not be empty.
   virtual IndividualP select(const std::vector<IndividualP>& pool) = 0;
 
@@ -24,7 +24,7 @@ class SelectionOperator {
 /// Uniformly at random, from the source the context had at initialize.
 class SelRandomOp : public SelectionOperator {
  public:
-  bool initialize(const StateP& state) override;
+  bool initialize(const StateP& context) override;
   IndividualP select(const std::vector<IndividualP>& pool) override;
 
   /// The source the choices draw from.
@@ -34,21 +34,21 @@ class SelRandomOp : public SelectionOperator {
 /// The best fitness; among equals the one at the highest position.
 class SelBestOp : public SelectionOperator {
  public:
-  bool initialize(const StateP& state) override;
+  bool initialize(const StateP& context) override;
   IndividualP select(const std::vector<IndividualP>& pool) override;
 };
 
 /// The worst fitness; among equals the one at the lowest position.
 class SelWorstOp : public SelectionOperator {
  public:
-  bool initialize(const StateP& state) override;
+  bool initialize(const StateP& context) override;
   IndividualP select(const std::vector<IndividualP>& pool) override;
 };
 
 /// A roulette wheel whose weights run linearly from 1 (worst) to selectionPressure (best).
 class SelFitnessProportionalOp : public SelectionOperator {
  public:
-  bool initialize(const StateP& state) override;
+  bool initialize(const StateP& context) override;
   IndividualP select(const std::vector<IndividualP>& pool) override;
   /// Accepts only a pressure above 1.
   bool setSelectionPressure(double pressure);

@@ -11,19 +11,19 @@
 
 namespace vendil {
 
-void Mutation::declareParameters(const StateP& state) {
-  state->registry()->declare("mutation.indprob", 0.3);
-  state->registry()->declare("mutation.geneprob", 0.01);
+void Mutation::declareParameters(const StateP& context) {
+  context->registry()->declare("mutation.indprob", 0.3);
+  context->registry()->declare("mutation.geneprob", 0.01);
 }
 
-bool Mutation::initialize(const StateP& state) {
-  this->state = state.get();
+bool Mutation::initialize(const StateP& context) {
+  state = context.get();
   for (const std::vector<MutationOpP>& list : operators) {
     for (const MutationOpP& op : list) {
-      op->state = state.get();
+      op->state = state;
     }
   }
-  const Registry& registry = *state->registry();
+  const Registry& registry = *context->registry();
   indProbability = registry.get<double>("mutation.indprob");
   // Only a value given in the configuration counts; the declared default never reaches the field.
   geneProbability = registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;

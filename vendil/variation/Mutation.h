@@ -12,9 +12,9 @@ namespace vendil {
 class Mutation {
  public:
   /// Declares "mutation.indprob" (0.3) and "mutation.geneprob" (0.01).
-  void declareParameters(const StateP& state);
+  void declareParameters(const StateP& context);
   /// Reads the two probabilities (the gene probability only when assigned) and hands the context to every operator; always true.
-  bool initialize(const StateP& state);
+  bool initialize(const StateP& context);
   /// Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
   /// Mutates the individual when its unit draw is at most indProbability; true when it did.

@@ -141,13 +141,13 @@ std::vector<MutationOpP> Binary::mutationOperators() { return {std::make_shared<
 
 std::uint64_t Binary::estimateBytes(const StateP& state, std::string* setting) const {
   const auto declared = state->registry()->value(name + ".dimension", genotypeIndex);
-  const std::int32_t variables = declared ? *static_cast<const std::int32_t*>(declared.get()) : dimension;
-  *setting = indexedKey(name + ".dimension", genotypeIndex) + " " + std::to_string(variables);
+  const std::int32_t count = declared ? *static_cast<const std::int32_t*>(declared.get()) : dimension;
+  *setting = indexedKey(name + ".dimension", genotypeIndex) + " " + std::to_string(count);
   // Per variable: its bit sequence (codes take at most 32 bits, one word on the heap), its code and
   // its real value.
   const std::uint64_t perVariable =
       sizeof(std::vector<bool>) + heapBlockBytes + 8 + sizeof(std::int32_t) + sizeof(double);
-  return genotypeObjectBytes + 3 * heapBlockBytes + static_cast<std::uint64_t>(std::max(variables, 0)) * perVariable;
+  return genotypeObjectBytes + 3 * heapBlockBytes + static_cast<std::uint64_t>(std::max(count, 0)) * perVariable;
 }
 
 void Binary::declareParameters(const StateP& state) {

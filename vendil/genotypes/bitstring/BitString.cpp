@@ -15,7 +15,7 @@
 
 namespace vendil {
 
-BitString::BitString(std::uint32_t size) : size(size) { name = "BitString"; }
+BitString::BitString(std::uint32_t bitCount) : size(bitCount) { name = "BitString"; }
 
 bool BitString::initialize(const StateP& state) {
   size = state->registry()->get<std::uint32_t>(name + ".size", genotypeIndex);

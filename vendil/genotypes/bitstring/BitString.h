@@ -13,7 +13,7 @@ namespace vendil {
 class BitString : public Genotype {
  public:
   /// A genotype of that many bits ("<name>.size" is declared with it).
-  explicit BitString(std::uint32_t size = 0);
+  explicit BitString(std::uint32_t bitCount = 0);
   bool initialize(const StateP& state) override;
   GenotypeP copy() const override;
   std::vector<CrossoverOpP> crossoverOperators() override;

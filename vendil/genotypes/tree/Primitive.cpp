@@ -7,8 +7,8 @@
 
 namespace vendil {
 
-Primitive::Primitive(std::string name, std::int32_t argumentCount)
-    : name(std::move(name)), argumentCount(argumentCount) {}
+Primitive::Primitive(std::string primitiveName, std::int32_t arguments)
+    : name(std::move(primitiveName)), argumentCount(arguments) {}
 
 void Primitive::evaluateNextArgument(double& result, Tree& tree) {
   ++tree.currentNode;
@@ -65,7 +65,7 @@ void Cos::execute(double& result, Tree& tree) {
   result = std::cos(nextArgument(tree));
 }
 
-Terminal::Terminal(std::string name) : Primitive(std::move(name), 0) {}
+Terminal::Terminal(std::string terminalName) : Primitive(std::move(terminalName), 0) {}
 
 void Terminal::execute(double& result, Tree&) { result = value; }
 

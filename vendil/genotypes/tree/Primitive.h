@@ -13,7 +13,7 @@ class Tree;
 class Primitive {
  public:
   /// A primitive of that name taking that many arguments.
-  Primitive(std::string name, std::int32_t argumentCount);
+  Primitive(std::string primitiveName, std::int32_t arguments);
   virtual ~Primitive() = default;
   /// Computes this node's value; the tree's currentNode is at this node and moves past its subtree.
   virtual void execute(double& result, Tree& tree) = 0;
@@ -77,7 +77,7 @@ class Cos : public Primitive {
 class Terminal : public Primitive {
  public:
   /// A terminal of that name, valued 0.
-  explicit Terminal(std::string name);
+  explicit Terminal(std::string terminalName);
   void execute(double& result, Tree& tree) override;
 
   /// The value the terminal gives.

@@ -258,10 +258,10 @@ std::uint64_t Tree::estimateBytes(const StateP& state, std::string* setting) con
   for (const auto& [functionName, function] : PrimitiveSet().knownFunctions) {
     arity = std::max(arity, function->argumentCount);
   }
-  const std::uint64_t nodes = fullTreeSize(static_cast<std::uint64_t>(arity), std::max(deepestMax, deepestMin));
+  const std::uint64_t nodeCount = fullTreeSize(static_cast<std::uint64_t>(arity), std::max(deepestMax, deepestMin));
   // Per node: its pointer in the tree and the node with its shared pointer's block.
   const std::uint64_t perNode = sizeof(NodeP) + sizeof(Node) + 2 * heapBlockBytes;
-  return genotypeObjectBytes + heapBlockBytes + nodes * perNode;
+  return genotypeObjectBytes + heapBlockBytes + nodeCount * perNode;
 }
 
 void Tree::declareParameters(const StateP& state) {
