@@ -172,6 +172,30 @@ TEST_F(TreeTest, AChildHeldElsewhereOutlivesItsParent) {
   EXPECT_EQ(other.toText(false), "<o><c>still here</c></o>");
 }
 
+// A parsed document's elements are freed together once nothing holds any of them; whatever still
+// does keeps them whole: a handle, a tree they were moved into, or a handle on what was added to them.
+TEST_F(TreeTest, ParsedElementsLiveAsLongAsAnythingHoldsThem) {
+  XmlElement kept;
+  XmlElement holder = element("h");
+  XmlElement given = element("g");
+  XmlElement swapped;
+  {
+    auto first = parse("<r><a k='v'>text<b/></a><c/></r>");
+    auto second = parse("<r><m>x</m><n/></r>");
+    kept = first.element.childAt(0);
+    holder.addChild(second.element.childAt(0));
+    second.element.childAt(0).addChild(given);
+    swapped = second.element;
+    first.element.childAt(1).addChild(swapped);
+  }
+  EXPECT_EQ(kept.toText(false), "<a k=\"v\">text<b/></a>");
+  EXPECT_EQ(holder.toText(false), "<h><m>x</m></h>");
+  EXPECT_EQ(given.toText(false), "<g/>");
+  EXPECT_EQ(swapped.toText(false), "<r><n><g/></n></r>");
+  kept = XmlElement();
+  EXPECT_EQ(swapped.toText(false), "<r><n><g/></n></r>");
+}
+
 TEST_F(TreeTest, AddChildMovesANamedChildFromItsParent) {
   XmlElement first = element("first");
   XmlElement second = element("second");
