@@ -46,7 +46,7 @@ std::string askWithDialog(wxWindow* parent, const wxString& title, const wxStrin
 
 }  // namespace
 
-MelodyMenu::MelodyMenu(wxFrame& frame, wxMenuBar& menuBar) : frame(frame), items(new wxMenu) {
+MelodyMenu::MelodyMenu(wxFrame& window, wxMenuBar& menuBar) : frame(window), items(new wxMenu) {
   items->Append(playId, "S&viraj");
   items->Append(stopPlayingId, "&Zaustavi sviranje");
   items->AppendSeparator();

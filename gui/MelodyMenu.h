@@ -31,7 +31,7 @@ class MelodyMenu {
       std::function<std::string(const wxString& title, const wxString& defaultName, const wxString& wildcard)>;
 
   // Appends the menu to the frame's menu bar and routes its items to this object.
-  MelodyMenu(wxFrame& frame, wxMenuBar& menuBar);
+  MelodyMenu(wxFrame& window, wxMenuBar& menuBar);
 
   // The melody the items act on from now on.
   void setMelody(Score score);

@@ -194,30 +194,29 @@ class XmlReader {
     size_t length = 0;
   };
   struct PendingText {
-    PendingText(Span source, size_t decoded) : source(source), decoded(decoded) {}
+    PendingText(Span text, size_t decodedLength) : source(text), decoded(decodedLength) {}
     Span source;
     size_t decoded;
     char* built = nullptr;  // a text joined across a comment, already decoded; else null
   };
   struct PendingAttribute {
-    PendingAttribute(Span name, Span value, size_t decoded, bool hasValue)
-        : name(name), value(value), decoded(decoded), hasValue(hasValue) {}
+    PendingAttribute(Span nameSpan, Span valueSpan, size_t decodedLength, bool withValue)
+        : name(nameSpan), value(valueSpan), decoded(decodedLength), hasValue(withValue) {}
     Span name;
     Span value;
     size_t decoded;
     bool hasValue;
   };
   struct PendingRaw {
-    PendingRaw(Span value, const char* openTag, const char* closeTag)
-        : value(value), openTag(openTag), closeTag(closeTag) {}
+    PendingRaw(Span text, const char* open, const char* close) : value(text), openTag(open), closeTag(close) {}
     Span value;
     const char* openTag;
     const char* closeTag;
   };
   struct Frame {
-    Frame(XmlRecord* record, State state, const XmlReader& reader)
-        : record(record),
-          state(state),
+    Frame(XmlRecord* element, State entered, const XmlReader& reader)
+        : record(element),
+          state(entered),
           childBase(reader.children_.size()),
           textBase(reader.texts_.size()),
           rawBase(reader.raws_.size()),
