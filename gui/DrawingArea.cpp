@@ -11,14 +11,12 @@ wxBEGIN_EVENT_TABLE(DrawingArea, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 DrawingArea::DrawingArea(wxWindow* parent)
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxHSCROLL | wxVSCROLL, "panel"),
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
       pictures(loadStaffPictures()) {}
 
 void DrawingArea::setNotes(std::vector<std::int8_t> newNotes) { notes = std::move(newNotes); }
 
-void DrawingArea::setPictures(const wxBitmap& clef, const wxBitmap& upNote,
-                              const wxBitmap& downNote) {
+void DrawingArea::setPictures(const wxBitmap& clef, const wxBitmap& upNote, const wxBitmap& downNote) {
   pictures = {clef, upNote, downNote};
 }
 

@@ -74,8 +74,7 @@ void drawAxes(wxDC& dc, const wxRect& area, const Span& span) {
   const Mapping map(area, span);
   // Three ticks on each axis: both ends and the middle.
   for (int i = 0; i <= 2; ++i) {
-    const double generation =
-        span.firstGeneration + (span.lastGeneration - span.firstGeneration) * i / 2.0;
+    const double generation = span.firstGeneration + (span.lastGeneration - span.firstGeneration) * i / 2.0;
     const wxPoint x = map.at(generation, span.lowest);
     dc.DrawLine(x.x, x.y, x.x, x.y + tickLength);
     const wxString label = numberText(generation);
@@ -85,15 +84,14 @@ void drawAxes(wxDC& dc, const wxRect& area, const Span& span) {
     const wxPoint y = map.at(span.firstGeneration, fitness);
     dc.DrawLine(y.x - tickLength, y.y, y.x, y.y);
     const wxSize extent = dc.GetTextExtent(numberText(fitness));
-    dc.DrawText(numberText(fitness), y.x - tickLength - 3 - extent.GetWidth(),
-                y.y - extent.GetHeight() / 2);
+    dc.DrawText(numberText(fitness), y.x - tickLength - 3 - extent.GetWidth(), y.y - extent.GetHeight() / 2);
   }
   const wxString xTitle = "Generacija";
   dc.DrawText(xTitle, area.GetLeft() + (area.GetWidth() - dc.GetTextExtent(xTitle).GetWidth()) / 2,
               area.GetBottom() + tickLength + 20);
   const wxString yTitle = "Fitness";
-  dc.DrawRotatedText(yTitle, 4,
-                     area.GetTop() + (area.GetHeight() + dc.GetTextExtent(yTitle).GetWidth()) / 2, 90);
+  dc.DrawRotatedText(yTitle, 4, area.GetTop() + (area.GetHeight() + dc.GetTextExtent(yTitle).GetWidth()) / 2,
+                     90);
 }
 
 // At most one point per pixel column is drawn: a long run would otherwise repaint thousands.
@@ -154,8 +152,7 @@ void drawFitnessPlot(wxDC& dc, const wxSize& size, const std::vector<FitnessPoin
   drawLine(dc, map, points, &FitnessPoint::best, bestLineColour(), area.GetWidth());
 }
 
-bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size,
-                     const wxString& path) {
+bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size, const wxString& path) {
   wxBitmap picture(size, 24);
   {
     wxMemoryDC dc(picture);
@@ -167,8 +164,7 @@ bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size
 }
 
 FitnessPlot::FitnessPlot(wxWindow* parent, const std::vector<FitnessPoint>& shownPoints)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
-               "fitnessPlot"),
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, "fitnessPlot"),
       points(shownPoints) {
   // Painted whole into a buffer, so that a repaint ten times a second does not flicker.
   SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -23,8 +23,7 @@ void drawFitnessPlot(wxDC& dc, const wxSize& size, const std::vector<FitnessPoin
 
 // Draws the plot into a picture of the given size and writes it as PNG; false when it cannot be
 // written.
-bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size,
-                     const wxString& path);
+bool saveFitnessPlot(const std::vector<FitnessPoint>& points, const wxSize& size, const wxString& path);
 
 // A window area that paints the points it is given; the owner keeps them and asks for a repaint
 // when they grow.

@@ -25,9 +25,7 @@ constexpr int plotHeight = 400;
 // empty, and would show it in the status bar; the exit item has no help text.
 class ItemWithoutHelp : public wxMenuItem {
  public:
-  ItemWithoutHelp(wxMenu* menu, int id, const wxString& text) : wxMenuItem(menu, id, text) {
-    m_help.clear();
-  }
+  ItemWithoutHelp(wxMenu* menu, int id, const wxString& text) : wxMenuItem(menu, id, text) { m_help.clear(); }
 };
 
 // Each refusal of a settings text in the window's words.
@@ -35,15 +33,12 @@ const char* messageFor(SettingsRefusal refusal) {
   switch (refusal) {
     case SettingsRefusal::populationNotWhole: return "Velicina populacije mora biti cijeli broj.";
     case SettingsRefusal::populationBelowOne: return "Velicina populacije mora biti barem 1.";
-    case SettingsRefusal::populationBeyondMemory:
-      return "Populacija je prevelika za raspolozivu memoriju.";
+    case SettingsRefusal::populationBeyondMemory: return "Populacija je prevelika za raspolozivu memoriju.";
     case SettingsRefusal::generationsNotWhole: return "Broj generacija mora biti cijeli broj.";
     case SettingsRefusal::generationsNegative: return "Broj generacija ne smije biti negativan.";
-    case SettingsRefusal::generationsBeyondRange:
-      return "Broj generacija smije biti najvise 4294967295.";
+    case SettingsRefusal::generationsBeyondRange: return "Broj generacija smije biti najvise 4294967295.";
     case SettingsRefusal::mutationNotReal: return "Vjerojatnost mutacije mora biti broj.";
-    case SettingsRefusal::mutationOutsideUnit:
-      return "Vjerojatnost mutacije mora biti izmedu 0 i 1.";
+    case SettingsRefusal::mutationOutsideUnit: return "Vjerojatnost mutacije mora biti izmedu 0 i 1.";
   }
   return "";
 }
@@ -68,8 +63,7 @@ MainWindow::MainWindow(const wxString& title)
   buildMenu();
   // The fitness of the melody shown, and beside it the seed that composes it again.
   CreateStatusBar(2);
-  auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxTAB_TRAVERSAL | wxNO_BORDER);
+  auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   wxSizer* settings = buildSettings(panel);
   buildStaff(panel);
   layOut(panel, settings);
@@ -102,8 +96,7 @@ void MainWindow::buildMenu() {
 // member names as window names, so that they can be found by name.
 wxSizer* MainWindow::buildSettings(wxWindow* panel) {
   const auto field = [panel](const char* name) {
-    return new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, name);
+    return new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
   };
   auto* grid = new wxGridSizer(4, 2, 3, 3);
   grid->Add(new wxStaticText(panel, wxID_ANY, "Velicina populacije:"), 0, wxEXPAND);
@@ -194,8 +187,8 @@ void MainWindow::onSavePlotCommand(wxCommandEvent&) {
 
 wxFrame& MainWindow::plotWindow() {
   if (plotFrame == nullptr) {
-    plotFrame = new wxFrame(this, wxID_ANY, "Tavrel - fitness", wxDefaultPosition,
-                            wxSize(plotWidth, plotHeight));
+    plotFrame =
+        new wxFrame(this, wxID_ANY, "Tavrel - fitness", wxDefaultPosition, wxSize(plotWidth, plotHeight));
     plot = new FitnessPlot(plotFrame, history);
     // Closed, it goes; the history stays here for the next one.
     plotFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -238,8 +231,7 @@ std::optional<ComposeSettings> MainWindow::readSettings() {
 void MainWindow::refuse(SettingsRefusal refusal) {
   const char* message = messageFor(refusal);
   SetStatusText(message);
-  std::cerr << message << " (upisano: " << fieldOf(refusal).GetValue().utf8_string() << ")"
-            << std::endl;
+  std::cerr << message << " (upisano: " << fieldOf(refusal).GetValue().utf8_string() << ")" << std::endl;
 }
 
 // An empty field (or 0) draws a fresh seed, installed as a typed one would be.
@@ -262,15 +254,12 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
   switch (refusal) {
     case SettingsRefusal::populationNotWhole:
     case SettingsRefusal::populationBelowOne:
-    case SettingsRefusal::populationBeyondMemory:
-      return *populationSizeField;
+    case SettingsRefusal::populationBeyondMemory: return *populationSizeField;
     case SettingsRefusal::generationsNotWhole:
     case SettingsRefusal::generationsNegative:
-    case SettingsRefusal::generationsBeyondRange:
-      return *generationsField;
+    case SettingsRefusal::generationsBeyondRange: return *generationsField;
     case SettingsRefusal::mutationNotReal:
-    case SettingsRefusal::mutationOutsideUnit:
-      break;
+    case SettingsRefusal::mutationOutsideUnit: break;
   }
   return *mutationField;
 }

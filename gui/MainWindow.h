@@ -46,9 +46,7 @@ class MainWindow : public wxFrame {
 
   // The run the command starts on the worker thread: the shared melody run, unless a test puts
   // another in its place.
-  void useComposeFunction(RunController::ComposeFunction run) {
-    runs.useComposeFunction(std::move(run));
-  }
+  void useComposeFunction(RunController::ComposeFunction run) { runs.useComposeFunction(std::move(run)); }
   // Whether a run is under way (its result not yet shown).
   bool running() const { return runs.running(); }
   // The best and mean fitness of each generation of the last run, so far.

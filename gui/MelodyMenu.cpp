@@ -25,7 +25,8 @@ struct SaveItem {
 
 const SaveItem saveItems[] = {
     {saveMidiId, "Spremi &MIDI...", "Spremi MIDI", ".mid", "MIDI (*.mid)|*.mid"},
-    {saveMusicXmlId, "Spremi Music&XML...", "Spremi MusicXML", ".musicxml", "MusicXML (*.musicxml)|*.musicxml"},
+    {saveMusicXmlId, "Spremi Music&XML...", "Spremi MusicXML", ".musicxml",
+     "MusicXML (*.musicxml)|*.musicxml"},
     {saveWavId, "Spremi &WAV...", "Spremi WAV", ".wav", "WAV (*.wav)|*.wav"},
     {savePictureId, "Spremi &sliku...", "Spremi sliku", ".png", "PNG (*.png)|*.png|SVG (*.svg)|*.svg"},
 };

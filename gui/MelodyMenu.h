@@ -27,8 +27,8 @@ class MelodyMenu {
  public:
   // Asks where to save: given the dialog's title, the default file name and the wildcard; empty
   // when the user cancels.
-  using FileChooser =
-      std::function<std::string(const wxString& title, const wxString& defaultName, const wxString& wildcard)>;
+  using FileChooser = std::function<std::string(const wxString& title, const wxString& defaultName,
+                                                const wxString& wildcard)>;
 
   // Appends the menu to the frame's menu bar and routes its items to this object.
   MelodyMenu(wxFrame& window, wxMenuBar& menuBar);

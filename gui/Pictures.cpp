@@ -13,8 +13,7 @@ namespace {
 
 // The folders that may hold "data/...", in the order they are searched.
 wxArrayString pictureRoots() {
-  const wxString executableFolder =
-      wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+  const wxString executableFolder = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
   wxArrayString roots;
   roots.Add(wxFileName::GetCwd());
   roots.Add(executableFolder);

@@ -68,7 +68,8 @@ void RunController::sendProgress() {
   unsent.clear();
 }
 
-void RunController::finished(const std::optional<Melody>& best, bool stopped, const std::exception_ptr& failure) {
+void RunController::finished(const std::optional<Melody>& best, bool stopped,
+                             const std::exception_ptr& failure) {
   // The worker's last act was to queue this call, so the join returns at once.
   if (worker.joinable()) {
     worker.join();

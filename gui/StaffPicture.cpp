@@ -68,15 +68,16 @@ bool encodeSvg(const StaffPictures& pictures, const std::vector<std::int8_t>& no
     return false;
   }
   {
-    wxSVGFileDC dc("/proc/self/fd/" + std::to_string(memory), staffPictureWidth, staffPictureHeight, dotsPerInch,
-                   "Tavrel");
+    wxSVGFileDC dc("/proc/self/fd/" + std::to_string(memory), staffPictureWidth, staffPictureHeight,
+                   dotsPerInch, "Tavrel");
     dc.SetBitmapHandler(new wxSVGBitmapEmbedHandler);
     drawStaff(dc, pictures, notes);
   }
   const bool read = readAll(memory, bytes);
   ::close(memory);
   const std::string end = "</svg>\n";
-  if (!read || bytes->size() < end.size() || bytes->compare(bytes->size() - end.size(), end.size(), end) != 0) {
+  if (!read || bytes->size() < end.size() ||
+      bytes->compare(bytes->size() - end.size(), end.size(), end) != 0) {
     *reason = "the toolkit could not draw the SVG picture";
     return false;
   }
@@ -91,7 +92,8 @@ bool writeStaffPicture(const std::string& path, PictureFormat format, const std:
   const wxLogNull quiet;
   const Encoder encode = format == PictureFormat::Png ? encodePng : encodeSvg;
   std::string bytes;
-  return encode(loadStaffPictures(), notes, &bytes, reason) && vendil::writeFileAtomically(path, bytes, reason);
+  return encode(loadStaffPictures(), notes, &bytes, reason) &&
+         vendil::writeFileAtomically(path, bytes, reason);
 }
 
 }  // namespace tavrel

@@ -16,7 +16,7 @@ struct ComposeSettings {
   std::uint32_t populationSize = 30;
   std::uint32_t generations = 30;
   double mutationProbability = 0.3;
-  std::int32_t seed = 0;         // 0: the context seeds itself from the clock (see freshSeed)
+  std::int32_t seed = 0;          // 0: the context seeds itself from the clock (see freshSeed)
   std::ostream* trace = nullptr;  // where the run's trace goes; null suppresses it
   // Called on the run's thread after the initial evaluation and after every generation; false
   // ends the run after that generation. Empty: the run goes to its last generation unwatched.

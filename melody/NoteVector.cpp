@@ -17,9 +17,9 @@ namespace tavrel {
 
 const std::array<std::int8_t, 14> scalePitches = {0, 2, 3, 5, 7, 8, 10, 12, 14, 15, 17, 19, 20, 22};
 const std::array<std::int8_t, 4> chordNotes = {0, 2, 4, 7};
-const std::array<const char*, 23> noteNames = {
-    "a1", "a#1", "h1", "c1", "c#1", "d1", "d#1", "e1", "f1", "f#1", "g1", "g#1",
-    "a2", "a#2", "h2", "c2", "c#2", "d2", "d#2", "e2", "f2", "f#2", "g2"};
+const std::array<const char*, 23> noteNames = {"a1",  "a#1", "h1",  "c1",  "c#1", "d1",  "d#1", "e1",
+                                               "f1",  "f#1", "g1",  "g#1", "a2",  "a#2", "h2",  "c2",
+                                               "c#2", "d2",  "d#2", "e2",  "f2",  "f#2", "g2"};
 
 std::string noteNamesText(const std::vector<std::int8_t>& notes) {
   std::string text;
@@ -78,13 +78,15 @@ void NoteVector::write(vendil::XmlElement& element) const {
 bool NoteVector::read(const vendil::XmlElement& element) {
   std::uint64_t count = 0;
   const std::vector<std::string_view> names = vendil::wordsOf(vendil::textOf(element));
-  if (!vendil::hasName(element, "NoteVector") || !vendil::readCount(element, "size", count) || count != size ||
-      names.size() != size) {
+  if (!vendil::hasName(element, "NoteVector") || !vendil::readCount(element, "size", count) ||
+      count != size || names.size() != size) {
     return false;
   }
   std::vector<std::int8_t> read(size);
   for (std::size_t i = 0; i < size; ++i) {
-    const auto named = [&](std::int8_t pitch) { return names[i] == noteNames[static_cast<std::size_t>(pitch)]; };
+    const auto named = [&](std::int8_t pitch) {
+      return names[i] == noteNames[static_cast<std::size_t>(pitch)];
+    };
     const auto found = std::find_if(scalePitches.begin(), scalePitches.end(), named);
     if (found == scalePitches.end()) {
       return false;
@@ -107,8 +109,8 @@ bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::G
   const NoteVector& tail = secondLeads ? first : second;
   // Only positions all three melodies hold are written, so a short partner cannot be overrun.
   // Each position reads only its own index, so the child may be one of the parents.
-  const std::size_t length = std::min({static_cast<std::size_t>(first.size), head.notes.size(),
-                                       tail.notes.size(), offspring.notes.size()});
+  const std::size_t length = std::min(
+      {static_cast<std::size_t>(first.size), head.notes.size(), tail.notes.size(), offspring.notes.size()});
   // Through plain pointers: a note written through the vector could, as far as the compiler knows,
   // change the vector itself, which would then be read again for every note. One loop that chooses
   // per note has no branch on the randomly drawn cut, and is done several notes at a time.
@@ -124,7 +126,8 @@ bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::G
 bool NoteVectorMutation::mutate(const vendil::GenotypeP& genotype) {
   auto& melody = static_cast<NoteVector&>(*genotype);
   vendil::Randomizer& random = *state->randomizer();
-  const auto position = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.size) - 1));
+  const auto position =
+      static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.size) - 1));
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
   // The draws are made even for a melody without notes, so the run's sequence does not shift.
   if (position < melody.notes.size()) {

@@ -24,7 +24,7 @@ enum class SettingsRefusal {
   generationsNegative,
   generationsBeyondRange,  // more than 32 bits hold
   mutationNotReal,
-  mutationOutsideUnit,     // below 0, above 1 or not-a-number
+  mutationOutsideUnit,  // below 0, above 1 or not-a-number
 };
 
 // Converts the texts into the three settings (other members are left as they are), or gives the

@@ -13,23 +13,35 @@ namespace {
 
 int composer(int argc, char** argv) {
   tavrel::ComposeOptions options;
-  CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.",
-               "tavrel-compose"};
+  CLI::App app{"Composes a 16-note melody by evolution and prints the best one's fitness.", "tavrel-compose"};
   app.set_version_flag("--version", "tavrel-compose " TAVREL_VERSION);
   // Values are taken as text and checked by the library, which names the option in its message.
-  app.add_option("--population", options.population, "Population size")->type_name("N")->capture_default_str();
-  app.add_option("--generations", options.generations, "Number of generations")->type_name("N")->capture_default_str();
-  app.add_option("--mutation", options.mutation, "Mutation probability, 0 to 1")->type_name("P")->capture_default_str();
-  app.add_option("--seed", options.seed, "Random seed; 0 draws a fresh one and shows it")->type_name("S")->capture_default_str();
+  app.add_option("--population", options.population, "Population size")
+      ->type_name("N")
+      ->capture_default_str();
+  app.add_option("--generations", options.generations, "Number of generations")
+      ->type_name("N")
+      ->capture_default_str();
+  app.add_option("--mutation", options.mutation, "Mutation probability, 0 to 1")
+      ->type_name("P")
+      ->capture_default_str();
+  app.add_option("--seed", options.seed, "Random seed; 0 draws a fresh one and shows it")
+      ->type_name("S")
+      ->capture_default_str();
   app.add_flag("--quiet", options.quiet, "Print only the best melody and its fitness");
   app.add_option("--midi", options.files.midi, "Write the melody as a MIDI file")->type_name("FILE");
-  app.add_option("--musicxml", options.files.musicXml, "Write the melody as a MusicXML score")->type_name("FILE");
+  app.add_option("--musicxml", options.files.musicXml, "Write the melody as a MusicXML score")
+      ->type_name("FILE");
   app.add_option("--wav", options.files.wav, "Write the melody as WAV audio")->type_name("FILE");
   app.add_option("--png", options.files.png, "Write the staff as a PNG picture")->type_name("FILE");
   app.add_option("--svg", options.files.svg, "Write the staff as an SVG picture")->type_name("FILE");
   app.add_flag("--play", options.files.play, "Play the melody on the sound device");
-  app.add_option("--tempo", options.tempo, "Quarter notes per minute, 20 to 300")->type_name("BPM")->capture_default_str();
-  app.add_option("--instrument", options.instrument, "General MIDI instrument, 0 to 127")->type_name("N")->capture_default_str();
+  app.add_option("--tempo", options.tempo, "Quarter notes per minute, 20 to 300")
+      ->type_name("BPM")
+      ->capture_default_str();
+  app.add_option("--instrument", options.instrument, "General MIDI instrument, 0 to 127")
+      ->type_name("N")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

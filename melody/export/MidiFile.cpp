@@ -20,7 +20,8 @@ constexpr int microsecondsPerMinute = 60000000;
 using SmfHandle = std::unique_ptr<smf_t, decltype(&smf_delete)>;
 
 void addMeta(smf_track_t* track, int type, std::initializer_list<int> data) {
-  unsigned char bytes[8] = {metaEvent, static_cast<unsigned char>(type), static_cast<unsigned char>(data.size())};
+  unsigned char bytes[8] = {metaEvent, static_cast<unsigned char>(type),
+                            static_cast<unsigned char>(data.size())};
   int length = 3;
   for (int byte : data) bytes[length++] = static_cast<unsigned char>(byte);
   smf_track_add_event_pulses(track, smf_event_new_from_pointer(bytes, length), 0);

@@ -34,9 +34,8 @@ bool Player::start(const Score& score, std::string* reason) {
   }
   fresh->queue(score);
   synthesizer = std::move(fresh);
-  ends = std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-             std::chrono::duration<double>(soundingSeconds(score)));
+  ends = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(soundingSeconds(score)));
   return true;
 }
 

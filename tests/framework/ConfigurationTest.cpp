@@ -233,8 +233,8 @@ TEST(Configuration, ANonZeroSeedReseedsTheGenerator) {
     SCOPED_TRACE(seed);
     Host host(2);
     seedGenerator(seededBefore);
-    Configured config(host, std::string("<Registry><Entry key=\"randomizer.seed\">") + seed +
-                                "</Entry></Registry>");
+    Configured config(
+        host, std::string("<Registry><Entry key=\"randomizer.seed\">") + seed + "</Entry></Registry>");
     ASSERT_TRUE(config.result) << config.err;
     const auto& first = static_cast<const Counter&>(*(*host.state->population()->front()->at(0))[0]);
     EXPECT_EQ(first.value, 18467);  // the second draw after seeding with 1

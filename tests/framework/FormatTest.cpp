@@ -17,10 +17,27 @@ std::string printfG(double value) {
 
 // Whole numbers take a shortcut; every value, on either side of its edges, must still read as "%g".
 TEST(FormatNumber, EqualsPrintfG) {
-  const double values[] = {0.0,     -0.0,      1.0,      -1.0,    725.0,     -10.0,    999999.0, -999999.0,
-                           1e6,     -1e6,      999999.5, 0.5,     -0.25,     1e-7,     123456.7, 2147483648.0,
-                           1e300,   -1e300,    std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), std::nan("")};
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           725.0,
+                           -10.0,
+                           999999.0,
+                           -999999.0,
+                           1e6,
+                           -1e6,
+                           999999.5,
+                           0.5,
+                           -0.25,
+                           1e-7,
+                           123456.7,
+                           2147483648.0,
+                           1e300,
+                           -1e300,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::nan("")};
   for (const double value : values) {
     EXPECT_EQ(formatNumber(value), printfG(value)) << "value " << printfG(value);
   }

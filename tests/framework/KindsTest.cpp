@@ -53,7 +53,8 @@ TEST(Kinds, AHostsGenotypeKindIsNamedByTheConfiguration) {
   };
   genotypeKinds().add("Sized", [] { return std::make_shared<Sized>(); });
   const testsupport::TempFile file(
-      "kind.xml", testsupport::configuration("<Genotype><Sized><Entry key=\"size\">7</Entry></Sized></Genotype>"));
+      "kind.xml",
+      testsupport::configuration("<Genotype><Sized><Entry key=\"size\">7</Entry></Sized></Genotype>"));
   Host host(3, 1, false);
   ASSERT_TRUE(host.initialize(file.path()));
   ASSERT_TRUE(host.state->run());

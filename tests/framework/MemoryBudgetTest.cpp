@@ -23,11 +23,8 @@ TEST(MemoryBudget, PopulationBytesCountTheHallOfFameAndSaturate) {
     std::uint64_t demes, size, bytes, expected;
   };
   const Case cases[] = {
-      {1, 10, 100, 1100},
-      {3, 10, 100, 3100},
-      {4294967295, 4294967295, 1000, most},
-      {1, most, 1, most},
-      {2, most / 2, 2, most},
+      {1, 10, 100, 1100}, {3, 10, 100, 3100},     {4294967295, 4294967295, 1000, most},
+      {1, most, 1, most}, {2, most / 2, 2, most},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(populationBytes(c.demes, c.size, c.bytes), c.expected) << c.demes << " x " << c.size;
@@ -69,7 +66,8 @@ TEST(MemoryBudget, InitializeRefusesAPopulationBeyondTheLimit) {
         std::exit(host.initialize() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0),
-      "Error: population.size 1000000 needs about [0-9]+ MiB of memory, more than the [0-9]+ MiB this process may use");
+      "Error: population.size 1000000 needs about [0-9]+ MiB of memory, more than the [0-9]+ MiB this "
+      "process may use");
 }
 
 }  // namespace

@@ -75,10 +75,18 @@ TEST(SimpleRandomizer, DrawIntegerMapsDrawsOntoTheRange) {
   const std::int32_t min = std::numeric_limits<std::int32_t>::min();
   const std::int32_t max = std::numeric_limits<std::int32_t>::max();
   const IntegerCase cases[] = {
-      {0, 0, 0, 0},         {rawDrawMax, 0, 0, 0},    {0, 0, 1, 0},
-      {16383, 0, 1, 0},     {16384, 0, 1, 1},         {rawDrawMax, 0, 1, 1},
-      {0, 5, 4, 5},         {rawDrawMax, 5, 4, 5},    {rawDrawMax, -3, 3, 3},
-      {0, -3, 3, -3},       {16384, 10, 19, 15},      {rawDrawMax, 0, 99, 99},
+      {0, 0, 0, 0},
+      {rawDrawMax, 0, 0, 0},
+      {0, 0, 1, 0},
+      {16383, 0, 1, 0},
+      {16384, 0, 1, 1},
+      {rawDrawMax, 0, 1, 1},
+      {0, 5, 4, 5},
+      {rawDrawMax, 5, 4, 5},
+      {rawDrawMax, -3, 3, 3},
+      {0, -3, 3, -3},
+      {16384, 10, 19, 15},
+      {rawDrawMax, 0, 99, 99},
       {rawDrawMax, min, max, min},  // the width wraps to 0 in 32 bits: the low end
   };
   SimpleRandomizer randomizer(1);
@@ -129,7 +137,10 @@ TEST(Mt64Randomizer, DrawsStayInTheirRangesAndFollowTheSeed) {
   Mt64Randomizer first(9);
   Mt64Randomizer second(9);
   const std::pair<std::int32_t, std::int32_t> ranges[] = {
-      {0, 1}, {-3, 3}, {0, 99999}, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}};
+      {0, 1},
+      {-3, 3},
+      {0, 99999},
+      {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}};
   for (const auto& [low, high] : ranges) {
     for (int i = 0; i < 1000; ++i) {
       const std::int32_t draw = first.drawInteger(low, high);

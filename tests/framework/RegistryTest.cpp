@@ -49,20 +49,13 @@ XmlElement section(std::initializer_list<XmlElement> entries) {
 // The stored value of a key as text, whatever its type code.
 std::string shown(const Registry& registry, const std::string& key) {
   switch (registry.typeOf(key)) {
-    case ParamInt:
-      return std::to_string(registry.get<std::int32_t>(key));
-    case ParamUnsigned:
-      return std::to_string(registry.get<std::uint32_t>(key));
-    case ParamText:
-      return registry.get<std::string>(key);
-    case ParamFloat:
-      return formatNumber(registry.get<float>(key));
-    case ParamDouble:
-      return formatNumber(registry.get<double>(key));
-    case ParamChar:
-      return std::string(1, registry.get<char>(key));
-    default:
-      return "<undeclared>";
+    case ParamInt: return std::to_string(registry.get<std::int32_t>(key));
+    case ParamUnsigned: return std::to_string(registry.get<std::uint32_t>(key));
+    case ParamText: return registry.get<std::string>(key);
+    case ParamFloat: return formatNumber(registry.get<float>(key));
+    case ParamDouble: return formatNumber(registry.get<double>(key));
+    case ParamChar: return std::string(1, registry.get<char>(key));
+    default: return "<undeclared>";
   }
 }
 
@@ -85,8 +78,8 @@ TEST(Registry, DeclaringTakesTheTypeCodeFromTheValuesType) {
   registry.declare("f", 0.5f);
   registry.declare("d", 0.5);
   registry.declare("c", 'x');
-  const std::pair<const char*, std::int32_t> expected[] = {{"i", ParamInt},   {"u", ParamUnsigned},
-                                                           {"t", ParamText},  {"f", ParamFloat},
+  const std::pair<const char*, std::int32_t> expected[] = {{"i", ParamInt},    {"u", ParamUnsigned},
+                                                           {"t", ParamText},   {"f", ParamFloat},
                                                            {"d", ParamDouble}, {"c", ParamChar}};
   for (const auto& [key, type] : expected) {
     EXPECT_EQ(registry.typeOf(key), type) << key;
@@ -240,8 +233,8 @@ TEST(RegistryReadSection, ConvertsTheTextByTypeCode) {
     } else {
       EXPECT_FALSE(read);
       EXPECT_FALSE(registry.isAssigned("some.key"));
-      EXPECT_EQ(err.text(), std::string("Error: bad value in Entry node! key: some.key value: ") +
-                                c.text + "\n");
+      EXPECT_EQ(err.text(),
+                std::string("Error: bad value in Entry node! key: some.key value: ") + c.text + "\n");
     }
   }
 }

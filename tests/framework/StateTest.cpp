@@ -61,8 +61,7 @@ TEST(StateInitialize, WithoutGenotypeFailsAndRunRefuses) {
   Capture err(std::cerr);
   EXPECT_FALSE(state->initialize(0, nullptr));
   EXPECT_FALSE(state->run());
-  EXPECT_EQ(err.text(),
-            "Error: no Genotype defined!\nInitialization failed (screaming in horror).\n");
+  EXPECT_EQ(err.text(), "Error: no Genotype defined!\nInitialization failed (screaming in horror).\n");
 }
 
 TEST(StateInitialize, PreparesThePopulationFromHostValues) {
@@ -95,9 +94,9 @@ TEST(StateInitialize, DeclaresParametersInTheContextsOrder) {
   Host host;
   host.evaluator->onDeclare = [](Registry& registry) {
     declaredBefore.clear();
-    for (const char* key : {"milestone.interval", "milestone.filename", "RouletteWheel.ngen",
-                            "SteadyStateTournament.tsize", "term.maxgen", "mutation.indprob",
-                            "randomizer.seed", "population.demes", "log.level"}) {
+    for (const char* key :
+         {"milestone.interval", "milestone.filename", "RouletteWheel.ngen", "SteadyStateTournament.tsize",
+          "term.maxgen", "mutation.indprob", "randomizer.seed", "population.demes", "log.level"}) {
       declaredBefore += std::string(key) + (registry.isDeclared(key) ? "+ " : "- ");
     }
   };
@@ -123,15 +122,17 @@ TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
   };
   for (const auto& [kind, warning] : cases) {
     Host host(32769);
-    testsupport::TempFile file("kind.xml", testsupport::configuration(std::string("<Registry><Entry key=\"randomizer.kind\">") +
-                                                              kind + "</Entry></Registry>"));
+    testsupport::TempFile file(
+        "kind.xml", testsupport::configuration(std::string("<Registry><Entry key=\"randomizer.kind\">") +
+                                               kind + "</Entry></Registry>"));
     Capture err(std::cerr);
     EXPECT_TRUE(host.initialize(file.path()));
     EXPECT_EQ(err.text(), warning) << kind;
   }
   Host host;
-  testsupport::TempFile file("unknown.xml", testsupport::configuration(
-                                            "<Registry><Entry key=\"randomizer.kind\">lcg</Entry></Registry>"));
+  testsupport::TempFile file(
+      "unknown.xml",
+      testsupport::configuration("<Registry><Entry key=\"randomizer.kind\">lcg</Entry></Registry>"));
   Capture err(std::cerr);
   EXPECT_FALSE(host.initialize(file.path()));
   EXPECT_EQ(err.text(), "Error: unknown randomizer.kind \"lcg\" (known: simple, mt64)\n");
@@ -142,16 +143,19 @@ TEST(StateInitialize, WarnsOfADemeTheSimpleGeneratorCannotReach) {
 TEST(StateInitialize, RefusesMoreEvaluationThreadsThanTheBound) {
   const std::pair<const char*, const char*> cases[] = {
       {"1024", ""},
-      {"1025", "Error: evaluation.threads 1025 is more than 1024, the most a run may use (0 takes one per "
-               "processor)\n"},
-      {"4294967295", "Error: evaluation.threads 4294967295 is more than 1024, the most a run may use (0 takes "
-                     "one per processor)\n"},
+      {"1025",
+       "Error: evaluation.threads 1025 is more than 1024, the most a run may use (0 takes one per "
+       "processor)\n"},
+      {"4294967295",
+       "Error: evaluation.threads 4294967295 is more than 1024, the most a run may use (0 takes "
+       "one per processor)\n"},
   };
   for (const auto& [threads, refusal] : cases) {
     Host host;
-    testsupport::TempFile file("threads.xml", testsupport::configuration(
-                                                  std::string("<Registry><Entry key=\"evaluation.threads\">") +
-                                                  threads + "</Entry></Registry>"));
+    testsupport::TempFile file(
+        "threads.xml",
+        testsupport::configuration(std::string("<Registry><Entry key=\"evaluation.threads\">") + threads +
+                                   "</Entry></Registry>"));
     Capture err(std::cerr);
     EXPECT_EQ(host.initialize(file.path()), *refusal == '\0') << threads;
     EXPECT_EQ(err.text(), refusal) << threads;
@@ -275,12 +279,14 @@ TEST(StateRun, AnObserverCanEndTheRun) {
 // The context's own reference must not outlive the call that took it, whatever the host did.
 TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
   const std::pair<const char*, void (*)(Host&)> cases[] = {
-      {"after run", [](Host& host) {
+      {"after run",
+       [](Host& host) {
          ASSERT_TRUE(host.initialize());
          ASSERT_TRUE(host.state->run());
        }},
       {"after initialize without run", [](Host& host) { ASSERT_TRUE(host.initialize()); }},
-      {"after a failed initialize", [](Host& host) {
+      {"after a failed initialize",
+       [](Host& host) {
          host.state->registry()->declare("SteadyStateTournament.tsize", std::uint32_t(1));
          Capture err(std::cerr);
          ASSERT_FALSE(host.initialize());
@@ -329,8 +335,9 @@ TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
   };
   const Case cases[] = {
       {"initialize", false, "Error: parameter \"eval.weight\" is not declared\n"},
-      {"run", true, "Error: parameter \"population.size\" is declared as unsigned 32-bit integer, not read "
-                    "as 64-bit real number\n"},
+      {"run", true,
+       "Error: parameter \"population.size\" is declared as unsigned 32-bit integer, not read "
+       "as 64-bit real number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
@@ -358,8 +365,8 @@ TEST(StateHost, ParameterMisuseFailsWithTheKeysName) {
 }
 
 TEST(StateHost, InitializeTakesTheConfigurationsPath) {
-  const testsupport::TempFile file("path.xml", testsupport::configuration(
-                                               "<Registry><Entry key=\"term.maxgen\">3</Entry></Registry>"));
+  const testsupport::TempFile file(
+      "path.xml", testsupport::configuration("<Registry><Entry key=\"term.maxgen\">3</Entry></Registry>"));
   Host host;
   ASSERT_TRUE(host.state->initialize(file.path()));
   EXPECT_TRUE(host.state->registry()->isAssigned("term.maxgen"));

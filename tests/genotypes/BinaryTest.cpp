@@ -23,11 +23,11 @@ namespace vendil {
 namespace {
 
 using testsupport::bound;
+using testsupport::elementOf;
 using testsupport::makeState;
 using testsupport::Range;
-using testsupport::script;
-using testsupport::elementOf;
 using testsupport::reparsed;
+using testsupport::script;
 using testsupport::writtenBy;
 
 // Seed 15040 makes the first raw draw 16384, the middle of the range.
@@ -315,18 +315,15 @@ TEST(BinaryRead, ALeadingTabAndMinusZeroReadAsTheSameValues) {
 }
 
 TEST(BinaryRead, RefusesWhatDoesNotFitItsCodingAndKeepsItsValues) {
-  for (const char* text : {
-           "<Binary size=\"3\">1 2 3</Binary>",               // another dimension
-           "<Binary size=\"2\">1 2 3</Binary>",               // more values than the size says
-           "<Binary size=\"2\">1</Binary>",
-           "<Binary size=\"2\">1 10.5</Binary>",              // beyond the upper bound
-           "<Binary size=\"2\">-0.1 1</Binary>",              // below the lower bound
-           "<Binary size=\"2\">1 two</Binary>",
-           "<Binary size=\"2\">1 nan</Binary>",
-           "<Binary size=\"2\" codes=\"1\">1 2</Binary>",    // one code for two values
-           "<Binary size=\"2\" codes=\"1 128\">1 2</Binary>",  // a code beyond seven bits
-           "<Binary size=\"2\" codes=\"1 -1\">1 2</Binary>",
-           "<Tree size=\"2\">1 2</Tree>"}) {
+  for (const char* text : {"<Binary size=\"3\">1 2 3</Binary>",  // another dimension
+                           "<Binary size=\"2\">1 2 3</Binary>",  // more values than the size says
+                           "<Binary size=\"2\">1</Binary>",
+                           "<Binary size=\"2\">1 10.5</Binary>",  // beyond the upper bound
+                           "<Binary size=\"2\">-0.1 1</Binary>",  // below the lower bound
+                           "<Binary size=\"2\">1 two</Binary>", "<Binary size=\"2\">1 nan</Binary>",
+                           "<Binary size=\"2\" codes=\"1\">1 2</Binary>",      // one code for two values
+                           "<Binary size=\"2\" codes=\"1 128\">1 2</Binary>",  // a code beyond seven bits
+                           "<Binary size=\"2\" codes=\"1 -1\">1 2</Binary>", "<Tree size=\"2\">1 2</Tree>"}) {
     auto state = makeState();
     auto genotype = declared(state, Settings{0, 10, 1, 2});
     genotype->initialize(state);

@@ -19,11 +19,11 @@ namespace vendil {
 namespace {
 
 using testsupport::bound;
+using testsupport::elementOf;
 using testsupport::makeState;
 using testsupport::Range;
-using testsupport::script;
-using testsupport::elementOf;
 using testsupport::reparsed;
+using testsupport::script;
 using testsupport::writtenBy;
 
 std::shared_ptr<BitString> fromText(const std::string& text) {
@@ -138,14 +138,13 @@ TEST(BitStringRead, ReadsBackWhatWriteWrote) {
 }
 
 TEST(BitStringRead, RefusesWhatItsWriteCannotHaveMadeAndKeepsItsBits) {
-  for (const char* text : {
-           "<BitString size=\"4\">1011</BitString>",    // another size than the genotype's
-           "<BitString size=\"3\">1011</BitString>",    // the text disagrees with the size
-           "<BitString size=\"3\">1x1</BitString>",     // not a bit
-           "<BitString>101</BitString>",                 // no size
-           "<BitString size=\"three\">101</BitString>",
-           "<bitstring size=\"3\">101</bitstring>",     // another name
-           "<Binary size=\"3\">101</Binary>"}) {
+  for (const char* text : {"<BitString size=\"4\">1011</BitString>",  // another size than the genotype's
+                           "<BitString size=\"3\">1011</BitString>",  // the text disagrees with the size
+                           "<BitString size=\"3\">1x1</BitString>",   // not a bit
+                           "<BitString>101</BitString>",              // no size
+                           "<BitString size=\"three\">101</BitString>",
+                           "<bitstring size=\"3\">101</bitstring>",  // another name
+                           "<Binary size=\"3\">101</Binary>"}) {
     const auto genotype = fromText("010");
     EXPECT_FALSE(genotype->read(elementOf(text))) << text;
     EXPECT_EQ(textOf(*genotype), "010") << text;

@@ -20,9 +20,9 @@
 namespace vendil {
 namespace {
 
+using testsupport::bound;
 using testsupport::deepestOf;
 using testsupport::expectConsistentShape;
-using testsupport::bound;
 using testsupport::makeState;
 using testsupport::prefixOf;
 using testsupport::Range;

@@ -25,16 +25,16 @@
 namespace vendil {
 namespace {
 
-using testsupport::deepestOf;
-using testsupport::expectConsistentShape;
 using testsupport::bound;
+using testsupport::deepestOf;
+using testsupport::elementOf;
+using testsupport::expectConsistentShape;
 using testsupport::makeState;
 using testsupport::prefixOf;
 using testsupport::Range;
+using testsupport::reparsed;
 using testsupport::script;
 using testsupport::treeOf;
-using testsupport::elementOf;
-using testsupport::reparsed;
 using testsupport::writtenBy;
 
 struct TreeSettings {
@@ -171,8 +171,7 @@ TEST(TreeInitialize, NamesTheIndexedKeyOfALaterTree) {
   const std::uint32_t second = useTree(state, {"cos abs", "X"});
   testsupport::Capture errors(std::cerr);
   EXPECT_FALSE(freshTree(state, second)->initialize(state));
-  EXPECT_EQ(errors.text(),
-            "Tree.functionset1: \"abs\" is not one of the functions + - * / sin cos\n");
+  EXPECT_EQ(errors.text(), "Tree.functionset1: \"abs\" is not one of the functions + - * / sin cos\n");
 }
 
 TEST(TreeInitialize, AcceptsTheDeepestChainOfOneArgumentFunctions) {
@@ -365,17 +364,15 @@ TEST(TreeRead, TheExactElementKeepsNamesApartThatTheShownOneRunsTogether) {
 
 TEST(TreeRead, RefusesWhatIsNoWholeTreeOfItsSetAndKeepsItsNodes) {
   const auto set = setOf({"+", "sin"}, {"X", "Y"});
-  for (const char* text : {
-           "<Tree size=\"3\">+XZ</Tree>",              // Z is not in the set
-           "<Tree size=\"3\">*XY</Tree>",              // nor is *
-           "<Tree size=\"2\">+X</Tree>",               // an argument short
-           "<Tree size=\"2\">XY</Tree>",               // two trees
-           "<Tree size=\"3\">+ X Y Y</Tree>",
-           "<Tree size=\"4\">+XY</Tree>",              // another node count
-           "<Tree size=\"0\"></Tree>",
-           "<Tree>+XY</Tree>",
-           "<Tree size=\"7\">sinsinsinsinsinsinX</Tree>",  // deeper than 5
-           "<BitString size=\"3\">+XY</BitString>"}) {
+  for (const char* text : {"<Tree size=\"3\">+XZ</Tree>",  // Z is not in the set
+                           "<Tree size=\"3\">*XY</Tree>",  // nor is *
+                           "<Tree size=\"2\">+X</Tree>",   // an argument short
+                           "<Tree size=\"2\">XY</Tree>",   // two trees
+                           "<Tree size=\"3\">+ X Y Y</Tree>",
+                           "<Tree size=\"4\">+XY</Tree>",  // another node count
+                           "<Tree size=\"0\"></Tree>", "<Tree>+XY</Tree>",
+                           "<Tree size=\"7\">sinsinsinsinsinsinX</Tree>",  // deeper than 5
+                           "<BitString size=\"3\">+XY</BitString>"}) {
     Tree reader = readerOf(set);
     ASSERT_TRUE(reader.read(elementOf("<Tree size=\"3\">+YX</Tree>")));
     EXPECT_FALSE(reader.read(elementOf(text))) << text;

@@ -146,13 +146,12 @@ TEST_F(DrawingAreaTest, NotesSitAtTheirHeightsWithTheirPicturesAndLedgerLines) {
     std::vector<int> ledgerLines;
   };
   const std::vector<Case> cases = {
-      {4, 60, 64, upColour, {}},           // e1 on the bottom line
-      {8, 100, 40, upColour, {}},          // h2, the highest with its stem up
-      {9, 140, 62, downColour, {}},        // c2, the lowest with its stem down
-      {13, 180, 38, downColour, {}},       // g2 just above the top line
-      {0, 260, 88, upColour, {110, 122}},  // a1 on the second ledger line
-      {1, 300, 82, upColour, {110}},
-      {2, 340, 76, upColour, {110}},       // c1 on the first ledger line
+      {4, 60, 64, upColour, {}},                                          // e1 on the bottom line
+      {8, 100, 40, upColour, {}},                                         // h2, the highest with its stem up
+      {9, 140, 62, downColour, {}},                                       // c2, the lowest with its stem down
+      {13, 180, 38, downColour, {}},                                      // g2 just above the top line
+      {0, 260, 88, upColour, {110, 122}},                                 // a1 on the second ledger line
+      {1, 300, 82, upColour, {110}},      {2, 340, 76, upColour, {110}},  // c1 on the first ledger line
       {3, 380, 70, upColour, {}},
   };
   std::vector<std::int8_t> melody;

@@ -10,8 +10,9 @@ namespace testsupport {
 
 // Runs an event loop until done() holds or the time is up, calling tick() and then done() from a
 // timer every 20 ms; true when done() held. The timer's own calls show that the loop is alive.
-inline bool loopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                      const std::function<void()>& tick = [] {}) {
+inline bool loopUntil(
+    const std::function<bool()>& done, std::chrono::milliseconds limit,
+    const std::function<void()>& tick = [] {}) {
   wxGUIEventLoop loop;
   wxTimer timer;
   const auto end = std::chrono::steady_clock::now() + limit;

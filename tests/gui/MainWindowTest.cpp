@@ -77,9 +77,7 @@ class MainWindowTest : public testing::Test {
     }
     return found;
   }
-  wxButton& button(int id = runButtonId) const {
-    return *wxStaticCast(window->FindWindow(id), wxButton);
-  }
+  wxButton& button(int id = runButtonId) const { return *wxStaticCast(window->FindWindow(id), wxButton); }
   wxGauge& gauge() const {
     return *wxStaticCast(wxWindow::FindWindowByName("progressGauge", window), wxGauge);
   }
@@ -121,8 +119,8 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
 
   std::vector<wxString> texts;
   for (const wxStaticText* label : labels()) texts.push_back(label->GetLabel());
-  EXPECT_EQ(texts, (std::vector<wxString>{"Velicina populacije:", "Broj generacija:",
-                                          "Vjerojatnost mutacije:", "Sjeme:"}));
+  EXPECT_EQ(texts, (std::vector<wxString>{
+                       "Velicina populacije:", "Broj generacija:", "Vjerojatnost mutacije:", "Sjeme:"}));
   EXPECT_EQ(field("seedField").GetValue(), "");
   EXPECT_EQ(field("populationSizeField").GetValue(), "30");
   EXPECT_EQ(field("generationsField").GetValue(), "30");
@@ -347,14 +345,13 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_TRUE(button(stopId).IsEnabled());
   int ticks = 0;
   std::vector<int> gaugeValues;
-  const bool advanced = loopUntil(
-      [&] { return gaugeValues.size() >= 3; },
-      std::chrono::seconds(30),
-      [&] {
-        if (++ticks == 2) window->SetSize(900, 300);
-        const int value = gauge().GetValue();
-        if (value > 0 && (gaugeValues.empty() || value > gaugeValues.back())) gaugeValues.push_back(value);
-      });
+  const bool advanced = loopUntil([&] { return gaugeValues.size() >= 3; }, std::chrono::seconds(30),
+                                  [&] {
+                                    if (++ticks == 2) window->SetSize(900, 300);
+                                    const int value = gauge().GetValue();
+                                    if (value > 0 && (gaugeValues.empty() || value > gaugeValues.back()))
+                                      gaugeValues.push_back(value);
+                                  });
   EXPECT_TRUE(advanced);
   EXPECT_TRUE(window->running()) << "still under way after " << ticks << " ticks";
   EXPECT_EQ(window->GetSize(), wxSize(900, 300));
@@ -405,8 +402,7 @@ TEST(TavrelTest, ClosingTheWindowDuringARunEndsTheProgramWithStatusZero) {
         const DroppedOutput quiet;
         wxTheApp->CallOnInit();
         auto* window = wxDynamicCast(wxTopLevelWindows.front(), MainWindow);
-        wxStaticCast(wxWindow::FindWindowByName("generationsField", window), wxTextCtrl)
-            ->SetValue("400000");
+        wxStaticCast(wxWindow::FindWindowByName("generationsField", window), wxTextCtrl)->SetValue("400000");
         wxCommandEvent click(wxEVT_BUTTON, runButtonId);
         window->ProcessWindowEvent(click);
         if (!window->running()) std::exit(3);
@@ -421,9 +417,10 @@ TEST(TavrelTest, ClosingTheWindowDuringARunEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(MainWindowTest, FitnessIsTruncatedTowardZero) {
-  const std::pair<double, const char*> cases[] = {
-      {412.0, "Najbolji fitness: 412"}, {412.99, "Najbolji fitness: 412"},
-      {0.5, "Najbolji fitness: 0"}, {-3.7, "Najbolji fitness: -3"}};
+  const std::pair<double, const char*> cases[] = {{412.0, "Najbolji fitness: 412"},
+                                                  {412.99, "Najbolji fitness: 412"},
+                                                  {0.5, "Najbolji fitness: 0"},
+                                                  {-3.7, "Najbolji fitness: -3"}};
   for (const auto& [fitness, shown] : cases) {
     window->useComposeFunction([fitness = fitness](const ComposeSettings&) {
       return std::optional<Melody>(Melody{std::vector<std::int8_t>(16, 0), fitness});

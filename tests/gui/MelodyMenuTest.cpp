@@ -47,7 +47,8 @@ class AnsweredDialogs : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
-    if (const auto* box = wxDynamicCast(dialog, wxMessageDialog)) messages.push_back(box->GetMessage().utf8_string());
+    if (const auto* box = wxDynamicCast(dialog, wxMessageDialog))
+      messages.push_back(box->GetMessage().utf8_string());
     return wxID_OK;
   }
   void Exit(wxDialog*) override {}
@@ -80,8 +81,9 @@ class MelodyMenuTest : public testing::Test {
   }
   // Every dialog that asks where to save is answered with this name in the window's folder.
   void answerWith(const std::string& name) {
-    window->melodyMenu().useFileChooser(
-        [this, name](const wxString&, const wxString&, const wxString&) { return folder + "/window/" + name; });
+    window->melodyMenu().useFileChooser([this, name](const wxString&, const wxString&, const wxString&) {
+      return folder + "/window/" + name;
+    });
   }
   std::string status() const { return window->GetStatusBar()->GetStatusText(0).utf8_string(); }
 
@@ -90,10 +92,13 @@ class MelodyMenuTest : public testing::Test {
 };
 
 TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
-  const std::map<int, std::string> labels = {
-      {playId, "S&viraj"},           {stopPlayingId, "&Zaustavi sviranje"},  {saveMidiId, "Spremi &MIDI..."},
-      {saveMusicXmlId, "Spremi Music&XML..."}, {saveWavId, "Spremi &WAV..."}, {savePictureId, "Spremi &sliku..."},
-      {copyNotesId, "&Kopiraj note"}};
+  const std::map<int, std::string> labels = {{playId, "S&viraj"},
+                                             {stopPlayingId, "&Zaustavi sviranje"},
+                                             {saveMidiId, "Spremi &MIDI..."},
+                                             {saveMusicXmlId, "Spremi Music&XML..."},
+                                             {saveWavId, "Spremi &WAV..."},
+                                             {savePictureId, "Spremi &sliku..."},
+                                             {copyNotesId, "&Kopiraj note"}};
   for (const auto& [id, label] : labels) {
     const wxMenuItem* item = melodyMenu().FindItem(id);
     ASSERT_NE(item, nullptr) << label;
@@ -130,9 +135,9 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
 
   const std::string composed = folder + "/compose/melodija-9";
   const testsupport::ProgramOutcome outcome = testsupport::runProgram(
-      TAVREL_COMPOSE, {"--population", "12", "--generations", "4", "--mutation", "0.3", "--seed", "9", "--quiet",
-                       "--midi", composed + ".mid", "--musicxml", composed + ".musicxml", "--wav", composed + ".wav",
-                       "--png", composed + ".png", "--svg", composed + ".svg"});
+      TAVREL_COMPOSE, {"--population", "12", "--generations", "4", "--mutation", "0.3", "--seed", "9",
+                       "--quiet", "--midi", composed + ".mid", "--musicxml", composed + ".musicxml", "--wav",
+                       composed + ".wav", "--png", composed + ".png", "--svg", composed + ".svg"});
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
   for (const char* extension : {".mid", ".musicxml", ".wav", ".png", ".svg"}) {
     const std::string saved = testsupport::fileContents(folder + "/window/melodija-9" + extension);
@@ -145,7 +150,8 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
 // the file is written, which is where a half-written file would be left behind. A picture whose
 // name has neither extension is refused before anything is written.
 TEST_F(MelodyMenuTest, AFailedSaveIsToldAndKeepsTheFileThatWasThere) {
-  window->melodyMenu().setMelody(Score{{0, 4, 9, 13, 2, 5, 7, 11, 0, 4, 9, 13, 2, 5, 7, 11}, ComposeSettings{}});
+  window->melodyMenu().setMelody(
+      Score{{0, 4, 9, 13, 2, 5, 7, 11, 0, 4, 9, 13, 2, 5, 7, 11}, ComposeSettings{}});
   // The limit also reaches the file in memory that the SVG is drawn into.
   const struct {
     int id;
@@ -179,7 +185,8 @@ TEST_F(MelodyMenuTest, AFailedSaveIsToldAndKeepsTheFileThatWasThere) {
   for (std::size_t i = 0; i < statuses.size(); ++i) {
     const std::string& message = statuses[i];
     const std::string& reason = saves[i].reason;
-    EXPECT_EQ(message.rfind("Nije spremljeno: " + folder + "/window/" + saves[i].name + ": ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Nije spremljeno: " + folder + "/window/" + saves[i].name + ": ", 0), 0u)
+        << message;
     EXPECT_EQ(message.substr(message.size() - std::min(message.size(), reason.size())), reason) << message;
   }
   std::size_t files = 0;

@@ -99,8 +99,7 @@ TEST(PicturesTest, MissingOrUnreadablePictureIsReportedInOneLine) {
   wxFile("data/broken.png", wxFile::write).Write("not a picture");
   testsupport::Capture unreadable(std::cerr);
   EXPECT_FALSE(loadPicture("data/broken.png").IsOk());
-  EXPECT_EQ(unreadable.text(),
-            "Picture cannot be read: " + wxGetCwd().utf8_string() + "/data/broken.png\n");
+  EXPECT_EQ(unreadable.text(), "Picture cannot be read: " + wxGetCwd().utf8_string() + "/data/broken.png\n");
 }
 
 }  // namespace

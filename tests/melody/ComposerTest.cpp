@@ -76,8 +76,8 @@ TEST(Compose, SeededRunsMatchTheFlatLoop) {
       settings.seed = seed;
       const auto melody = tavrel::compose(settings);
       ASSERT_TRUE(melody);
-      const testsupport::FlatMelody flat =
-          testsupport::flatMelodyRun(c.population, c.generations, c.mutation, static_cast<std::uint32_t>(seed));
+      const testsupport::FlatMelody flat = testsupport::flatMelodyRun(c.population, c.generations, c.mutation,
+                                                                      static_cast<std::uint32_t>(seed));
       EXPECT_EQ(melody->notes, flat.notes);
       EXPECT_EQ(melody->fitness, flat.fitness);
     }

@@ -24,17 +24,17 @@ TEST(NoteVectorEval, ScoresEveryNeighbouringInterval) {
     double fitness;
   };
   const Case cases[] = {
-      {{0, 0}, 10},      // unison
-      {{0, 2}, 50},      // minor third
-      {{0, 7}, 10},      // the octave is not a leap beyond it
-      {{0, 8}, 3},       // 14 semitones: a second, divided by 5
-      {{3, 13}, 6},      // 17 semitones: a fourth, divided by 5
-      {{1, 4, 1}, 60},   // a fourth each way
-      {{1, 5}, -10},     // tritone
-      {{1, 12}, -2},     // tritone beyond the octave, truncated toward zero
-      {{0, 13}, 4},      // 22 semitones, the widest leap: a minor seventh, 20 / 5
-      {{}, 0},           // nothing to pair
-      {{9}, 0},          // a single note is never scored alone
+      {{0, 0}, 10},     // unison
+      {{0, 2}, 50},     // minor third
+      {{0, 7}, 10},     // the octave is not a leap beyond it
+      {{0, 8}, 3},      // 14 semitones: a second, divided by 5
+      {{3, 13}, 6},     // 17 semitones: a fourth, divided by 5
+      {{1, 4, 1}, 60},  // a fourth each way
+      {{1, 5}, -10},    // tritone
+      {{1, 12}, -2},    // tritone beyond the octave, truncated toward zero
+      {{0, 13}, 4},     // 22 semitones, the widest leap: a minor seventh, 20 / 5
+      {{}, 0},          // nothing to pair
+      {{9}, 0},         // a single note is never scored alone
   };
   for (const Case& c : cases) {
     const auto fitness = tavrel::NoteVectorEval().evaluate(individualWith(c.notes));

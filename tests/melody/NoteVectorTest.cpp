@@ -162,7 +162,8 @@ TEST(NoteVectorWrite, ElementHoldsSizeAndNoteNames) {
     Notes notes;
     const char* text;
   };
-  const Case cases[] = {{{1, 3, 13}, "h1 d1 g2 "}, {{0, 2, 4, 7}, "a1 c1 e1 a2 "},
+  const Case cases[] = {{{1, 3, 13}, "h1 d1 g2 "},
+                        {{0, 2, 4, 7}, "a1 c1 e1 a2 "},
                         {{5, 6, 8, 9, 10, 11, 12}, "f1 g1 h2 c2 d2 e2 f2 "}};
   for (const Case& c : cases) {
     vendil::XmlElement element;
@@ -192,14 +193,13 @@ TEST(NoteVectorRead, ReadsBackWhatWriteWroteForEveryNote) {
 }
 
 TEST(NoteVectorRead, RefusesOtherCountsAndNamesOutsideTheScale) {
-  for (const char* text : {
-           "<NoteVector size=\"3\">a1 c1 e1 </NoteVector>",      // another size than the melody's
-           "<NoteVector size=\"4\">a1 c1 e1 </NoteVector>",      // fewer notes than the size says
-           "<NoteVector size=\"4\">a1 c1 e1 a2 h2 </NoteVector>",
-           "<NoteVector size=\"4\">a1 c#1 e1 a2 </NoteVector>",  // a note outside the minor scale
-           "<NoteVector size=\"4\">a1 c1 e1 b1 </NoteVector>",
-           "<NoteVector>a1 c1 e1 a2 </NoteVector>",
-           "<BitString size=\"4\">a1 c1 e1 a2 </BitString>"}) {
+  for (const char* text :
+       {"<NoteVector size=\"3\">a1 c1 e1 </NoteVector>",  // another size than the melody's
+        "<NoteVector size=\"4\">a1 c1 e1 </NoteVector>",  // fewer notes than the size says
+        "<NoteVector size=\"4\">a1 c1 e1 a2 h2 </NoteVector>",
+        "<NoteVector size=\"4\">a1 c#1 e1 a2 </NoteVector>",  // a note outside the minor scale
+        "<NoteVector size=\"4\">a1 c1 e1 b1 </NoteVector>", "<NoteVector>a1 c1 e1 a2 </NoteVector>",
+        "<BitString size=\"4\">a1 c1 e1 a2 </BitString>"}) {
     auto target = melody({1, 1, 1, 1});
     EXPECT_FALSE(target->read(testsupport::elementOf(text))) << text;
     EXPECT_EQ(target->notes, (Notes{1, 1, 1, 1})) << text;

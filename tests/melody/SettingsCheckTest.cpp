@@ -33,8 +33,7 @@ TEST(SettingsCheck, RefusesTheFirstUnusableTextInFieldOrder) {
       {{"30", "30", "1.0000001"}, R::mutationOutsideUnit},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.texts.populationSize + " | " + c.texts.generations + " | " +
-                 c.texts.mutationProbability);
+    SCOPED_TRACE(c.texts.populationSize + " | " + c.texts.generations + " | " + c.texts.mutationProbability);
     ComposeSettings settings;
     settings.populationSize = 7;
     EXPECT_EQ(readSettings(c.texts, settings), c.refusal);

@@ -34,10 +34,18 @@ FitnessP scoreOf(bool minimised, double value) {
 
 TEST(Fitness, OutranksIsStrictAndFollowsTheClass) {
   const Comparison table[] = {
-      {false, 5, 3, true},  {false, 3, 5, false}, {false, 3, 3, false},
-      {true, 3, 5, true},   {true, 5, 3, false},  {true, 3, 3, false},
-      {false, notANumber, 1, false}, {false, 1, notANumber, false}, {false, notANumber, notANumber, false},
-      {true, notANumber, 1, false},  {true, 1, notANumber, false},  {true, notANumber, notANumber, false},
+      {false, 5, 3, true},
+      {false, 3, 5, false},
+      {false, 3, 3, false},
+      {true, 3, 5, true},
+      {true, 5, 3, false},
+      {true, 3, 3, false},
+      {false, notANumber, 1, false},
+      {false, 1, notANumber, false},
+      {false, notANumber, notANumber, false},
+      {true, notANumber, 1, false},
+      {true, 1, notANumber, false},
+      {true, notANumber, notANumber, false},
   };
   for (const Comparison& c : table) {
     EXPECT_EQ(scoreOf(c.minimised, c.left)->outranks(scoreOf(c.minimised, c.right)), c.leftOutranks)
@@ -134,8 +142,9 @@ TEST(Fitness, ReadsBackItsOwnElementsTheExactOneToTheLastBit) {
 }
 
 TEST(Fitness, ReadRefusesAnotherClassOrAValueThatIsNoNumber) {
-  for (const char* text : {"<FitnessMin value=\"2\"/>", "<FitnessMax value=\"two\"/>", "<FitnessMax value=\"\"/>",
-                           "<FitnessMax value=\"2 \"/>", "<FitnessMax/>", "<Fitness value=\"2\"/>"}) {
+  for (const char* text :
+       {"<FitnessMin value=\"2\"/>", "<FitnessMax value=\"two\"/>", "<FitnessMax value=\"\"/>",
+        "<FitnessMax value=\"2 \"/>", "<FitnessMax/>", "<Fitness value=\"2\"/>"}) {
     const FitnessP fitness = fitnessOf<FitnessMax>(7);
     fitness->invalidate();
     EXPECT_FALSE(fitness->read(testsupport::elementOf(text))) << text;

@@ -113,8 +113,8 @@ TEST(Population, DefaultsGiveOneDemeOfTen) {
 }
 
 TEST(Population, InitialisesDemeByDemeAndPositionByPosition) {
-  auto randomizer = std::make_shared<ScriptedRandomizer>(std::initializer_list<std::int32_t>{0, 1, 2, 3, 4, 5},
-                                                         std::initializer_list<double>{});
+  auto randomizer = std::make_shared<ScriptedRandomizer>(
+      std::initializer_list<std::int32_t>{0, 1, 2, 3, 4, 5}, std::initializer_list<double>{});
   StateP state = populationState(randomizer, 3, 2);
   ASSERT_TRUE(state->population()->initialize(state));
   int expected = 0;
@@ -218,9 +218,11 @@ TEST(IndividualRead, ReadsBothElementsIntoACloneOfAnotherIndividual) {
       const std::string written = element.toText(false);
       ASSERT_TRUE(target->read(testsupport::reparsed(element))) << written;
       EXPECT_EQ(writtenBy(*target, writer), written);
-      EXPECT_EQ(static_cast<BitString&>(*target->front()).bits, static_cast<BitString&>(*original->front()).bits);
+      EXPECT_EQ(static_cast<BitString&>(*target->front()).bits,
+                static_cast<BitString&>(*original->front()).bits);
       EXPECT_EQ(target->back()->genotypeIndex, 1u);
-      EXPECT_EQ(static_cast<BitString&>(*replaced).bits, std::vector<bool>(5, false)) << "read makes new genotypes";
+      EXPECT_EQ(static_cast<BitString&>(*replaced).bits, std::vector<bool>(5, false))
+          << "read makes new genotypes";
       ASSERT_EQ(target->fitness == nullptr, fitness == nullptr) << written;
       if (fitness) {
         EXPECT_NE(dynamic_cast<FitnessMin*>(target->fitness.get()), nullptr);
@@ -239,13 +241,12 @@ TEST(IndividualRead, RefusesWhatDoesNotFitAndKeepsFitnessAndGenotypes) {
   const std::string bitString = "<BitString size=\"5\">10110</BitString>";
   const std::string binary = "<Binary size=\"1\">7.8</Binary>";
   const std::string fitness = "<FitnessMax value=\"1\"/>";
-  for (const std::string& inner : {
-           fitness + binary + bitString,              // the genotypes in another order
-           fitness + bitString,                       // a genotype short
-           fitness + bitString + binary + binary,     // one too many
-           fitness + "<BitString size=\"5\">1011</BitString>" + binary,
-           "<FitnessMax value=\"one\"/>" + bitString + binary,
-           fitness + fitness + bitString + binary}) {
+  for (const std::string& inner :
+       {fitness + binary + bitString,           // the genotypes in another order
+        fitness + bitString,                    // a genotype short
+        fitness + bitString + binary + binary,  // one too many
+        fitness + "<BitString size=\"5\">1011</BitString>" + binary,
+        "<FitnessMax value=\"one\"/>" + bitString + binary, fitness + fitness + bitString + binary}) {
     for (const char* size : {"2", "3"}) {
       const IndividualP target = twoKinds("00000", 3, fitnessOf<FitnessMax>(2));
       const Individual before = *target;
@@ -257,7 +258,8 @@ TEST(IndividualRead, RefusesWhatDoesNotFitAndKeepsFitnessAndGenotypes) {
   }
   const IndividualP target = twoKinds("00000", 3, fitnessOf<FitnessMax>(2));
   EXPECT_FALSE(target->read(testsupport::elementOf("<Deme size=\"2\">" + bitString + binary + "</Deme>")));
-  EXPECT_TRUE(target->read(testsupport::elementOf("<Individual size=\"2\">" + bitString + binary + "</Individual>")));
+  EXPECT_TRUE(
+      target->read(testsupport::elementOf("<Individual size=\"2\">" + bitString + binary + "</Individual>")));
 }
 
 TEST(PopulationXml, PopulationWritesOnlyItsFirstDemeUnderSizeOne) {

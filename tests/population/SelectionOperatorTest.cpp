@@ -39,10 +39,7 @@ TEST(Selection, BestAndWorstFollowTheFitnessClassAndBreakTiesByPosition) {
   const Extremes table[] = {
       {false, {3, 7, 7, 2}, 2, 3},  // equal best: the later wins
       {false, {3, 2, 7, 2}, 2, 1},  // equal worst: the earlier wins
-      {true, {3, 7, 7, 2}, 3, 1},
-      {true, {3, 2, 7, 2}, 3, 2},
-      {false, {4}, 0, 0},
-      {false, {5, 5, 5}, 2, 0},
+      {true, {3, 7, 7, 2}, 3, 1},  {true, {3, 2, 7, 2}, 3, 2}, {false, {4}, 0, 0}, {false, {5, 5, 5}, 2, 0},
   };
   SelBestOp best;
   SelWorstOp worst;

@@ -110,7 +110,8 @@ TEST(StatCalc, HistoryReadsBackExactly) {
 
   StatCalc untouched;
   EXPECT_FALSE(untouched.readHistory(XmlElement::createTopElement("HallOfFame")));
-  EXPECT_FALSE(untouched.readHistory(parseText("<StatCalc><Max>1 x</Max><Min>1</Min><Mean>1</Mean>"
-                                               "<Deviation>1</Deviation></StatCalc>")));
+  EXPECT_FALSE(
+      untouched.readHistory(parseText("<StatCalc><Max>1 x</Max><Min>1</Min><Mean>1</Mean>"
+                                      "<Deviation>1</Deviation></StatCalc>")));
   EXPECT_TRUE(untouched.maxHistory().empty());
 }

@@ -51,9 +51,10 @@ Prepared prepare(const std::string& path) {
 // The same from a configuration with this genotype and these registry entries, a population of 4 and
 // one generation.
 Prepared prepare(const std::string& genotype, const std::string& registry) {
-  const testsupport::TempFile file("problem.xml", "<Vendil><Genotype>" + genotype + "</Genotype><Registry>" +
-                                                      registry + "<Entry key=\"population.size\">4</Entry>" +
-                                                      "<Entry key=\"term.maxgen\">1</Entry></Registry></Vendil>");
+  const testsupport::TempFile file("problem.xml",
+                                   "<Vendil><Genotype>" + genotype + "</Genotype><Registry>" + registry +
+                                       "<Entry key=\"population.size\">4</Entry>" +
+                                       "<Entry key=\"term.maxgen\">1</Entry></Registry></Vendil>");
   return prepare(file.path());
 }
 
@@ -74,13 +75,12 @@ TEST_P(ProblemChoice, FollowsTheParameterOrTheGenotypeKind) {
   EXPECT_EQ(prepared.evaluator->problemName(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ProblemChoice,
-    testing::Values(ChoiceCase{bitString, "", "onemax"},
-                    ChoiceCase{binary, "", "sphere"},
-                    ChoiceCase{binary, "rastrigin", "rastrigin"},
-                    ChoiceCase{tree, "", "regression"},
-                    ChoiceCase{bitString, "onemax", "onemax"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ProblemChoice,
+                         testing::Values(ChoiceCase{bitString, "", "onemax"},
+                                         ChoiceCase{binary, "", "sphere"},
+                                         ChoiceCase{binary, "rastrigin", "rastrigin"},
+                                         ChoiceCase{tree, "", "regression"},
+                                         ChoiceCase{bitString, "onemax", "onemax"}));
 
 struct RefusalCase {
   const char* genotype;
@@ -93,7 +93,8 @@ class ProblemRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(ProblemRefusal, FailsInitializationWithOneLine) {
   const RefusalCase& c = GetParam();
   testsupport::Capture errors(std::cerr);
-  const Prepared prepared = prepare(c.genotype, std::string("<Entry key=\"problem\">") + c.problem + "</Entry>");
+  const Prepared prepared =
+      prepare(c.genotype, std::string("<Entry key=\"problem\">") + c.problem + "</Entry>");
   EXPECT_FALSE(prepared.initialized);
   EXPECT_EQ(errors.text(), std::string(c.message) + "\n");
 }
@@ -101,9 +102,12 @@ TEST_P(ProblemRefusal, FailsInitializationWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Mismatches, ProblemRefusal,
     testing::Values(
-        RefusalCase{bitString, "sphere", "Error: problem \"sphere\" needs a Binary genotype, but genotype 0 is BitString"},
-        RefusalCase{tree, "onemax", "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
-        RefusalCase{binary, "knapsack", "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression)"},
+        RefusalCase{bitString, "sphere",
+                    "Error: problem \"sphere\" needs a Binary genotype, but genotype 0 is BitString"},
+        RefusalCase{tree, "onemax",
+                    "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
+        RefusalCase{binary, "knapsack",
+                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression)"},
         RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 

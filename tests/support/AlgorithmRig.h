@@ -54,7 +54,8 @@ struct AlgorithmRig {
 
   std::ostringstream trace;
   vendil::StateP state;
-  std::shared_ptr<CounterEval<vendil::FitnessMax>> evaluator = std::make_shared<CounterEval<vendil::FitnessMax>>();
+  std::shared_ptr<CounterEval<vendil::FitnessMax>> evaluator =
+      std::make_shared<CounterEval<vendil::FitnessMax>>();
   vendil::CrossoverP crossover = std::make_shared<vendil::Crossover>();
   vendil::MutationP mutation = std::make_shared<vendil::Mutation>();
   A algorithm;

@@ -32,7 +32,8 @@ inline std::shared_ptr<ScriptedRandomizer> scripted(std::vector<std::int32_t> in
 }
 
 // Installs a scripted source in the context and returns it for inspection.
-inline std::shared_ptr<ScriptedRandomizer> script(const vendil::StateP& state, std::vector<std::int32_t> integers,
+inline std::shared_ptr<ScriptedRandomizer> script(const vendil::StateP& state,
+                                                  std::vector<std::int32_t> integers,
                                                   std::vector<double> units = {}) {
   auto draws = scripted(std::move(integers), std::move(units));
   state->useRandomizer(draws);

@@ -60,7 +60,8 @@ inline int& counterOf(const vendil::IndividualP& individual, std::size_t genotyp
 
 class CounterJoin : public vendil::CrossoverOp {
  public:
-  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2, const vendil::GenotypeP& child) override {
+  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+            const vendil::GenotypeP& child) override {
     const int joined =
         (10 * static_cast<Counter&>(*parent1).value + static_cast<Counter&>(*parent2).value) % 1000;
     static_cast<Counter&>(*child).value = joined;

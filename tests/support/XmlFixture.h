@@ -20,7 +20,9 @@ inline Parsed parse(const char* text, const char* firstTag = nullptr) {
   return parsed;
 }
 
-inline Parsed parse(const std::string& text, const char* firstTag = nullptr) { return parse(text.c_str(), firstTag); }
+inline Parsed parse(const std::string& text, const char* firstTag = nullptr) {
+  return parse(text.c_str(), firstTag);
+}
 
 inline vendil::XmlElement element(const char* name) { return vendil::XmlElement::createTopElement(name); }
 

@@ -70,7 +70,8 @@ TEST(Mutation, EachDecisionDrawsRightBeforeItsOwnMutation) {
   EXPECT_FALSE(pool[0]->fitness->isValid());
   EXPECT_TRUE(pool[1]->fitness->isValid());
   EXPECT_FALSE(pool[2]->fitness->isValid());
-  EXPECT_EQ(managers.randomizer->calls, (std::vector<std::string>{"unit", "int 1 9", "unit", "unit", "int 1 9"}));
+  EXPECT_EQ(managers.randomizer->calls,
+            (std::vector<std::string>{"unit", "int 1 9", "unit", "unit", "int 1 9"}));
 }
 
 TEST(Mutation, ADrawEqualToTheProbabilityIsAHit) {
@@ -79,7 +80,8 @@ TEST(Mutation, ADrawEqualToTheProbabilityIsAHit) {
     double draw;
     std::uint32_t mutated;
   };
-  const Case table[] = {{1.0, 1.0, 1}, {0.5, 0.5, 1}, {0.0, 0.0, 1}, {0.5, 0.50001, 0}, {0.0, 1.0 / 32767, 0}};
+  const Case table[] = {
+      {1.0, 1.0, 1}, {0.5, 0.5, 1}, {0.0, 0.0, 1}, {0.5, 0.50001, 0}, {0.0, 1.0 / 32767, 0}};
   for (const Case& c : table) {
     Managers managers(scripted({1}, {c.draw}), c.indProbability);
     EXPECT_EQ(managers.mutation.mutate(std::vector<IndividualP>{individualOf(0)}), c.mutated)

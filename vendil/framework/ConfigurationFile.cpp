@@ -30,7 +30,8 @@ Place endOf(const std::string& text) {
 std::string openingFailure(XmlStatus status, int systemError) {
   switch (status) {
     case XmlErrorNotAFile: return "not a regular file or a pipe";
-    case XmlErrorFileTooLarge: return "larger than the limit of " + std::to_string(xmlFileSizeLimit) + " bytes";
+    case XmlErrorFileTooLarge:
+      return "larger than the limit of " + std::to_string(xmlFileSizeLimit) + " bytes";
     default: return std::generic_category().message(systemError);
   }
 }
@@ -41,13 +42,14 @@ void reportAt(std::ostream& errors, const std::string& path, Place place, const 
 
 // A text cut off inside an element leaves the reader's repair of the missing end tag at its very
 // end; a zero byte ends the text the reader sees before the file ends.
-bool readToTheEnd(const std::string& path, const std::string& text, const XmlParseReport& report,
-                  bool strict, std::ostream& errors) {
+bool readToTheEnd(const std::string& path, const std::string& text, const XmlParseReport& report, bool strict,
+                  std::ostream& errors) {
   const Place end = endOf(text);
   const char* why = nullptr;
   if (std::strlen(text.c_str()) < text.size()) {
     why = "a NUL byte ends the text here; the rest of the file is not read";
-  } else if (report.error == XmlWarningUnmatchedEndTag && report.line == end.line && report.column == end.column) {
+  } else if (report.error == XmlWarningUnmatchedEndTag && report.line == end.line &&
+             report.column == end.column) {
     why = "the file ends before its elements are closed; it may be cut off";
   }
   if (why == nullptr) return true;

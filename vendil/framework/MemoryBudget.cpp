@@ -36,7 +36,8 @@ std::uint64_t availableOnMachine() {
     meminfo.ignore(256, '\n');
   }
   // Kernels too old to report it: the physical memory is the best figure left.
-  return static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE));
+  return static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+         static_cast<std::uint64_t>(sysconf(_SC_PAGE_SIZE));
 }
 
 std::uint64_t roomInAddressSpace() {

@@ -89,8 +89,8 @@ std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) 
   const double draw = drawRaw();
   // The width is computed in 32 bits and wraps for the widest ranges; going through unsigned
   // arithmetic keeps the wrap defined.
-  const auto width = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) -
-                                               static_cast<std::uint32_t>(low) + 1u);
+  const auto width =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low) + 1u);
   const auto offset = static_cast<std::int64_t>(draw / rawDrawCount * width);
   return static_cast<std::int32_t>(low + offset);
 }

@@ -42,8 +42,7 @@ std::optional<std::uint32_t> toUnsigned(const char* text) {
     ++first;
   }
   const auto number = toWholeNumber(withoutTrailingBlanks(text).c_str());
-  if (*first == '-' || !number || *number < 0 ||
-      *number > std::numeric_limits<std::uint32_t>::max()) {
+  if (*first == '-' || !number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(*number);
@@ -68,18 +67,15 @@ std::shared_ptr<void> convertValue(std::int32_t type, const char* text) {
     case ParamUnsigned:
       if (auto number = toUnsigned(text)) return std::make_shared<std::uint32_t>(*number);
       return nullptr;
-    case ParamText:
-      return std::make_shared<std::string>(text);
+    case ParamText: return std::make_shared<std::string>(text);
     case ParamFloat:
       if (auto number = toReal<float>(text)) return std::make_shared<float>(*number);
       return nullptr;
     case ParamDouble:
       if (auto number = toReal<double>(text)) return std::make_shared<double>(*number);
       return nullptr;
-    case ParamChar:
-      return std::make_shared<char>(text[0]);
-    default:
-      return nullptr;
+    case ParamChar: return std::make_shared<char>(text[0]);
+    default: return nullptr;
   }
 }
 
@@ -126,8 +122,8 @@ const void* Registry::checkedValue(const std::string& storedKey, ParamType type)
     throw ParameterError("parameter \"" + storedKey + "\" is not declared");
   }
   if (entry->second->type != type) {
-    throw ParameterError("parameter \"" + storedKey + "\" is declared as " +
-                         typeName(entry->second->type) + ", not read as " + typeName(type));
+    throw ParameterError("parameter \"" + storedKey + "\" is declared as " + typeName(entry->second->type) +
+                         ", not read as " + typeName(type));
   }
   return entry->second->value.get();
 }
@@ -180,8 +176,7 @@ std::vector<std::string> Registry::keys() const {
   return list;
 }
 
-bool Registry::readSection(const XmlElement& element, const std::string& prefix,
-                           std::uint32_t index) {
+bool Registry::readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index) {
   const int count = element.childCount("Entry");
   int position = 0;
   for (int i = 0; i < count; ++i) {
@@ -189,8 +184,7 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
     const char* attribute = entry.attributeValue("key");
     const char* text = entry.textAt(0);
     if (attribute == nullptr) {
-      std::cerr << "Error: no key in Entry node! text: " << (text != nullptr ? text : "")
-                << std::endl;
+      std::cerr << "Error: no key in Entry node! text: " << (text != nullptr ? text : "") << std::endl;
       return false;
     }
     const std::string key = prefix.empty() ? attribute : prefix + "." + attribute;
@@ -207,8 +201,7 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
       continue;
     }
     if (!assignText(stored, text)) {
-      std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text
-                << std::endl;
+      std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text << std::endl;
       return false;
     }
   }

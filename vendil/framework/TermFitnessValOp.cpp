@@ -36,8 +36,7 @@ bool TermFitnessValOp::operate(const StateP& state) {
     state->requestStop();
     if (std::ostream* report = state->report()) {
       *report << "Run stopped after generation " << state->generation() << ": term.fitnessval "
-              << formatNumber(target_) << " reached (best " << formatNumber(best->value) << ")"
-              << std::endl;
+              << formatNumber(target_) << " reached (best " << formatNumber(best->value) << ")" << std::endl;
     }
   }
   return true;

@@ -11,7 +11,8 @@ namespace vendil {
 
 class XmlElement;
 
-/// The contract every genotype kind fulfils. A kind that a configuration file names is added to genotypeKinds().
+/// The contract every genotype kind fulfils. A kind that a configuration file names is added to
+/// genotypeKinds().
 class Genotype {
  public:
   virtual ~Genotype() = default;
@@ -24,7 +25,8 @@ class Genotype {
   virtual std::vector<CrossoverOpP> crossoverOperators() = 0;
   /// New mutation operators for the kind; each call creates new objects.
   virtual std::vector<MutationOpP> mutationOperators() = 0;
-  /// Declares the kind's parameters ("<name>.<part>", indexed by genotypeIndex) with defaults; the base declares none.
+  /// Declares the kind's parameters ("<name>.<part>", indexed by genotypeIndex) with defaults; the base
+  /// declares none.
   virtual void declareParameters(const StateP& state);
   /// A free slot kept in the interface for a kind that needs a hook of its own; nothing calls it.
   virtual void spareHook();

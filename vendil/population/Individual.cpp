@@ -64,7 +64,9 @@ IndividualP Individual::clone() const {
   return twin;
 }
 
-void Individual::write(XmlElement& element) const { writeParts(*this, element, &Fitness::write, &Genotype::write); }
+void Individual::write(XmlElement& element) const {
+  writeParts(*this, element, &Fitness::write, &Genotype::write);
+}
 
 void Individual::writeExact(XmlElement& element) const {
   writeParts(*this, element, &Fitness::writeExact, &Genotype::writeExact);

@@ -15,7 +15,8 @@ class Population : public std::vector<DemeP> {
  public:
   /// Declares "population.size" (individuals per deme, default 10) and "population.demes" (default 1).
   void declareParameters(const StateP& state);
-  /// Reads the two parameters and builds the demes; false, with a line on standard error, when either is unusable.
+  /// Reads the two parameters and builds the demes; false, with a line on standard error, when either is
+  /// unusable.
   bool initialize(const StateP& state);
   /// Writes the first deme only, under a "Population" element whose size is always "1".
   void write(XmlElement& element) const;

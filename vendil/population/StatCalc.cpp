@@ -111,7 +111,7 @@ void StatCalc::describeValues(const StateP& state, std::vector<double> values) {
   report(state->report(), "Minimalna vrijednost fitness funkcije: ", spread.smallest);
   report(state->report(), "Srednja vrijednost: ", spread.mean);
   report(state->report(), "Iznos standardne devijacije: ", spread.deviation);
-  }
+}
 
 DemeStatistics StatCalc::describe(const Deme& deme) {
   DemeStatistics figures;
@@ -153,7 +153,8 @@ bool StatCalc::readHistory(const XmlElement& element) {
   }
   std::vector<double> read[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!readList(element.childAt(static_cast<int>(i)), historyNames[i], read[i]) || read[i].size() != read[0].size()) {
+    if (!readList(element.childAt(static_cast<int>(i)), historyNames[i], read[i]) ||
+        read[i].size() != read[0].size()) {
       return false;
     }
   }

@@ -26,7 +26,8 @@ bool Mutation::initialize(const StateP& context) {
   const Registry& registry = *context->registry();
   indProbability = registry.get<double>("mutation.indprob");
   // Only a value given in the configuration counts; the declared default never reaches the field.
-  geneProbability = registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
+  geneProbability =
+      registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
   return true;
 }
 

@@ -13,7 +13,8 @@ class Mutation {
  public:
   /// Declares "mutation.indprob" (0.3) and "mutation.geneprob" (0.01).
   void declareParameters(const StateP& context);
-  /// Reads the two probabilities (the gene probability only when assigned) and hands the context to every operator; always true.
+  /// Reads the two probabilities (the gene probability only when assigned) and hands the context to every
+  /// operator; always true.
   bool initialize(const StateP& context);
   /// Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
@@ -26,7 +27,8 @@ class Mutation {
   State* state = nullptr;  ///< set by initialize; not owned (the context owns the manager)
   /// "mutation.indprob": the chance that an individual of a pool is mutated.
   double indProbability = 0.0;
-  /// "mutation.geneprob" when a configuration assigned it, else 0; kept for per-gene operators, none reads it.
+  /// "mutation.geneprob" when a configuration assigned it, else 0; kept for per-gene operators, none reads
+  /// it.
   double geneProbability = 0.0;
 };
 

@@ -45,13 +45,15 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
     } else if ((event->midi_buffer[0] & 0xF0) == 0xC0) {
       program = event->midi_buffer[1];
     } else if ((event->midi_buffer[0] & 0xE0) == 0x80) {
-      notes.push_back({event->time_pulses, {event->midi_buffer, event->midi_buffer + event->midi_buffer_length}});
+      notes.push_back(
+          {event->time_pulses, {event->midi_buffer, event->midi_buffer + event->midi_buffer_length}});
     }
   }
   EXPECT_EQ(program, 40);
   EXPECT_EQ(texts, (std::vector<std::string>{
-                       "3:Tavrel", "1:Tavrel: seed 7, population 25, generations 12, mutation 0.25, tempo 90, "
-                                   "instrument 40"}));
+                       "3:Tavrel",
+                       "1:Tavrel: seed 7, population 25, generations 12, mutation 0.25, tempo 90, "
+                       "instrument 40"}));
   ASSERT_EQ(notes.size(), 32u);
   for (std::size_t k = 0; k < 16; ++k) {
     const auto key = static_cast<unsigned char>(tavrel::midiKey(score.notes[k]));

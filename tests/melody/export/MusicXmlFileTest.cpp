@@ -48,10 +48,12 @@ TEST_F(ExportTest, MusicXmlScoreReadsBackAsFourMeasuresOfTheMelodysPitches) {
   const XmlElement opening = part.findChild("measure");
   const XmlElement attributes = opening.findChild("attributes");
   EXPECT_EQ(text(attributes.findChild("clef"), "sign") + text(attributes.findChild("clef"), "line"), "G2");
-  EXPECT_EQ(text(attributes.findChild("time"), "beats") + "/" + text(attributes.findChild("time"), "beat-type"),
-            "4/4");
-  EXPECT_EQ(text(opening.findChild("direction").findChild("direction-type").findChild("metronome"), "per-minute"),
-            "90");
+  EXPECT_EQ(
+      text(attributes.findChild("time"), "beats") + "/" + text(attributes.findChild("time"), "beat-type"),
+      "4/4");
+  EXPECT_EQ(
+      text(opening.findChild("direction").findChild("direction-type").findChild("metronome"), "per-minute"),
+      "90");
   std::size_t k = 0;
   int measurePosition = 0;
   for (XmlElement measure; !(measure = part.findChild("measure", &measurePosition)).isEmpty();) {

@@ -40,7 +40,8 @@ Wave readWave(const std::string& bytes) {
       const std::size_t frameBytes = 2 * static_cast<std::size_t>(wave.channels);
       for (std::size_t frame = at + 8; frame + frameBytes <= at + 8 + size; frame += frameBytes) {
         double sum = 0;
-        for (int c = 0; c < wave.channels; ++c) sum += static_cast<std::int16_t>(little(bytes, frame + 2 * c, 2));
+        for (int c = 0; c < wave.channels; ++c)
+          sum += static_cast<std::int16_t>(little(bytes, frame + 2 * c, 2));
         wave.mono.push_back(sum / wave.channels / 32768.0);
       }
     }

@@ -56,8 +56,9 @@ TEST_F(ExportTest, AMissingSoundFontIsNamedWithItsPackageAndTheOldAudioIsKept) {
   const bool written = tavrel::writeWavFile(file, score, &reason);
   ::unsetenv("TAVREL_SOUNDFONT");
   EXPECT_FALSE(written);
-  EXPECT_EQ(reason, "no sound font at " + path("none.sf2") +
-                        " (install the Debian package fluid-soundfont-gm, or set TAVREL_SOUNDFONT to a .sf2 file)");
+  EXPECT_EQ(reason,
+            "no sound font at " + path("none.sf2") +
+                " (install the Debian package fluid-soundfont-gm, or set TAVREL_SOUNDFONT to a .sf2 file)");
   EXPECT_EQ(contents(file), "kept");
 }
 

@@ -107,8 +107,7 @@ void Binary::drawVariable(std::size_t i, std::ostream* trace) {
   const double p10 = scale();
   // A raw draw of the process-wide generator, one per variable in order.
   const double r = drawRawFraction();
-  const auto scaled =
-      static_cast<std::int32_t>(r * p10 * (upperBound - lowerBound) + lowerBound * p10);
+  const auto scaled = static_cast<std::int32_t>(r * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;
   const std::int32_t code = codeOf(real);
@@ -147,7 +146,8 @@ std::uint64_t Binary::estimateBytes(const StateP& state, std::string* setting) c
   // its real value.
   const std::uint64_t perVariable =
       sizeof(std::vector<bool>) + heapBlockBytes + 8 + sizeof(std::int32_t) + sizeof(double);
-  return genotypeObjectBytes + 3 * heapBlockBytes + static_cast<std::uint64_t>(std::max(count, 0)) * perVariable;
+  return genotypeObjectBytes + 3 * heapBlockBytes +
+         static_cast<std::uint64_t>(std::max(count, 0)) * perVariable;
 }
 
 void Binary::declareParameters(const StateP& state) {

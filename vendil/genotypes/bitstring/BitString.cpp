@@ -54,8 +54,7 @@ void BitString::declareParameters(const StateP& state) {
   if (size == 0) {
     size = 10;
   }
-  state->registry()->declare(name + ".size", std::uint32_t(size),
-                             genotypeIndex);
+  state->registry()->declare(name + ".size", std::uint32_t(size), genotypeIndex);
 }
 
 void BitString::write(XmlElement& element) const {

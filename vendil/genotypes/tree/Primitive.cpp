@@ -55,15 +55,11 @@ void Div::execute(double& result, Tree& tree) {
 
 Sin::Sin() : Primitive("sin", 1) {}
 
-void Sin::execute(double& result, Tree& tree) {
-  result = std::sin(nextArgument(tree));
-}
+void Sin::execute(double& result, Tree& tree) { result = std::sin(nextArgument(tree)); }
 
 Cos::Cos() : Primitive("cos", 1) {}
 
-void Cos::execute(double& result, Tree& tree) {
-  result = std::cos(nextArgument(tree));
-}
+void Cos::execute(double& result, Tree& tree) { result = std::cos(nextArgument(tree)); }
 
 Terminal::Terminal(std::string terminalName) : Primitive(std::move(terminalName), 0) {}
 

@@ -45,7 +45,8 @@ std::vector<std::pair<std::string_view, PrimitiveP>> namesOf(const PrimitiveSet&
   std::vector<std::pair<std::string_view, PrimitiveP>> names;
   for (const PrimitiveP& primitive : set.primitives) {
     const std::string_view name = primitive->name;
-    const bool known = std::any_of(names.begin(), names.end(), [&](const auto& entry) { return entry.first == name; });
+    const bool known =
+        std::any_of(names.begin(), names.end(), [&](const auto& entry) { return entry.first == name; });
     if (!known && !name.empty()) {
       names.emplace_back(name, primitive);
     }
@@ -101,7 +102,8 @@ std::vector<PrimitiveP> spellTree(const PrimitiveSet& set, std::string_view text
     if (step.open == 0 && step.position == text.size()) {
       break;
     }
-    const bool hopeless = step.open == 0 || step.open > text.size() - step.position || failed.count(key(step)) != 0;
+    const bool hopeless =
+        step.open == 0 || step.open > text.size() - step.position || failed.count(key(step)) != 0;
     std::size_t n = hopeless ? names.size() : step.next;
     while (n < names.size() && text.compare(step.position, names[n].first.size(), names[n].first) != 0) {
       ++n;
@@ -248,8 +250,10 @@ std::uint64_t Tree::estimateBytes(const StateP& state, std::string* setting) con
   const Registry& registry = *state->registry();
   const auto maxDeclared = registry.value(name + ".maxdepth", genotypeIndex);
   const auto minDeclared = registry.value(name + ".mindepth", genotypeIndex);
-  const std::uint32_t deepestMax = maxDeclared ? *static_cast<const std::uint32_t*>(maxDeclared.get()) : maxDepth;
-  const std::uint32_t deepestMin = minDeclared ? *static_cast<const std::uint32_t*>(minDeclared.get()) : minDepth;
+  const std::uint32_t deepestMax =
+      maxDeclared ? *static_cast<const std::uint32_t*>(maxDeclared.get()) : maxDepth;
+  const std::uint32_t deepestMin =
+      minDeclared ? *static_cast<const std::uint32_t*>(minDeclared.get()) : minDepth;
   const bool maxDeeper = deepestMax >= deepestMin;
   *setting = indexedKey(name + (maxDeeper ? ".maxdepth" : ".mindepth"), genotypeIndex) + " " +
              std::to_string(maxDeeper ? deepestMax : deepestMin);
@@ -258,7 +262,8 @@ std::uint64_t Tree::estimateBytes(const StateP& state, std::string* setting) con
   for (const auto& [functionName, function] : PrimitiveSet().knownFunctions) {
     arity = std::max(arity, function->argumentCount);
   }
-  const std::uint64_t nodeCount = fullTreeSize(static_cast<std::uint64_t>(arity), std::max(deepestMax, deepestMin));
+  const std::uint64_t nodeCount =
+      fullTreeSize(static_cast<std::uint64_t>(arity), std::max(deepestMax, deepestMin));
   // Per node: its pointer in the tree and the node with its shared pointer's block.
   const std::uint64_t perNode = sizeof(NodeP) + sizeof(Node) + 2 * heapBlockBytes;
   return genotypeObjectBytes + heapBlockBytes + nodeCount * perNode;
