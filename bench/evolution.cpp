@@ -178,8 +178,8 @@ class FlatLoop {
 
 // The flat loop's result, printed as tavrel-compose --quiet prints its own.
 int runFlatLoop(const tavrel::ComposeSettings& settings) {
-  const tavrel::Melody best =
-      FlatLoop(settings.populationSize, settings.mutationProbability, settings.seed).run(settings.generations);
+  const tavrel::Melody best = FlatLoop(settings.populationSize, settings.mutationProbability, settings.seed)
+                                  .run(settings.generations);
   std::cout << tavrel::noteNamesText(best.notes) << '\n'
             << "Najbolji fitness: " << static_cast<int>(best.fitness) << std::endl;
   return 0;
@@ -202,7 +202,8 @@ Finished runProcess(const std::vector<std::string>& arguments, const std::string
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   Finished finished;
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
@@ -238,7 +239,8 @@ struct Series {
   }
 };
 
-void printRatio(const std::string& label, const Series& measured, const Series& yardstick, const char* target) {
+void printRatio(const std::string& label, const Series& measured, const Series& yardstick,
+                const char* target) {
   std::cout << label << median(measured.seconds) / median(yardstick.seconds) << " wall-clock, "
             << median(measured.processorSeconds) / median(yardstick.processorSeconds) << " processor time ("
             << target << ")\n";
@@ -252,10 +254,14 @@ std::string textOf(double value) {
 
 std::vector<std::string> composeArguments(const tavrel::ComposeSettings& settings, bool quiet) {
   std::vector<std::string> arguments = {TAVREL_COMPOSE,
-                                        "--population", std::to_string(settings.populationSize),
-                                        "--generations", std::to_string(settings.generations),
-                                        "--mutation", textOf(settings.mutationProbability),
-                                        "--seed", std::to_string(settings.seed)};
+                                        "--population",
+                                        std::to_string(settings.populationSize),
+                                        "--generations",
+                                        std::to_string(settings.generations),
+                                        "--mutation",
+                                        textOf(settings.mutationProbability),
+                                        "--seed",
+                                        std::to_string(settings.seed)};
   if (quiet) {
     arguments.push_back("--quiet");
   }
@@ -327,8 +333,9 @@ int measureMemory(const tavrel::ComposeSettings& settings) {
   std::cout << "population " << settings.populationSize << '\n'
             << "resident bytes per individual after initialisation: "
             << (initialised.current - before.current) * 1024.0 / count << " (target at most 272)\n"
-            << "peak resident bytes per individual through " << settings.generations << " generations: "
-            << (ran.peak - before.current) * 1024.0 / count << " (target at most 345)" << std::endl;
+            << "peak resident bytes per individual through " << settings.generations
+            << " generations: " << (ran.peak - before.current) * 1024.0 / count << " (target at most 345)"
+            << std::endl;
   return 0;
 }
 
@@ -350,10 +357,12 @@ int main(int argc, char** argv) {
   app.add_option("--generations", settings.generations, "Number of generations")->capture_default_str();
   app.add_option("--mutation", settings.mutationProbability, "Mutation probability")->capture_default_str();
   app.add_option("--seed", settings.seed, "Random seed")->capture_default_str();
-  app.add_option("--traced-generations", tracedGenerations, "Generations of the traced run and its quiet twin")
+  app.add_option("--traced-generations", tracedGenerations,
+                 "Generations of the traced run and its quiet twin")
       ->capture_default_str();
   app.add_option("--rounds", rounds, "Alternating rounds of the speed measurement")->capture_default_str();
-  app.add_flag("--flat-loop", flatLoop, "Run the flat loop and print its result as tavrel-compose --quiet does");
+  app.add_flag("--flat-loop", flatLoop,
+               "Run the flat loop and print its result as tavrel-compose --quiet does");
   app.add_flag("--memory", memory,
                "Measure resident memory per individual (population 1000000 and 1 generation unless given)");
   CLI11_PARSE(app, argc, argv);

@@ -33,13 +33,14 @@ class Loopback : public vendil::IslandLink {
 // A prepared run of two demes of 500 whose individuals all carry their fitness.
 vendil::StateP preparedRun(std::int64_t migrants, bool islands) {
   const std::string path = "bench-migration-" + std::to_string(migrants) + ".xml";
-  std::ofstream(path) << "<Vendil><Genotype><Tree><Entry key=\"maxdepth\">6</Entry>"
-                         "<Entry key=\"mindepth\">2</Entry><Entry key=\"functionset\">+ - * / sin cos</Entry>"
-                         "<Entry key=\"terminalset\">X</Entry></Tree></Genotype><Registry>"
-                         "<Entry key=\"problem\">regression</Entry><Entry key=\"population.size\">500</Entry>"
-                         "<Entry key=\"population.demes\">2</Entry><Entry key=\"migration.interval\">1</Entry>"
-                         "<Entry key=\"migration.size\">"
-                      << migrants << "</Entry><Entry key=\"randomizer.seed\">3</Entry></Registry></Vendil>";
+  std::ofstream(path)
+      << "<Vendil><Genotype><Tree><Entry key=\"maxdepth\">6</Entry>"
+         "<Entry key=\"mindepth\">2</Entry><Entry key=\"functionset\">+ - * / sin cos</Entry>"
+         "<Entry key=\"terminalset\">X</Entry></Tree></Genotype><Registry>"
+         "<Entry key=\"problem\">regression</Entry><Entry key=\"population.size\">500</Entry>"
+         "<Entry key=\"population.demes\">2</Entry><Entry key=\"migration.interval\">1</Entry>"
+         "<Entry key=\"migration.size\">"
+      << migrants << "</Entry><Entry key=\"randomizer.seed\">3</Entry></Registry></Vendil>";
   auto state = std::make_shared<vendil::State>();
   auto evaluator = std::make_shared<vendil::ProblemEval>();
   state->useTrace(nullptr);

@@ -129,7 +129,8 @@ class ThroughputReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nDocument: %.1f MB, %d individuals\n", static_cast<double>(document().size()) / 1e6, individuals);
+    std::printf("\nDocument: %.1f MB, %d individuals\n", static_cast<double>(document().size()) / 1e6,
+                individuals);
     for (auto& [name, counters] : results_) {
       std::printf("%-24s ours %7.1f MB/s", name.c_str(), counters["ours_MBps"]);
       if (counters.count("ratio") != 0) {

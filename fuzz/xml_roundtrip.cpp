@@ -11,7 +11,8 @@
 
 namespace {
 
-vendil::XmlElement parseExactly(const uint8_t* data, size_t size, const char* firstTag, vendil::XmlParseReport* report) {
+vendil::XmlElement parseExactly(const uint8_t* data, size_t size, const char* firstTag,
+                                vendil::XmlParseReport* report) {
   // A buffer of exactly the text and its zero, so that reading past the end is caught.
   std::unique_ptr<char[]> text(new char[size + 1]);
   if (size > 0) std::memcpy(text.get(), data, size);

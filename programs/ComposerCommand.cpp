@@ -42,8 +42,7 @@ bool refuse(std::ostream& errors, const ComposeOptions& options, SettingsRefusal
 }
 
 bool readOptions(const ComposeOptions& options, ComposeSettings& settings, std::ostream& errors) {
-  const auto refusal =
-      readSettings({options.population, options.generations, options.mutation}, settings);
+  const auto refusal = readSettings({options.population, options.generations, options.mutation}, settings);
   return !refusal || refuse(errors, options, *refusal);
 }
 
@@ -66,7 +65,8 @@ bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& 
   if (!value) {
     return refuse(errors, "--seed", text, "not a whole number");
   }
-  if (*value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max()) {
+  if (*value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max()) {
     return refuse(errors, "--seed", text, "must fit a signed 32-bit integer");
   }
   settings.seed = static_cast<std::int32_t>(*value);

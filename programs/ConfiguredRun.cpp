@@ -50,8 +50,7 @@ bool makeOutputDirectory(const std::string& directory, std::ostream& errors) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    errors << "vendil: cannot create output folder \"" << directory << "\": " << error.message()
-           << std::endl;
+    errors << "vendil: cannot create output folder \"" << directory << "\": " << error.message() << std::endl;
     return false;
   }
   return true;
@@ -155,7 +154,8 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
       registry.assignText(milestoneKey, outputPath(options, registry.get<std::string>(milestoneKey)).c_str());
     }
     if (rank > 0 && registry.isAssigned(milestoneKey)) {
-      registry.assignText(milestoneKey, islandFileName(registry.get<std::string>(milestoneKey), rank).c_str());
+      registry.assignText(milestoneKey,
+                          islandFileName(registry.get<std::string>(milestoneKey), rank).c_str());
     }
     return true;
   });
@@ -166,7 +166,8 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
 
 // A resumed run is prepared from the checkpoint's configuration and values without a word (what
 // initialize prints, the run printed when it began), then takes the checkpoint's population.
-bool initializeResumed(State& state, const Checkpoint& checkpoint, const std::string& path, std::ostream& errors) {
+bool initializeResumed(State& state, const Checkpoint& checkpoint, const std::string& path,
+                       std::ostream& errors) {
   std::string reason;
   std::ostream* const trace = state.trace();
   std::ostream* const report = state.report();
@@ -191,7 +192,8 @@ bool initializeResumed(State& state, const Checkpoint& checkpoint, const std::st
 
 // Who saved a checkpoint, or would go on from it, in words.
 std::string runShape(std::uint64_t island, std::uint64_t islands) {
-  return islands == 1 ? "a single run" : "island " + std::to_string(island) + " of " + std::to_string(islands);
+  return islands == 1 ? "a single run"
+                      : "island " + std::to_string(island) + " of " + std::to_string(islands);
 }
 
 // Reads the checkpoint this island goes on from: a run goes on only as the same island of as many.
@@ -206,7 +208,8 @@ bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t
     errors << "vendil: cannot resume from \"" << path << "\": it was saved by "
            << runShape(checkpoint.island(), checkpoint.islands()) << ", not by " << runShape(rank, count)
            << "; resume "
-           << (checkpoint.islands() == 1 ? "without mpirun" : "with mpirun -n " + std::to_string(checkpoint.islands()))
+           << (checkpoint.islands() == 1 ? "without mpirun"
+                                         : "with mpirun -n " + std::to_string(checkpoint.islands()))
            << std::endl;
     return false;
   }
@@ -257,13 +260,14 @@ bool reportStarts(const std::vector<std::string>& texts, bool resuming, std::ost
   for (std::size_t rank = 1; rank < texts.size(); ++rank) {
     const IslandStart start = readStartText(texts[rank]);
     if (start.code != exitSuccess) {
-      errors << (start.said.empty() ? "vendil: another island could not start, so the run is cancelled\n" : start.said)
+      errors << (start.said.empty() ? "vendil: another island could not start, so the run is cancelled\n"
+                                    : start.said)
              << std::flush;
       return true;
     }
     if (resuming && start.generation != own.generation) {
-      errors << "vendil: cannot resume: island 0's checkpoint is of generation " << own.generation << ", island "
-             << rank << "'s of generation " << start.generation << std::endl;
+      errors << "vendil: cannot resume: island 0's checkpoint is of generation " << own.generation
+             << ", island " << rank << "'s of generation " << start.generation << std::endl;
       return true;
     }
   }
@@ -297,8 +301,7 @@ int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors,
   state.useEvaluator(std::make_shared<ProblemEval>());
   const std::optional<std::uint32_t> resumedAt =
       resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
-  if (!options.statsPath.empty() &&
-      !attachStatistics(state, options, rank, resumedAt, errors)) {
+  if (!options.statsPath.empty() && !attachStatistics(state, options, rank, resumedAt, errors)) {
     return exitRunFailed;
   }
   useStreams(state, options.quiet, out);

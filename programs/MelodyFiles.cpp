@@ -27,8 +27,9 @@ bool drawOne(std::ostream& errors, const char* option, const std::string& path, 
              const Score& score, const StaffPictureWriter& pictures) {
   if (path.empty()) return true;
   if (!pictures) {
-    return report(errors, option, path,
-                  "this build draws no pictures (build it with the desktop program, which needs libwxgtk3.2-dev)");
+    return report(
+        errors, option, path,
+        "this build draws no pictures (build it with the desktop program, which needs libwxgtk3.2-dev)");
   }
   std::string reason;
   return pictures(path, format, score.notes, &reason) || report(errors, option, path, reason);

@@ -62,8 +62,7 @@ bool applyOverrides(const std::vector<ParameterOverride>& overrides, Registry& r
   return true;
 }
 
-std::vector<std::string> closestKeys(const Registry& registry, const std::string& key,
-                                     std::size_t count) {
+std::vector<std::string> closestKeys(const Registry& registry, const std::string& key, std::size_t count) {
   std::vector<std::pair<std::size_t, std::string>> ranked;
   for (std::string& declared : registry.keys()) {
     ranked.emplace_back(editDistance(key, declared), std::move(declared));

@@ -27,7 +27,6 @@ bool applyOverrides(const std::vector<ParameterOverride>& overrides, Registry& r
                     std::ostream& errors);
 
 // Up to count declared keys nearest to the key by edit distance, nearest first, ties alphabetical.
-std::vector<std::string> closestKeys(const Registry& registry, const std::string& key,
-                                     std::size_t count);
+std::vector<std::string> closestKeys(const Registry& registry, const std::string& key, std::size_t count);
 
 }  // namespace vendil

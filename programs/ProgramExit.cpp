@@ -37,7 +37,8 @@ int runProgram(const char* program, const std::function<int()>& body) {
   }
   std::string reason;
   if (!outputDelivered(reason)) {
-    std::cerr << program << ": cannot write standard output" << (reason.empty() ? "" : ": " + reason) << std::endl;
+    std::cerr << program << ": cannot write standard output" << (reason.empty() ? "" : ": " + reason)
+              << std::endl;
     return code != 0 ? code : exitProgramFailed;
   }
   return code;

@@ -21,7 +21,8 @@ std::optional<double> secondsLeft(const GenerationReport& report, const Progress
   std::optional<double> left;
   if (limits.generations && report.generation > 0) {
     const double perGeneration = report.seconds / report.generation;
-    const double remaining = *limits.generations > report.generation ? *limits.generations - report.generation : 0;
+    const double remaining =
+        *limits.generations > report.generation ? *limits.generations - report.generation : 0;
     left = perGeneration * remaining;
   }
   if (limits.seconds) {

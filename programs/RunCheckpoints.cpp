@@ -44,8 +44,9 @@ void RunCheckpoints::attach(State& state, std::ostream& errors) {
   ownPath_ = islandFileName(path_, islands_ ? islands_->rank() : 0);
   catchSignal(SIGINT);
   catchSignal(SIGTERM);
-  state.addGenerationObserver(
-      [this, &state, &errors](const GenerationReport& report) { afterGeneration(state, report.generation, errors); });
+  state.addGenerationObserver([this, &state, &errors](const GenerationReport& report) {
+    afterGeneration(state, report.generation, errors);
+  });
 }
 
 void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std::ostream& errors) {
@@ -63,9 +64,9 @@ void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std
   if (signal != 0 && !ending) {
     interruptedBy_ = signal;
     if (save(state, errors) && (!islands_ || islands_->rank() == 0)) {
-      errors << "vendil: interrupted after generation " << generation << "; resume with: "
-             << (islands_ ? "mpirun -n " + std::to_string(islands_->count()) + " " : "") << "vendil --resume "
-             << path_ << std::endl;
+      errors << "vendil: interrupted after generation " << generation
+             << "; resume with: " << (islands_ ? "mpirun -n " + std::to_string(islands_->count()) + " " : "")
+             << "vendil --resume " << path_ << std::endl;
     }
     // Nothing more is printed: the resumed run prints the rest.
     state.useTrace(nullptr);

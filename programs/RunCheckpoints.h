@@ -35,10 +35,10 @@ class RunCheckpoints {
   void afterGeneration(State& state, std::uint32_t generation, std::ostream& errors);
   bool save(const State& state, std::ostream& errors) const;
 
-  std::string path_;      // the name given; island 0's file
-  std::string ownPath_;   // this island's file
+  std::string path_;     // the name given; island 0's file
+  std::string ownPath_;  // this island's file
   std::uint32_t every_;
-  IslandLinkP islands_;   // the job's islands; empty for a single run
+  IslandLinkP islands_;  // the job's islands; empty for a single run
   int interruptedBy_ = 0;
 };
 

@@ -14,7 +14,8 @@ namespace vendil {
 namespace {
 
 bool endsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // A deviation of a single member is not a number, which JSON cannot hold: it becomes null.
@@ -26,7 +27,8 @@ constexpr const char* csvHeader = "generation,deme,evaluations,best,worst,mean,s
 
 bool isWholeRecordUpTo(const std::string& line, StatisticsFile::Format format, std::uint32_t generation) {
   if (format == StatisticsFile::Format::Csv) {
-    return std::count(line.begin(), line.end(), ',') == 7 && std::strtoull(line.c_str(), nullptr, 10) <= generation;
+    return std::count(line.begin(), line.end(), ',') == 7 &&
+           std::strtoull(line.c_str(), nullptr, 10) <= generation;
   }
   const auto record = nlohmann::json::parse(line, nullptr, false);
   return record.is_object() && record.contains("generation") && record["generation"].is_number_unsigned() &&
@@ -92,10 +94,9 @@ void StatisticsFile::write(const GenerationReport& report) {
 void StatisticsFile::writeCsv(const GenerationReport& report) {
   for (std::size_t deme = 0; deme < report.demes.size(); ++deme) {
     const DemeStatistics& figures = report.demes[deme];
-    file_ << report.generation << ',' << deme << ',' << report.evaluations << ','
-          << formatExact(figures.best) << ',' << formatExact(figures.worst) << ','
-          << formatExact(figures.mean) << ',' << formatExact(figures.deviation) << ','
-          << formatExact(report.seconds) << '\n';
+    file_ << report.generation << ',' << deme << ',' << report.evaluations << ',' << formatExact(figures.best)
+          << ',' << formatExact(figures.worst) << ',' << formatExact(figures.mean) << ','
+          << formatExact(figures.deviation) << ',' << formatExact(report.seconds) << '\n';
   }
 }
 
@@ -103,9 +104,9 @@ void StatisticsFile::writeJsonLines(const GenerationReport& report) {
   for (std::size_t deme = 0; deme < report.demes.size(); ++deme) {
     const DemeStatistics& figures = report.demes[deme];
     const nlohmann::ordered_json record = {
-        {"generation", report.generation}, {"deme", deme},
-        {"evaluations", report.evaluations}, {"best", jsonNumber(figures.best)},
-        {"worst", jsonNumber(figures.worst)}, {"mean", jsonNumber(figures.mean)},
+        {"generation", report.generation},         {"deme", deme},
+        {"evaluations", report.evaluations},       {"best", jsonNumber(figures.best)},
+        {"worst", jsonNumber(figures.worst)},      {"mean", jsonNumber(figures.mean)},
         {"stddev", jsonNumber(figures.deviation)}, {"seconds", report.seconds}};
     file_ << record.dump() << '\n';
   }

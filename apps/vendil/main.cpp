@@ -13,32 +13,39 @@
 namespace {
 
 int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
-  CLI::App app{"Runs the evolution that an XML configuration file describes, scored by a built-in\n"
-               "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
-               "or goes on with the run that a checkpoint holds.",
-               "vendil"};
+  CLI::App app{
+      "Runs the evolution that an XML configuration file describes, scored by a built-in\n"
+      "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
+      "or goes on with the run that a checkpoint holds.",
+      "vendil"};
   app.set_version_flag("--version", "vendil " TAVREL_VERSION);
   vendil::RunOptions options;
   std::string seed;
   auto* config = app.add_option("CONFIG.xml", options.configPath, "Configuration file");
   // One value per --set, so that the configuration's path may follow it.
   auto* set = app.add_option("--set", options.settings, "Assign a configuration key after the file is read")
-                  ->type_name("KEY=VALUE")->allow_extra_args(false);
+                  ->type_name("KEY=VALUE")
+                  ->allow_extra_args(false);
   auto* seedOption =
       app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
-  auto* strict = app.add_flag("--strict", options.strict, "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
+  auto* strict =
+      app.add_flag("--strict", options.strict,
+                   "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
   app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl)")
       ->type_name("FILE");
   app.add_flag("--progress", options.progress, "A progress line on standard error, when it is a terminal");
   app.add_option("--out-dir", options.outDir,
-                 "Folder for the milestone, checkpoint and statistics files (created)")->type_name("DIR");
+                 "Folder for the milestone, checkpoint and statistics files (created)")
+      ->type_name("DIR");
   app.add_option("--checkpoint", options.checkpointPath,
-                 "Save the run there on SIGINT or SIGTERM (and every N generations)")->type_name("FILE");
+                 "Save the run there on SIGINT or SIGTERM (and every N generations)")
+      ->type_name("FILE");
   app.add_option("--checkpoint-every", options.checkpointEvery, "Save the run every N generations")
       ->type_name("N");
   app.add_option("--resume", options.resumePath, "Go on with the run a checkpoint holds")
-      ->type_name("CHECKPOINT")->excludes(config, set, seedOption, strict);
+      ->type_name("CHECKPOINT")
+      ->excludes(config, set, seedOption, strict);
   app.add_option("--trace-dir", options.traceDir,
                  "Under mpirun: folder for the traces of islands 1, 2, ... (trace-R.txt, created)")
       ->type_name("DIR");

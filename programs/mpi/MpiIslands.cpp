@@ -124,8 +124,6 @@ MpiSession::~MpiSession() {
   }
 }
 
-IslandLinkP MpiSession::islands() const {
-  return joined_ ? std::make_shared<MpiIslandLink>() : nullptr;
-}
+IslandLinkP MpiSession::islands() const { return joined_ ? std::make_shared<MpiIslandLink>() : nullptr; }
 
 }  // namespace vendil

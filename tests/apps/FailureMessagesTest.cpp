@@ -22,14 +22,17 @@ namespace {
 using testsupport::fileContents;
 using testsupport::runProgram;
 
-const std::string notInitialized = "Error: no Genotype defined!\nInitialization failed (screaming in horror).\n";
+const std::string notInitialized =
+    "Error: no Genotype defined!\nInitialization failed (screaming in horror).\n";
 
 std::string example(const std::string& name) {
   return fileContents(std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/" + name + ".xml");
 }
 
 // The text before a mark, and from it on.
-std::string before(const std::string& text, const std::string& mark) { return text.substr(0, text.find(mark)); }
+std::string before(const std::string& text, const std::string& mark) {
+  return text.substr(0, text.find(mark));
+}
 std::string from(const std::string& text, const std::string& mark) { return text.substr(text.find(mark)); }
 
 class FailureMessages : public testing::Test {
@@ -44,7 +47,9 @@ class FailureMessages : public testing::Test {
     return folder_ + name;
   }
   // A shell line run in the folder; no single quotes inside.
-  testsupport::ProgramOutcome shell(const std::string& line) { return runProgram("/bin/sh", {"-c", line}, folder_); }
+  testsupport::ProgramOutcome shell(const std::string& line) {
+    return runProgram("/bin/sh", {"-c", line}, folder_);
+  }
   std::string folder_;
 };
 
@@ -66,7 +71,8 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
       {"/dev/zero", 1, "Error opening file $: not a regular file or a pipe\n" + notInitialized},
       {"large.xml", 1, "Error opening file $: larger than the limit of 33554432 bytes\n" + notInitialized},
       {file("empty.xml", ""), 1, "$:1:1: Error: No XML data\n" + notInitialized},
-      {file("other.xml", "<Other/>"), 1, "$:1:1: Error: First Tag not found: the top element must be Vendil\n" + notInitialized},
+      {file("other.xml", "<Other/>"), 1,
+       "$:1:1: Error: First Tag not found: the top element must be Vendil\n" + notInitialized},
       {file("broken.xml", "<Vendil>\n <Registry><Entry key=\"a\" b=></Registry>\n</Vendil>"), 1,
        "$:2:30: Error: Unexpected token found\n" + notInitialized},
       {file("nul.xml", before(onemax, "<Registry>") + std::string(1, '\0') + from(onemax, "<Registry>")), 0,
@@ -109,11 +115,13 @@ TEST_F(FailureMessages, PopulationsBeyondMemoryAreRefusedBeforeTheyAreMade) {
       {"sphere", "Binary.dimension=2147483647", "Error: Binary.dimension 2147483647 needs about "},
   };
   for (const Case& c : cases) {
-    const auto outcome = runProgram(VENDIL_RUNNER, {file("run.xml", example(c.configuration)), "--set", c.setting}, folder_);
+    const auto outcome =
+        runProgram(VENDIL_RUNNER, {file("run.xml", example(c.configuration)), "--set", c.setting}, folder_);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.errors.rfind(c.start, 0), 0u) << outcome.errors;
-    EXPECT_NE(outcome.errors.find(" MiB this process may use\nInitialization failed (screaming in horror).\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.errors.find(" MiB this process may use\nInitialization failed (screaming in horror).\n"),
+        std::string::npos)
         << outcome.errors;
   }
 }
@@ -131,8 +139,9 @@ TEST_F(FailureMessages, TheAddressSpaceLimitCounts) {
   EXPECT_EQ(runner.code, 1);
   EXPECT_EQ(runner.errors.rfind("Error: population.size 2000000 needs about ", 0), 0u) << runner.errors;
   // What no estimate foresees still ends in one line: here a configuration near the size limit.
-  const auto reader = shell("ulimit -v 40000; exec " VENDIL_RUNNER " " +
-                            file("large.xml", "<Vendil>" + std::string(std::size_t{30} << 20, 'a') + "</Vendil>"));
+  const auto reader =
+      shell("ulimit -v 40000; exec " VENDIL_RUNNER " " +
+            file("large.xml", "<Vendil>" + std::string(std::size_t{30} << 20, 'a') + "</Vendil>"));
   EXPECT_EQ(reader.code, 1);
   EXPECT_EQ(reader.errors, "vendil: out of memory\n");
 }
@@ -149,7 +158,8 @@ TEST_F(FailureMessages, AMilestoneThatCannotBeWrittenLeavesThePreviousOne) {
             "Warning: 6 of 6 milestone writes to onemax-milestone.xml failed\n");
   EXPECT_EQ(fileContents(folder_ + "onemax-milestone.xml"), previous);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    names.push_back(entry.path().filename());
   EXPECT_EQ(names.size(), 2u) << "a temporary file was left behind";
 }
 
@@ -163,13 +173,15 @@ TEST_F(FailureMessages, MilestonesNeitherFollowLinksNorReplaceTheConfiguration) 
   const std::string itself = file("itself.xml", example("onemax"));
   const auto outcome = runProgram(VENDIL_RUNNER, {itself, "--set", "milestone.filename=" + itself}, folder_);
   EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.errors, "Error: milestone.filename \"" + itself +
-                                "\" names the configuration file itself\nInitialization failed (screaming in horror).\n");
+  EXPECT_EQ(outcome.errors,
+            "Error: milestone.filename \"" + itself +
+                "\" names the configuration file itself\nInitialization failed (screaming in horror).\n");
   EXPECT_EQ(fileContents(itself), example("onemax"));
 }
 
 // Runs the program with its standard output on a pipe whose reading end is already closed.
-testsupport::ProgramOutcome runIntoClosedPipe(const std::vector<std::string>& command, const std::string& errorsPath) {
+testsupport::ProgramOutcome runIntoClosedPipe(const std::vector<std::string>& command,
+                                              const std::string& errorsPath) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   close(ends[0]);

@@ -70,7 +70,8 @@ TEST_F(Islands, TheSameSeedGivesTheSameRunAndIslandZeroReportsForAll) {
   EXPECT_NE(first.out.find("Iznos standardne devijacije: "), std::string::npos);
   // Islands with seeds of their own evolve otherwise than a single run does.
   const auto alone = runProgram(VENDIL_RUNNER, arguments);
-  EXPECT_NE(first.out.substr(first.out.find("Best of run: ")), alone.out.substr(alone.out.find("Best of run: ")));
+  EXPECT_NE(first.out.substr(first.out.find("Best of run: ")),
+            alone.out.substr(alone.out.find("Best of run: ")));
 }
 
 TEST_F(Islands, OneProcessIsThePlainProgram) {
@@ -136,27 +137,31 @@ TEST_F(Islands, CheckpointsPerIslandResumeAsTheJobThatNeverStopped) {
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(resumed.out, expected);
 
-  const std::string wrongCount = "vendil: cannot resume from \"" + checkpoint +
-                                 "\": it was saved by island 0 of 2, not by island 0 of 3; resume with mpirun -n 2\n";
+  const std::string wrongCount =
+      "vendil: cannot resume from \"" + checkpoint +
+      "\": it was saved by island 0 of 2, not by island 0 of 3; resume with mpirun -n 2\n";
   const auto three = runProgram(VENDIL_MPIEXEC, underMpirun(3, {"--resume", checkpoint}));
   EXPECT_NE(three.code, 0);
   EXPECT_EQ(three.errors.substr(0, three.errors.find("----")), wrongCount);
   const auto alone = runProgram(VENDIL_RUNNER, {"--resume", checkpoint});
   EXPECT_EQ(alone.code, 1);
-  EXPECT_EQ(alone.errors, "vendil: cannot resume from \"" + checkpoint +
-                              "\": it was saved by island 0 of 2, not by a single run; resume with mpirun -n 2\n");
+  EXPECT_EQ(alone.errors,
+            "vendil: cannot resume from \"" + checkpoint +
+                "\": it was saved by island 0 of 2, not by a single run; resume with mpirun -n 2\n");
   std::filesystem::remove(checkpoint + ".1");
   const auto missing = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
   EXPECT_NE(missing.code, 0);
-  EXPECT_EQ(missing.errors.substr(0, missing.errors.find("----")),
-            "vendil: cannot resume from \"" + checkpoint + ".1\": cannot open it: No such file or directory\n");
+  EXPECT_EQ(
+      missing.errors.substr(0, missing.errors.find("----")),
+      "vendil: cannot resume from \"" + checkpoint + ".1\": cannot open it: No such file or directory\n");
   std::filesystem::remove_all(directory);
 }
 
 // A mistake every island shares is written once, by island 0, and the job ends with a failure.
 TEST_F(Islands, AMistakeEveryIslandMakesIsWrittenOnce) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{islandsExample(), "--set", "evaluation.threads=5000"}, "Error: evaluation.threads 5000 is more than 1024"},
+      {{islandsExample(), "--set", "evaluation.threads=5000"},
+       "Error: evaluation.threads 5000 is more than 1024"},
       {{islandsExample(), "--set", "migration.topology=star"}, "migration.topology"},
       {{islandsExample(), "--no-such-option"}, "--no-such-option"},
   };

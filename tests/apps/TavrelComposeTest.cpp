@@ -57,11 +57,21 @@ TEST(TavrelCompose, FullOutputIsTheRunEndingWithTheQuietRunsResult) {
 
 TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--population", "many"},      {"--population", "0"},       {"--population", "-5"},
-      {"--population", "4000000000"}, {"--generations", "-1"},    {"--generations", "2.5"},
-      {"--generations=-1"},          {"--mutation", "1.01"},      {"--mutation", "x"},
-      {"--seed", "2147483648"},      {"--seed", "one"},           {"--population"},
-      {"--unknown"},                 {"extra"},                   {"--tempo", "10"},
+      {"--population", "many"},
+      {"--population", "0"},
+      {"--population", "-5"},
+      {"--population", "4000000000"},
+      {"--generations", "-1"},
+      {"--generations", "2.5"},
+      {"--generations=-1"},
+      {"--mutation", "1.01"},
+      {"--mutation", "x"},
+      {"--seed", "2147483648"},
+      {"--seed", "one"},
+      {"--population"},
+      {"--unknown"},
+      {"extra"},
+      {"--tempo", "10"},
       {"--instrument", "200"},
   };
   for (const auto& arguments : cases) {
@@ -92,9 +102,9 @@ TEST(TavrelCompose, PicturesWithoutADisplayAreToldAndTheOtherFilesWritten) {
   const testsupport::TempFile midi("no-display.mid");
   const testsupport::TempFile png("no-display.png");
   const testsupport::TempFile svg("no-display.svg");
-  const testsupport::ProgramOutcome outcome =
-      testsupport::runProgram("env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", TAVREL_COMPOSE, "--seed", "1",
-                                      "--quiet", "--midi", midi.path(), "--png", png.path(), "--svg", svg.path()});
+  const testsupport::ProgramOutcome outcome = testsupport::runProgram(
+      "env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", TAVREL_COMPOSE, "--seed", "1", "--quiet", "--midi",
+              midi.path(), "--png", png.path(), "--svg", svg.path()});
   EXPECT_EQ(outcome.code, 3);
   EXPECT_EQ(outcome.out, runCompose({"--seed", "1", "--quiet"}).out);
   EXPECT_EQ(midi.read().substr(0, 4), "MThd");

@@ -64,7 +64,8 @@ const RunShape shapes[] = {
     {"WheelRealsAndBitsThreeDemes", "RouletteWheel", std::string(reals) + bits, "sphere", 3, 8},
     {"TournamentTree", "SteadyStateTournament", tree, "regression", 1, 12},
     {"WheelTreeTwoDemes", "RouletteWheel", tree, "regression", 2, 10},
-    {"TournamentRealsAndRealsTwoDemes", "SteadyStateTournament", std::string(reals) + reals, "rastrigin", 2, 9},
+    {"TournamentRealsAndRealsTwoDemes", "SteadyStateTournament", std::string(reals) + reals, "rastrigin", 2,
+     9},
     {"WheelBitsWideGeneratorMigrating", "RouletteWheel", bits, "onemax", 3, 8,
      "<Entry key=\"randomizer.kind\">mt64</Entry><Entry key=\"migration.interval\">2</Entry>"},
 };
@@ -89,8 +90,9 @@ TEST_P(VendilResume, GoesOnAsTheRunThatNeverStopped) {
   const RunShape& shape = GetParam();
   const std::string directory = freshDirectory();
   std::ofstream(directory + "run.xml") << configuration(shape, 9);
-  const auto whole = runProgram(VENDIL_RUNNER, {"run.xml", "--checkpoint", "c.xml", "--checkpoint-every", "5",
-                                                "--stats", "whole.csv"}, directory);
+  const auto whole = runProgram(
+      VENDIL_RUNNER, {"run.xml", "--checkpoint", "c.xml", "--checkpoint-every", "5", "--stats", "whole.csv"},
+      directory);
   ASSERT_EQ(whole.code, 0) << whole.errors;
   std::string stats = fileContents(directory + "whole.csv");
   std::ofstream(directory + "resumed.csv") << stats << "9,0,12";
@@ -149,7 +151,8 @@ constexpr const char* longRun = "long.xml";
 
 // A run long enough to be stopped in the middle: regression trees, scored over many points.
 void writeLongRun(const std::string& directory) {
-  std::ofstream(directory + longRun) << configuration({"long", "SteadyStateTournament", tree, "regression", 2, 60}, 300);
+  std::ofstream(directory + longRun) << configuration(
+      {"long", "SteadyStateTournament", tree, "regression", 2, 60}, 300);
 }
 
 // Report of the run: from "Best of run" on.
@@ -164,7 +167,8 @@ TEST(VendilInterrupt, ASignalSavesTheRunAndResumingFinishesIt) {
     writeLongRun(directory);
     const auto whole = runProgram(VENDIL_RUNNER, {"--quiet", longRun}, directory);
     ASSERT_EQ(whole.code, 0) << whole.errors;
-    const Background run = start({"--quiet", longRun, "--checkpoint", "c.xml", "--stats", "s.csv"}, directory);
+    const Background run =
+        start({"--quiet", longRun, "--checkpoint", "c.xml", "--stats", "s.csv"}, directory);
     waitForGeneration(directory + "s.csv", 2);
     kill(run.pid, signal);
     EXPECT_EQ(run.wait(), 128 + signal);
@@ -189,8 +193,9 @@ TEST(VendilInterrupt, AKillWhileWritingLeavesAUsableCheckpoint) {
   for (const unsigned generation : {3u, 8u, 20u}) {
     SCOPED_TRACE(generation);
     std::filesystem::remove(directory + "c.xml");
-    const Background run = start({"--quiet", longRun, "--checkpoint", "c.xml", "--checkpoint-every", "1",
-                                  "--stats", "s.csv"}, directory);
+    const Background run =
+        start({"--quiet", longRun, "--checkpoint", "c.xml", "--checkpoint-every", "1", "--stats", "s.csv"},
+              directory);
     waitForGeneration(directory + "s.csv", generation);
     kill(run.pid, SIGKILL);
     EXPECT_EQ(run.wait(), 128 + SIGKILL);
@@ -205,8 +210,12 @@ TEST(VendilInterrupt, AKillWhileWritingLeavesAUsableCheckpoint) {
 TEST(VendilInterrupt, ADamagedOrForeignCheckpointIsRefusedInOneLine) {
   const std::string directory = freshDirectory();
   writeLongRun(directory);
-  ASSERT_EQ(runProgram(VENDIL_RUNNER, {"--quiet", longRun, "--set", "term.maxgen=4", "--checkpoint", "c.xml",
-                                       "--checkpoint-every", "2"}, directory).code, 0);
+  ASSERT_EQ(runProgram(VENDIL_RUNNER,
+                       {"--quiet", longRun, "--set", "term.maxgen=4", "--checkpoint", "c.xml",
+                        "--checkpoint-every", "2"},
+                       directory)
+                .code,
+            0);
   const std::string good = fileContents(directory + "c.xml");
   std::string fewer = good;
   fewer.replace(fewer.find("<Deme size=\"60\">"), 16, "<Deme size=\"59\">");
@@ -235,7 +244,8 @@ TEST(VendilInterrupt, ADamagedOrForeignCheckpointIsRefusedInOneLine) {
     EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
   }
   const auto missing = runProgram(VENDIL_RUNNER, {"--resume", "none.xml"}, directory);
-  EXPECT_EQ(missing.errors, "vendil: cannot resume from \"none.xml\": cannot open it: No such file or directory\n");
+  EXPECT_EQ(missing.errors,
+            "vendil: cannot resume from \"none.xml\": cannot open it: No such file or directory\n");
   std::filesystem::remove_all(directory);
 }
 

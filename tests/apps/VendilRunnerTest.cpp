@@ -48,7 +48,8 @@ TEST(VendilRunner, OneMaxExampleWritesItsMilestone) {
   const std::string directory = freshDirectory();
   ASSERT_EQ(runProgram(VENDIL_RUNNER, {example("onemax")}, directory).code, 0);
   const std::string milestone = testsupport::fileContents(directory + "onemax-milestone.xml");
-  EXPECT_EQ(milestone.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<HallOfFame", 0), 0u);
+  EXPECT_EQ(milestone.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<HallOfFame", 0),
+            0u);
   EXPECT_NE(milestone.find("<Population size=\"1\">"), std::string::npos);
   std::filesystem::remove_all(directory);
 }
@@ -83,7 +84,8 @@ TEST(VendilRunner, RefusedOverridesAreUsageErrors) {
       {{"--set", "population.size"}, "vendil: --set \"population.size\": expected KEY=VALUE\n"},
       {{"--set", "=5"}, "vendil: --set \"=5\": expected KEY=VALUE\n"},
       {{"--set", "problem="}, "vendil: --set \"problem=\": expected KEY=VALUE\n"},
-      {{"--seed", "-1"}, "vendil: --seed \"-1\": not a value for randomizer.seed (unsigned 32-bit integer)\n"},
+      {{"--seed", "-1"},
+       "vendil: --seed \"-1\": not a value for randomizer.seed (unsigned 32-bit integer)\n"},
       // The first refusal is the only message.
       {{"--set", "term.maxgen=x", "--set", "nokey=1"},
        "vendil: --set \"term.maxgen=x\": not a value for term.maxgen (unsigned 32-bit integer)\n"},
@@ -102,11 +104,11 @@ TEST(VendilRunner, RefusedOverridesAreUsageErrors) {
 // milestone moves into the output folder, which is created.
 TEST(VendilRunner, OverridesReplaceTheFilesValues) {
   const std::string directory = freshDirectory();
-  const auto outcome = runProgram(VENDIL_RUNNER,
-                                  {"--set", "population.size=7", "--set", "population.size=5",
-                                   "--set", "BitString.size=8", "--set", "milestone.filename=m.xml",
-                                   "--out-dir", "runs/a", example("onemax")},
-                                  directory);
+  const auto outcome =
+      runProgram(VENDIL_RUNNER,
+                 {"--set", "population.size=7", "--set", "population.size=5", "--set", "BitString.size=8",
+                  "--set", "milestone.filename=m.xml", "--out-dir", "runs/a", example("onemax")},
+                 directory);
   EXPECT_EQ(outcome.code, 0) << outcome.errors;
   const std::string milestone = testsupport::fileContents(directory + "runs/a/m.xml");
   EXPECT_NE(milestone.find("<Deme size=\"5\">"), std::string::npos) << milestone;
@@ -119,8 +121,10 @@ TEST(VendilRunner, SeedOptionIsTheSeedKey) {
   const std::string directory = freshDirectory();
   // The example's own seed is 7.
   const auto fromFile = runProgram(VENDIL_RUNNER, {example("onemax")}, directory);
-  const auto fromSet = runProgram(VENDIL_RUNNER, {"--set", "randomizer.seed=3", example("onemax")}, directory);
-  const auto fromSeed = runProgram(VENDIL_RUNNER, {example("onemax"), "--set", "randomizer.seed=1", "--seed", "3"}, directory);
+  const auto fromSet =
+      runProgram(VENDIL_RUNNER, {"--set", "randomizer.seed=3", example("onemax")}, directory);
+  const auto fromSeed =
+      runProgram(VENDIL_RUNNER, {example("onemax"), "--set", "randomizer.seed=1", "--seed", "3"}, directory);
   std::filesystem::remove_all(directory);
   EXPECT_EQ(fromSet.code, 0) << fromSet.errors;
   EXPECT_EQ(fromSeed.out, fromSet.out);
@@ -145,7 +149,8 @@ TEST(VendilRunner, AnOutputFolderThatCannotBeMadeEndsTheRun) {
   const auto outcome = runProgram(VENDIL_RUNNER, {"--out-dir", directory + "file/sub", example("onemax")});
   std::filesystem::remove_all(directory);
   EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.errors.rfind("vendil: cannot create output folder \"" + directory + "file/sub\": ", 0), 0u)
+  EXPECT_EQ(outcome.errors.rfind("vendil: cannot create output folder \"" + directory + "file/sub\": ", 0),
+            0u)
       << outcome.errors;
   EXPECT_EQ(outcome.out, "");
 }
@@ -153,7 +158,8 @@ TEST(VendilRunner, AnOutputFolderThatCannotBeMadeEndsTheRun) {
 TEST(VendilRunner, AConfigurationThatFailsExitsWithOne) {
   const auto missing = runProgram(VENDIL_RUNNER, {"/nonexistent/config.xml"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.errors.find("Error opening file /nonexistent/config.xml: No such file or directory\n"), std::string::npos);
+  EXPECT_NE(missing.errors.find("Error opening file /nonexistent/config.xml: No such file or directory\n"),
+            std::string::npos);
   EXPECT_NE(missing.errors.find("Initialization failed (screaming in horror).\n"), std::string::npos);
 }
 
@@ -169,7 +175,8 @@ TEST(VendilRunner, StrictRefusesUnknownNamesInTheFile) {
   EXPECT_EQ(lenient.code, 0);
   EXPECT_EQ(lenient.errors, "Kljuc term.maxgn nije registriran.\n");
   EXPECT_EQ(strict.code, 1);
-  EXPECT_EQ(strict.errors, "Kljuc term.maxgn nije registriran.\nInitialization failed (screaming in horror).\n");
+  EXPECT_EQ(strict.errors,
+            "Kljuc term.maxgn nije registriran.\nInitialization failed (screaming in horror).\n");
   EXPECT_EQ(strict.out, "");
 }
 
@@ -193,7 +200,8 @@ std::vector<Record> readCsv(const std::string& text) {
     }
     EXPECT_EQ(numbers.size(), 8u) << line;
     numbers.resize(8);
-    records.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]});
+    records.push_back(
+        {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], numbers[7]});
   }
   return records;
 }
@@ -238,10 +246,13 @@ TEST(VendilRunner, StatisticsFilesHoldEveryDemeOfEveryGeneration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string directory = freshDirectory();
-    const auto run = runProgram(VENDIL_RUNNER, {"--quiet", "--set", "term.maxgen=6", "--stats", c.file,
-                                                "--out-dir", "out", example(c.example)}, directory);
-    const auto split = runProgram(VENDIL_RUNNER, {"--quiet", "--set", "term.maxgen=6", "--set",
-                                                  "population.demes=3", "--stats", c.file, example(c.example)},
+    const auto run = runProgram(
+        VENDIL_RUNNER,
+        {"--quiet", "--set", "term.maxgen=6", "--stats", c.file, "--out-dir", "out", example(c.example)},
+        directory);
+    const auto split = runProgram(VENDIL_RUNNER,
+                                  {"--quiet", "--set", "term.maxgen=6", "--set", "population.demes=3",
+                                   "--stats", c.file, example(c.example)},
                                   directory);
     const std::string text = testsupport::fileContents(directory + "out/" + c.file);
     const std::string splitText = testsupport::fileContents(directory + c.file);
@@ -307,21 +318,25 @@ TEST(VendilRunner, StoppingRulesEndTheRunAndSayWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     const std::string directory = freshDirectory();
-    const auto run = runProgram(VENDIL_RUNNER, {"--quiet", "--set", c.setting, "--stats", "s.csv", example(c.example)},
-                                directory);
+    const auto run = runProgram(
+        VENDIL_RUNNER, {"--quiet", "--set", c.setting, "--stats", "s.csv", example(c.example)}, directory);
     const std::vector<Record> records = readCsv(testsupport::fileContents(directory + "s.csv"));
     std::filesystem::remove_all(directory);
     ASSERT_EQ(run.code, 0) << run.errors;
     ASSERT_GE(records.size(), 3u);
-    const auto reached = [&](const Record& r) { return c.maximised ? r.best >= c.target : r.best <= c.target; };
+    const auto reached = [&](const Record& r) {
+      return c.maximised ? r.best >= c.target : r.best <= c.target;
+    };
     EXPECT_TRUE(reached(records.back()));
     EXPECT_FALSE(reached(records[records.size() - 2]));
     const std::string line = "Run stopped after generation " + std::to_string(records.size() - 1) + ": " +
-                             std::string(c.setting).replace(15, 1, " ") + " reached (best " + sixDigits(records.back().best) + ")\n";
+                             std::string(c.setting).replace(15, 1, " ") + " reached (best " +
+                             sixDigits(records.back().best) + ")\n";
     EXPECT_EQ(run.out.rfind(line + "\nBest of run: \n", 0), 0u) << run.out;
   }
   const auto timed = runProgram(VENDIL_RUNNER, {"--quiet", "--set", "term.maxtime=0", example("sphere")});
-  EXPECT_EQ(timed.out.rfind("Run stopped after generation 1: term.maxtime 0 s reached (", 0), 0u) << timed.out;
+  EXPECT_EQ(timed.out.rfind("Run stopped after generation 1: term.maxtime 0 s reached (", 0), 0u)
+      << timed.out;
 }
 
 }  // namespace

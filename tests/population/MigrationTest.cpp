@@ -25,7 +25,7 @@ using testsupport::TempFile;
 
 std::string registry(const std::string& entries) {
   return testsupport::configuration("<Registry><Entry key=\"randomizer.seed\">17</Entry>" + entries +
-                                "</Registry>");
+                                    "</Registry>");
 }
 
 std::string entry(const char* key, const std::string& value) {
@@ -35,9 +35,10 @@ std::string entry(const char* key, const std::string& value) {
 // A prepared context whose individuals are scored by their numbers.
 struct Islands {
   Islands(std::uint32_t demes, std::uint32_t size, std::uint32_t migrants)
-      : host(size), file("migration.xml", registry(entry("population.demes", std::to_string(demes)) +
-                                                   entry("migration.interval", "1") +
-                                                   entry("migration.size", std::to_string(migrants)))) {
+      : host(size),
+        file("migration.xml",
+             registry(entry("population.demes", std::to_string(demes)) + entry("migration.interval", "1") +
+                      entry("migration.size", std::to_string(migrants)))) {
     EXPECT_TRUE(host.initialize(file.path()));
     for (const DemeP& deme : *host.state->population()) {
       for (const IndividualP& individual : *deme) {

@@ -89,12 +89,12 @@ TEST(ConfigurationKeys, TheDocumentedTableMatchesTheDeclaredKeys) {
   const std::set<KeyRow> declared = declaredKeys();
   const std::set<KeyRow> documented = documentedKeys();
   for (const KeyRow& row : declared) {
-    EXPECT_EQ(documented.count(row), 1u) << "not in the table: " << std::get<0>(row) << " | " << std::get<1>(row)
-                                         << " | " << std::get<2>(row);
+    EXPECT_EQ(documented.count(row), 1u)
+        << "not in the table: " << std::get<0>(row) << " | " << std::get<1>(row) << " | " << std::get<2>(row);
   }
   for (const KeyRow& row : documented) {
-    EXPECT_EQ(declared.count(row), 1u) << "not declared: " << std::get<0>(row) << " | " << std::get<1>(row)
-                                       << " | " << std::get<2>(row);
+    EXPECT_EQ(declared.count(row), 1u)
+        << "not declared: " << std::get<0>(row) << " | " << std::get<1>(row) << " | " << std::get<2>(row);
   }
 }
 

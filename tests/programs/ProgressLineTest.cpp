@@ -24,12 +24,20 @@ TEST(ProgressLine, ShowsWhatIsKnown) {
   };
   const Case cases[] = {
       {reportAt(0, 40, 0.0), {100, std::nullopt}, "generation 0 of 100, best 2.5"},
-      {reportAt(10, 1040, 2.0), {100, std::nullopt}, "generation 10 of 100, best 2.5, 520 evaluations/s, 0:18 left"},
+      {reportAt(10, 1040, 2.0),
+       {100, std::nullopt},
+       "generation 10 of 100, best 2.5, 520 evaluations/s, 0:18 left"},
       {reportAt(10, 1040, 2.0), {100, 61.0}, "generation 10 of 100, best 2.5, 520 evaluations/s, 0:18 left"},
-      {reportAt(10, 1040, 2.0), {1000, 61.0}, "generation 10 of 1000, best 2.5, 520 evaluations/s, 0:59 left"},
-      {reportAt(10, 1040, 2.0), {std::nullopt, 200.0}, "generation 10, best 2.5, 520 evaluations/s, 3:18 left"},
+      {reportAt(10, 1040, 2.0),
+       {1000, 61.0},
+       "generation 10 of 1000, best 2.5, 520 evaluations/s, 0:59 left"},
+      {reportAt(10, 1040, 2.0),
+       {std::nullopt, 200.0},
+       "generation 10, best 2.5, 520 evaluations/s, 3:18 left"},
       {reportAt(10, 1040, 2.0), {}, "generation 10, best 2.5, 520 evaluations/s"},
-      {reportAt(120, 1040, 2.0), {100, std::nullopt}, "generation 120 of 100, best 2.5, 520 evaluations/s, 0:00 left"},
+      {reportAt(120, 1040, 2.0),
+       {100, std::nullopt},
+       "generation 120 of 100, best 2.5, 520 evaluations/s, 0:00 left"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(progressText(c.report, 2.5, c.limits), c.text);

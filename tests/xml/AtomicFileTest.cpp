@@ -43,7 +43,9 @@ class AtomicFileTest : public ::testing::Test {
     if (directory != nullptr) closedir(directory);
     return found;
   }
-  static void put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  static void put(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
 
   std::string folder_;
 };

@@ -21,8 +21,8 @@ class FileTest : public testsupport::XmlTest {
     testsupport::XmlTest::TearDown();
   }
   std::string file(const std::string& bytes) {
-    std::string path =
-        ::testing::TempDir() + "/vendil_reader_" + std::to_string(getpid()) + "_" + std::to_string(written_.size());
+    std::string path = ::testing::TempDir() + "/vendil_reader_" + std::to_string(getpid()) + "_" +
+                       std::to_string(written_.size());
     std::ofstream(path, std::ios::binary) << bytes;
     written_.push_back(path);
     return path;
@@ -107,7 +107,8 @@ TEST_F(FileTest, ByteOrderMarksAndUtf16) {
     XmlStatus code;
     const char* text;  // the text of the element a, when one is found
   };
-  const std::string leWithAcute = lePrefix + utf16("<a>", false) + std::string("\xE9\0", 2) + utf16("</a>", false);
+  const std::string leWithAcute =
+      lePrefix + utf16("<a>", false) + std::string("\xE9\0", 2) + utf16("</a>", false);
   const std::string leWithHan = lePrefix + utf16("<a>", false) + "\x2D\x4E" + utf16("</a>", false);
   const Case cases[] = {
       {1, true, "\xEF\xBB\xBF<a>x</a>", XmlNoError, "x"},
@@ -189,7 +190,8 @@ TEST_F(FileTest, ParseFileOrAbortReportsAnyCodeAndExits) {
   };
   const Case cases[] = {
       {"<Vendil>\n<a>", "Vendil", "Warning: Unmatched end tag\nAt line 2, column 4.\n"},
-      {"<Other/>", "Vendil", "Error: First Tag not found\nAt line 0, column 0.\nFirst Tag should be 'Vendil'.\n"},
+      {"<Other/>", "Vendil",
+       "Error: First Tag not found\nAt line 0, column 0.\nFirst Tag should be 'Vendil'.\n"},
       {"", "Vendil", "Error: No XML data\nAt line 0, column 0.\n"},
       {"<a b=>", nullptr, "Error: Unexpected token found\nAt line 1, column 7.\n"},
   };
@@ -200,7 +202,8 @@ TEST_F(FileTest, ParseFileOrAbortReportsAnyCodeAndExits) {
   }
   std::string missing = ::testing::TempDir() + "/no/such/file.xml";
   EXPECT_EXIT(parseFileOrAbort(missing.c_str(), "Vendil"), ::testing::ExitedWithCode(255),
-              literally("XML Parsing error inside file '" + missing + "'.\nError: File not found\nAt line 0, column 0.\n"));
+              literally("XML Parsing error inside file '" + missing +
+                        "'.\nError: File not found\nAt line 0, column 0.\n"));
 }
 
 }  // namespace

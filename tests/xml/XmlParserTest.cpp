@@ -35,30 +35,29 @@ TEST_F(TreeTest, OptionsStoreFlagsAndSelectOnlyKnownEncodings) {
 }
 
 TEST_F(TreeTest, EveryCodeHasItsMessage) {
-  const char* const expected[] = {
-      "No error",
-      "Warning: Unmatched end tag",
-      "Warning: No XML tag found",
-      "Error: No XML data",
-      "Error: Missing start tag name",
-      "Error: Missing end tag name",
-      "Error: Unmatched end tag",
-      "Error: Unmatched clear tag end",
-      "Error: Unexpected token found",
-      "Error: No elements found",
-      "Error: File not found",
-      "Error: First Tag not found",
-      "Error: Unknown character entity",
-      "Error: Character code above 255 is forbidden in MultiByte char mode.",
-      "Error: unable to convert between WideChar and MultiByte chars",
-      "Error: unable to open file for writing",
-      "Error: cannot write into file",
-      "Warning: Base64-string length is not a multiple of 4",
-      "Error: Base64-string contains an illegal character",
-      "Warning: Base64-string is truncated",
-      "Error: Base64 decode output buffer is too small",
-      "Error: File too large",
-      "Error: Not a regular file or a pipe"};
+  const char* const expected[] = {"No error",
+                                  "Warning: Unmatched end tag",
+                                  "Warning: No XML tag found",
+                                  "Error: No XML data",
+                                  "Error: Missing start tag name",
+                                  "Error: Missing end tag name",
+                                  "Error: Unmatched end tag",
+                                  "Error: Unmatched clear tag end",
+                                  "Error: Unexpected token found",
+                                  "Error: No elements found",
+                                  "Error: File not found",
+                                  "Error: First Tag not found",
+                                  "Error: Unknown character entity",
+                                  "Error: Character code above 255 is forbidden in MultiByte char mode.",
+                                  "Error: unable to convert between WideChar and MultiByte chars",
+                                  "Error: unable to open file for writing",
+                                  "Error: cannot write into file",
+                                  "Warning: Base64-string length is not a multiple of 4",
+                                  "Error: Base64-string contains an illegal character",
+                                  "Warning: Base64-string is truncated",
+                                  "Error: Base64 decode output buffer is too small",
+                                  "Error: File too large",
+                                  "Error: Not a regular file or a pipe"};
   for (int code = 0; code <= 22; ++code) {
     EXPECT_STREQ(errorMessage(static_cast<XmlStatus>(code)), expected[code]) << code;
   }
@@ -72,7 +71,17 @@ TEST_F(TreeTest, EncodingTablesGiveCharacterLengths) {
     std::vector<std::pair<int, int>> byteLengths;
   };
   const Case cases[] = {
-      {1, {{0x00, 0}, {0x41, 1}, {0xC1, 1}, {0xC2, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 1}}},
+      {1,
+       {{0x00, 0},
+        {0x41, 1},
+        {0xC1, 1},
+        {0xC2, 2},
+        {0xDF, 2},
+        {0xE0, 3},
+        {0xEF, 3},
+        {0xF0, 4},
+        {0xF4, 4},
+        {0xF5, 1}}},
       {2, {{0x00, 0}, {0x01, 1}, {0x80, 1}, {0xFF, 1}}},
       {3, {{0x80, 1}, {0x81, 2}, {0x9F, 2}, {0xA0, 1}, {0xDF, 1}, {0xE0, 2}, {0xEF, 2}, {0xF0, 1}}},
       {4, {{0xA0, 1}, {0xA1, 2}, {0xF7, 2}, {0xF8, 1}}},

@@ -96,7 +96,8 @@ TEST_F(ReaderTest, NullTextHasNoElements) {
 }
 
 TEST_F(ReaderTest, DeclarationsAndTheRequiredFirstTag) {
-  const char* document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<Registry/>\n</Vendil>\n";
+  const char* document =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<Registry/>\n</Vendil>\n";
   auto whole = parse(document);
   EXPECT_TRUE(whole.element.isDeclaration());
   EXPECT_STREQ(whole.element.elementName(), "xml");
@@ -121,7 +122,10 @@ TEST_F(ReaderTest, DeclarationsAndTheRequiredFirstTag) {
   const ParseCase nested[] = {
       {"<r><?pi a?><x/></r>", XmlNoError, "<r><?pi a?><x/></r>", 0, 0},
       {"<r><?pi a ?>t</r>", XmlNoError, "<r><?pi a?>t</r>", 0, 0},
-      {"<?pi?>", XmlNoError, "<?pi?" "?>", 0, 0},  // the "?" belongs to the name here
+      {"<?pi?>", XmlNoError,
+       "<?pi?"
+       "?>",
+       0, 0},  // the "?" belongs to the name here
       {"<?xml v=1?>text", XmlNoError, "<?xml v=\"1\"?>text", 0, 0},
   };
   for (const ParseCase& c : nested) expectParses(c);
@@ -250,11 +254,46 @@ std::unique_ptr<char[]> exactCopy(const std::string& text) {
 
 TEST_F(ReaderTest, BrokenInputAlwaysEndsWithACode) {
   const char* inputs[] = {
-      "<a b=\"xyz", "<a b='xyz", "<a b=\"x<y\">", "<a>\"never closed</a>", "<a><!--", "<a><![CDATA[",
-      "<a><!DOCTYPE", "<a><PRE>", "&", "<a>&", "<a>&#", "<a>&#x", "<a v='&'/>", "<", "</", "<?", "<a", "<a/",
-      "<a b", "<a b=", "</a>", "<a>\xE0", "<a \xF0", "<a b='\xF0", "<\xF0", "\xC3", "<a>\xF4\x80", "<a b=\xC3",
-      "<a>\xC3</a>", "<a><b\xC3/></a>", "<\"\xC3", "'\xE0", "<a>'\xE0</a>", "<!DOCTYPE \xE0", "<?x?",
-      "<?x a=\xF0", "<a>\n\xE0\n", "\xEF\xBB\xBF<a/>", "<a>]]></a>", "<a x='1' x='2' x/>",
+      "<a b=\"xyz",
+      "<a b='xyz",
+      "<a b=\"x<y\">",
+      "<a>\"never closed</a>",
+      "<a><!--",
+      "<a><![CDATA[",
+      "<a><!DOCTYPE",
+      "<a><PRE>",
+      "&",
+      "<a>&",
+      "<a>&#",
+      "<a>&#x",
+      "<a v='&'/>",
+      "<",
+      "</",
+      "<?",
+      "<a",
+      "<a/",
+      "<a b",
+      "<a b=",
+      "</a>",
+      "<a>\xE0",
+      "<a \xF0",
+      "<a b='\xF0",
+      "<\xF0",
+      "\xC3",
+      "<a>\xF4\x80",
+      "<a b=\xC3",
+      "<a>\xC3</a>",
+      "<a><b\xC3/></a>",
+      "<\"\xC3",
+      "'\xE0",
+      "<a>'\xE0</a>",
+      "<!DOCTYPE \xE0",
+      "<?x?",
+      "<?x a=\xF0",
+      "<a>\n\xE0\n",
+      "\xEF\xBB\xBF<a/>",
+      "<a>]]></a>",
+      "<a x='1' x='2' x/>",
   };
   for (int encoding = 1; encoding <= 6; ++encoding) {
     setXmlOptions(encoding);

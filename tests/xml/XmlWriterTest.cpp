@@ -90,7 +90,8 @@ TEST_F(WriterTest, RendersIndentedAndFlat) {
          d.addChild(element("Vendil")).addChild(element("x"));
          return d;
        },
-       "<?xml version=\"1.0\"?>\n<Vendil>\n\t<x/>\n</Vendil>\n", "<?xml version=\"1.0\"?><Vendil><x/></Vendil>"},
+       "<?xml version=\"1.0\"?>\n<Vendil>\n\t<x/>\n</Vendil>\n",
+       "<?xml version=\"1.0\"?><Vendil><x/></Vendil>"},
       {"declaration inside an element",
        [] {
          XmlElement a = element("a");
@@ -200,7 +201,8 @@ TEST_F(WriterFileTest, FailuresGiveTheirCodes) {
   EXPECT_EQ(element("a").writeFile(missingDirectory.c_str()), XmlErrorCannotOpenWriteFile);
   EXPECT_EQ(element("a").writeFile(nullptr), XmlErrorCannotOpenWriteFile);
   std::string reason;
-  EXPECT_EQ(element("a").writeFile(::testing::TempDir().c_str(), nullptr, true, &reason), XmlErrorCannotOpenWriteFile);
+  EXPECT_EQ(element("a").writeFile(::testing::TempDir().c_str(), nullptr, true, &reason),
+            XmlErrorCannotOpenWriteFile);
   EXPECT_EQ(reason, "Is a directory");
   const TempFile never("never.xml");
   EXPECT_EQ(XmlElement().writeFile(never.path().c_str()), XmlNoError);

@@ -46,8 +46,8 @@ bool RouletteWheel::initialize(const StateP& state) {
   wheelSelector->setSelectionPressure(selectionPressure);
   // The pair count is a count: a negative share (or not a number) has no meaning.
   if (!(crossoverProbability >= 0.0)) {
-    std::cerr << "Error: " << name << ".crxprob must be at least 0, not " << formatNumber(crossoverProbability)
-              << std::endl;
+    std::cerr << "Error: " << name << ".crxprob must be at least 0, not "
+              << formatNumber(crossoverProbability) << std::endl;
     return false;
   }
   return true;

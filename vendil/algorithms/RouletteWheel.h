@@ -48,8 +48,8 @@ class RouletteWheel : public Algorithm {
   /// The pairs of the generation, once their children are evaluated.
   static void traceCrossings(std::ostream* trace, const std::vector<Crossing>& crossings);
 
-  std::vector<Crossing> crossings_;     ///< this generation's, reused
-  std::vector<IndividualP> waiting_;    ///< individuals to evaluate together, reused
+  std::vector<Crossing> crossings_;   ///< this generation's, reused
+  std::vector<IndividualP> waiting_;  ///< individuals to evaluate together, reused
 };
 
 }  // namespace vendil

@@ -130,8 +130,8 @@ bool Checkpoint::read(const std::string& path, std::string* reason) {
   if (top_.isEmpty() || report.error != XmlNoError) {
     std::string why = "damaged or not a checkpoint";
     if (report.error != XmlNoError) {
-      why += " (line " + std::to_string(report.line) + ", column " + std::to_string(report.column) +
-             ": " + errorMessage(report.error) + ")";
+      why += " (line " + std::to_string(report.line) + ", column " + std::to_string(report.column) + ": " +
+             errorMessage(report.error) + ")";
     }
     return fail(reason, why);
   }
@@ -170,7 +170,8 @@ bool Checkpoint::restoreRegistry(Registry& registry, std::string* reason) const 
   for (int i = 0; i < values.childCount(); ++i) {
     const XmlElement entry = values.childAt(i);
     const char* key = entry.attributeValue("key");
-    if (!hasName(entry, "Entry") || key == nullptr || !registry.assignText(key, std::string(textOf(entry)).c_str())) {
+    if (!hasName(entry, "Entry") || key == nullptr ||
+        !registry.assignText(key, std::string(textOf(entry)).c_str())) {
       return fail(reason, std::string("damaged: the value of ") + (key != nullptr ? key : "an entry") +
                               " does not fit the configuration");
     }

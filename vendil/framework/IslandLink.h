@@ -9,7 +9,8 @@
 
 namespace vendil {
 
-/// What a run exchanges with the runs of other processes when it is one island of several; a host supplies the transport.
+/// What a run exchanges with the runs of other processes when it is one island of several; a host supplies
+/// the transport.
 class IslandLink {
  public:
   virtual ~IslandLink() = default;

@@ -196,9 +196,12 @@ void State::handOverOperators() {
 bool State::initializeComponents() {
   // Every component is initialised, also after an earlier one failed, so each reports its own errors.
   const bool populationReady = population_->initialize(self_);
-  const bool results[] = {populationReady, algorithm_->initialize(self_),
-                          mutation_->initialize(self_), crossover_->initialize(self_),
-                          logger_->initialize(self_), populationReady && migration_.initialize(self_)};
+  const bool results[] = {populationReady,
+                          algorithm_->initialize(self_),
+                          mutation_->initialize(self_),
+                          crossover_->initialize(self_),
+                          logger_->initialize(self_),
+                          populationReady && migration_.initialize(self_)};
   bool all = true;
   for (const bool result : results) {
     all = all && result;
@@ -317,8 +320,9 @@ bool State::populationFitsInMemory() {
   const std::uint64_t usable = usableMemory();
   const auto refuse = [usable](const std::string& setting, std::uint64_t bytes) {
     constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
-    std::cerr << "Error: " << setting << " needs about " << bytes / mebibyte << " MiB of memory, more than the "
-              << usable / mebibyte << " MiB this process may use" << std::endl;
+    std::cerr << "Error: " << setting << " needs about " << bytes / mebibyte
+              << " MiB of memory, more than the " << usable / mebibyte << " MiB this process may use"
+              << std::endl;
     return false;
   };
   std::uint64_t perIndividual = individualOverheadBytes;
@@ -337,8 +341,9 @@ bool State::populationFitsInMemory() {
     return true;
   }
   // The larger of the two counts is the one to blame.
-  return refuse(size >= demes ? "population.size " + std::to_string(size) : "population.demes " + std::to_string(demes),
-                bytes);
+  return refuse(
+      size >= demes ? "population.size " + std::to_string(size) : "population.demes " + std::to_string(demes),
+      bytes);
 }
 
 bool State::run() {
@@ -464,9 +469,7 @@ double State::elapsedSeconds() const {
   return secondsBefore_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart_).count();
 }
 
-void State::addGenerationObserver(GenerationObserver observer) {
-  observers_.push_back(std::move(observer));
-}
+void State::addGenerationObserver(GenerationObserver observer) { observers_.push_back(std::move(observer)); }
 
 void State::notifyObservers() {
   if (observers_.empty()) {

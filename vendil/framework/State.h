@@ -22,7 +22,8 @@ namespace vendil {
 
 class XmlElement;
 
-/// The evolution context: owns every component of a run, prepares them in a fixed order, runs the generation loop and reports the best individual. Always owned by a std::shared_ptr.
+/// The evolution context: owns every component of a run, prepares them in a fixed order, runs the generation
+/// loop and reports the best individual. Always owned by a std::shared_ptr.
 class State : public std::enable_shared_from_this<State> {
  public:
   /// Creates every component; declares no parameter yet.
@@ -44,7 +45,8 @@ class State : public std::enable_shared_from_this<State> {
   /// when initialize failed, or after a line on standard error for a ParameterError during the run.
   bool run();
 
-  /// Adds a copy of the genotype to the genotypes every individual carries and returns its genotype index; initialize declares its parameters.
+  /// Adds a copy of the genotype to the genotypes every individual carries and returns its genotype index;
+  /// initialize declares its parameters.
   std::uint32_t useGenotype(const GenotypeP& genotype);
   /// Sets the fitness evaluation; call before initialize.
   void useEvaluator(EvaluateOpP evaluator);

@@ -81,16 +81,14 @@ bool Migration::initialize(const StateP& state) {
   }
   const std::uint32_t demeSize = state->population()->demeSize;
   if (size == 0 || size > demeSize) {
-    std::cerr << "Error: migration.size must be from 1 to population.size (" << demeSize << "), not "
-              << size << std::endl;
+    std::cerr << "Error: migration.size must be from 1 to population.size (" << demeSize << "), not " << size
+              << std::endl;
     return false;
   }
   return true;
 }
 
-bool Migration::isDue(std::uint32_t generation) const {
-  return interval > 0 && generation % interval == 0;
-}
+bool Migration::isDue(std::uint32_t generation) const { return interval > 0 && generation % interval == 0; }
 
 void Migration::migrate(State& state) {
   Population& population = *state.population();

@@ -12,7 +12,8 @@
 
 namespace vendil {
 
-/// Migration between demes (and islands) along a ring: copies of each deme's best replace the next deme's worst.
+/// Migration between demes (and islands) along a ring: copies of each deme's best replace the next deme's
+/// worst.
 class Migration {
  public:
   /// "migration.interval" (0: never), "migration.size" (1) and "migration.topology" ("ring").

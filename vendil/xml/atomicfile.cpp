@@ -52,7 +52,8 @@ int createBeside(const std::string& path, std::string& temporary) {
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    temporary =
+        folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
     int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
@@ -79,14 +80,16 @@ WholeFileWrite writeThrough(const std::string& path, const Filler& fill, std::st
 
   std::string temporary;
   int descriptor = createBeside(path, temporary);
-  if (descriptor < 0) return fails(WholeFileWrite::NotCreated, errno, reason);  // a missing folder, a closed one
+  if (descriptor < 0)
+    return fails(WholeFileWrite::NotCreated, errno, reason);  // a missing folder, a closed one
   int failure = 0;  // the first error, kept past the calls that clean up after it
   auto holds = [&failure](bool fine) {
     if (!fine && failure == 0) failure = errno;
     return fine;
   };
-  bool done = holds(!exists || !S_ISREG(target.st_mode) || ::fchmod(descriptor, target.st_mode & 07777) == 0) &&
-              holds(fill(descriptor, temporary)) && holds(::fsync(descriptor) == 0);
+  bool done =
+      holds(!exists || !S_ISREG(target.st_mode) || ::fchmod(descriptor, target.st_mode & 07777) == 0) &&
+      holds(fill(descriptor, temporary)) && holds(::fsync(descriptor) == 0);
   done = holds(::close(descriptor) == 0) && done;
   done = done && holds(::rename(temporary.c_str(), path.c_str()) == 0);
   if (!done) {
@@ -100,8 +103,8 @@ WholeFileWrite writeThrough(const std::string& path, const Filler& fill, std::st
 }  // namespace
 
 WholeFileWrite writeWholeFile(const std::string& path, std::string_view content, std::string* reason) {
-  return writeThrough(path, [content](int descriptor, const std::string&) { return writeAll(descriptor, content); },
-                      reason);
+  return writeThrough(
+      path, [content](int descriptor, const std::string&) { return writeAll(descriptor, content); }, reason);
 }
 
 }  // namespace detail

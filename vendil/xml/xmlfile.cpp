@@ -56,7 +56,8 @@ const char* charsetName(int encoding) {
 
 // Converts UTF-16 text to the encoding in force; false when a character has no place in it.
 bool convertUtf16(const char* bytes, size_t size, bool bigEndian, std::string& converted) {
-  iconv_t conversion = iconv_open(charsetName(detail::xmlOptions().encoding), bigEndian ? "UTF-16BE" : "UTF-16LE");
+  iconv_t conversion =
+      iconv_open(charsetName(detail::xmlOptions().encoding), bigEndian ? "UTF-16BE" : "UTF-16LE");
   if (conversion == reinterpret_cast<iconv_t>(-1)) return false;
   // Two bytes of UTF-16 never take more than three in any of the encodings, four bytes never more than four.
   converted.assign(size * 2 + 1, '\0');
@@ -132,9 +133,11 @@ XmlStatus textOf(const std::string& bytes, std::string& text) {
 bool wellFormedUtf8(const unsigned char* bytes, size_t size) {
   for (size_t i = 0; i < size;) {
     unsigned char lead = bytes[i++];
-    size_t continuations = lead < 0x80 ? 0 : lead >= 0xC0 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                                                                          : lead >= 0xF0 && lead < 0xF8 ? 3
-                                                                                                        : 9;
+    size_t continuations = lead < 0x80                   ? 0
+                           : lead >= 0xC0 && lead < 0xE0 ? 1
+                           : lead >= 0xE0 && lead < 0xF0 ? 2
+                           : lead >= 0xF0 && lead < 0xF8 ? 3
+                                                         : 9;
     if (continuations == 9) return false;
     for (; continuations > 0 && i < size; --continuations, ++i) {
       if (bytes[i] < 0x80 || bytes[i] > 0xBF) return false;
@@ -143,9 +146,7 @@ bool wellFormedUtf8(const unsigned char* bytes, size_t size) {
   return true;
 }
 
-bool sameWithoutCase(const std::string& a, const char* b) {
-  return detail::sameName(a.c_str(), b);
-}
+bool sameWithoutCase(const std::string& a, const char* b) { return detail::sameName(a.c_str(), b); }
 
 // The name in the first encoding="..." (or '...') of the bytes, or an empty text.
 std::string encodingAttribute(const std::string& bytes) {
@@ -174,8 +175,11 @@ int guessEncoding(const std::string& sample, int current) {
   bool wellFormed = wellFormedUtf8(bytes, sample.size());
   std::string name = encodingAttribute(sample);
   if (name.empty()) return wellFormed ? XmlEncodingUtf8 : XmlEncodingSingleByte;
-  if (sameWithoutCase(name, "utf-8") || sameWithoutCase(name, "utf8")) return wellFormed ? XmlEncodingUtf8 : current;
-  if (sameWithoutCase(name, "shiftjis") || sameWithoutCase(name, "shift-jis") || sameWithoutCase(name, "sjis")) return XmlEncodingShiftJis;
+  if (sameWithoutCase(name, "utf-8") || sameWithoutCase(name, "utf8"))
+    return wellFormed ? XmlEncodingUtf8 : current;
+  if (sameWithoutCase(name, "shiftjis") || sameWithoutCase(name, "shift-jis") ||
+      sameWithoutCase(name, "sjis"))
+    return XmlEncodingShiftJis;
   if (sameWithoutCase(name, "GB2312")) return XmlEncodingGb2312;
   if (sameWithoutCase(name, "Big5")) return XmlEncodingBig5;
   if (sameWithoutCase(name, "GBK")) return XmlEncodingGbk;
@@ -227,8 +231,8 @@ XmlElement parseFileOrAbort(const char* path, const char* firstTag) {
   const char* tagBefore = firstTagMissing ? "First Tag should be '" : "";
   const char* tag = firstTagMissing && firstTag != nullptr ? firstTag : "";
   const char* tagAfter = firstTagMissing ? "'.\n" : "";
-  int size = std::snprintf(nullptr, 0, format, shownPath, errorMessage(report.error), report.line, report.column,
-                           tagBefore, tag, tagAfter);
+  int size = std::snprintf(nullptr, 0, format, shownPath, errorMessage(report.error), report.line,
+                           report.column, tagBefore, tag, tagAfter);
   std::string message(static_cast<size_t>(size) + 1, '\0');
   std::snprintf(&message[0], message.size(), format, shownPath, errorMessage(report.error), report.line,
                 report.column, tagBefore, tag, tagAfter);

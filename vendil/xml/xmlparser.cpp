@@ -29,11 +29,11 @@ struct LengthTable {
 
 const LengthTable encodingTables[6] = {
     LengthTable({0xC2, 0xDF, 2, 0xE0, 0xEF, 3, 0xF0, 0xF4, 4}),  // 1 UTF-8
-    LengthTable(std::initializer_list<int>{}),                                          // 2 single-byte
-    LengthTable({0x81, 0x9F, 2, 0xE0, 0xEF, 2}),                  // 3 Shift-JIS
-    LengthTable({0xA1, 0xF7, 2}),                                 // 4 GB2312
-    LengthTable({0x81, 0xFE, 2}),                                 // 5 Big5
-    LengthTable({0x81, 0xFE, 2}),                                 // 6 GBK
+    LengthTable(std::initializer_list<int>{}),                   // 2 single-byte
+    LengthTable({0x81, 0x9F, 2, 0xE0, 0xEF, 2}),                 // 3 Shift-JIS
+    LengthTable({0xA1, 0xF7, 2}),                                // 4 GB2312
+    LengthTable({0x81, 0xFE, 2}),                                // 5 Big5
+    LengthTable({0x81, 0xFE, 2}),                                // 6 GBK
 };
 
 }  // namespace
@@ -134,7 +134,7 @@ XmlArrays& XmlRecord::ownArrays() {
   if (arrays == nullptr) {
     if (arena != nullptr) arena->intact = false;
     // At first they are the packed ones, full to their exact sizes.
-    arrays = new XmlArrays{children(), texts(), raws(),     attributes(),  order(),
+    arrays = new XmlArrays{children(), texts(),   raws(),   attributes(),   order(),
                            childCount, textCount, rawCount, attributeCount, contentCount()};
   }
   return *arrays;
@@ -230,7 +230,8 @@ void growFor(const XmlRecord& record, T*& array, int count, int& capacity) {
 
 template <class T>
 void insertAt(T* array, int count, int index, const T& item) {
-  std::memmove(static_cast<void*>(array + index + 1), array + index, sizeof(T) * static_cast<size_t>(count - index));
+  std::memmove(static_cast<void*>(array + index + 1), array + index,
+               sizeof(T) * static_cast<size_t>(count - index));
   array[index] = item;
 }
 

@@ -117,12 +117,12 @@ class XmlElement {
 
 /// The encoding codes of the process-wide options; the reader and writer step over whole characters of
 /// the encoding in force.
-constexpr int XmlEncodingUtf8 = 1;         ///< UTF-8
-constexpr int XmlEncodingSingleByte = 2;   ///< every byte is a character (ISO-8859-1 and the like)
-constexpr int XmlEncodingShiftJis = 3;     ///< Shift JIS
-constexpr int XmlEncodingGb2312 = 4;       ///< GB 2312
-constexpr int XmlEncodingBig5 = 5;         ///< Big5
-constexpr int XmlEncodingGbk = 6;          ///< GBK
+constexpr int XmlEncodingUtf8 = 1;        ///< UTF-8
+constexpr int XmlEncodingSingleByte = 2;  ///< every byte is a character (ISO-8859-1 and the like)
+constexpr int XmlEncodingShiftJis = 3;    ///< Shift JIS
+constexpr int XmlEncodingGb2312 = 4;      ///< GB 2312
+constexpr int XmlEncodingBig5 = 5;        ///< Big5
+constexpr int XmlEncodingGbk = 6;         ///< GBK
 
 /// Process-wide options. Returns false when the encoding code (1..6) was taken, true when it was not.
 bool setXmlOptions(int encoding, bool detectUtf16 = true, bool trimWhitespace = true,

@@ -18,8 +18,8 @@ namespace vendil {
 
 using detail::fillReport;
 using detail::sameWithoutCase;
-using detail::XmlEntity;
 using detail::xmlEntities;
+using detail::XmlEntity;
 using detail::XmlRecord;
 
 namespace {
@@ -40,7 +40,8 @@ XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& c
       base = 16;
       ++digits;
     }
-    const char* semicolon = static_cast<const char*>(std::memchr(digits, ';', static_cast<size_t>(end - digits)));
+    const char* semicolon =
+        static_cast<const char*>(std::memchr(digits, ';', static_cast<size_t>(end - digits)));
     if (semicolon == nullptr || semicolon == digits) return XmlErrorUnknownCharacterEntity;
     int code = 0;
     for (const char* d = digits; d < semicolon; ++d) {
@@ -69,7 +70,8 @@ XmlStatus decodeReference(const char* p, const char* end, char& value, size_t& c
 // The first target byte at or after p on the character grid that starts at p, or end. Bytes below 0x80
 // are characters of their own in every encoding, so eight of them are examined at once; a byte with
 // the high bit set may begin a longer character, which is stepped over whole.
-const char* findOnGrid(const char* p, const char* end, char target, const unsigned char* lengths, bool singleByte) {
+const char* findOnGrid(const char* p, const char* end, char target, const unsigned char* lengths,
+                       bool singleByte) {
   if (singleByte) {
     // Most texts between tags are short: a few bytes are looked at before calling out.
     for (const char* stop = end - p > 16 ? p + 16 : end; p < stop; ++p) {
@@ -108,7 +110,8 @@ const char* findOnGrid(const char* p, const char* end, char target, const unsign
 // Entity decoding in two passes: measure (and check) first, then write exactly that many bytes.
 class Decoder {
  public:
-  explicit Decoder(const unsigned char* lengths, bool singleByte) : lengths_(lengths), singleByte_(singleByte) {}
+  explicit Decoder(const unsigned char* lengths, bool singleByte)
+      : lengths_(lengths), singleByte_(singleByte) {}
 
   XmlStatus measure(const char* text, size_t length, size_t& decoded) const {
     const char* end = text + length;
@@ -145,7 +148,9 @@ class Decoder {
   }
 
  private:
-  const char* next(const char* p, const char* end) const { return findOnGrid(p, end, '&', lengths_, singleByte_); }
+  const char* next(const char* p, const char* end) const {
+    return findOnGrid(p, end, '&', lengths_, singleByte_);
+  }
 
   const unsigned char* lengths_;
   bool singleByte_;
@@ -167,12 +172,13 @@ class XmlReader {
       char c = static_cast<char>(byte);
       bool lead = lengths_[byte] > 1;
       plainStops_[byte] = lead ? MultiByte
-                          : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/') ? Stop
-                                                                                                            : Plain;
-      quoteStops_[byte] = lead                                                    ? MultiByte
+                          : (c == '\0' || detail::isBlank(c) || c == '<' || c == '>' || c == '=' || c == '/')
+                              ? Stop
+                              : Plain;
+      quoteStops_[byte] = lead                                               ? MultiByte
                           : (c == '\0' || c == '<' || c == '"' || c == '\'') ? Stop
-                          : c == '&'                                            ? Reference
-                                                                                : Plain;
+                          : c == '&'                                         ? Reference
+                                                                             : Plain;
       blanks_[byte] = detail::isBlank(c) ? Blank : Stop;
     }
   }
@@ -184,7 +190,18 @@ class XmlReader {
   const char* stop() const { return code_ == XmlWarningUnmatchedEndTag ? remembered_ : position_; }
 
  private:
-  enum Token { End, RawSection, QuotedText, PlainText, TagStart, EndTagStart, DeclarationStart, EmptyTagEnd, Equals, TagEnd };
+  enum Token {
+    End,
+    RawSection,
+    QuotedText,
+    PlainText,
+    TagStart,
+    EndTagStart,
+    DeclarationStart,
+    EmptyTagEnd,
+    Equals,
+    TagEnd
+  };
   enum State { ExpectName, ExpectEquals, ExpectValue, InContent };
 
   // The scratch items are built where they are stored (emplace_back with a constructor): a copy from
@@ -208,7 +225,8 @@ class XmlReader {
     bool hasValue;
   };
   struct PendingRaw {
-    PendingRaw(Span text, const char* open, const char* close) : value(text), openTag(open), closeTag(close) {}
+    PendingRaw(Span text, const char* open, const char* close)
+        : value(text), openTag(open), closeTag(close) {}
     Span value;
     const char* openTag;
     const char* closeTag;
@@ -282,7 +300,7 @@ class XmlReader {
 
   detail::XmlArena* arena_;
 
-  Span token_;  // the text of the last plain or quoted text token
+  Span token_;          // the text of the last plain or quoted text token
   Span attributeName_;  // of the attribute being read in the innermost open tag
   const char* textStart_ = nullptr;
   XmlStatus code_ = XmlNoError;
@@ -328,8 +346,7 @@ XmlReader::Token XmlReader::next(int* rawKind) {
   position_ = start;
   char c = *start;
   switch (c) {
-    case '\0':
-      return End;
+    case '\0': return End;
     case '<':
       // Every opening tag of a raw section begins with "<!" or "<P".
       for (int kind = 0; (start[1] == '!' || start[1] == 'P') && kind < detail::rawSectionKindCount; ++kind) {
@@ -372,14 +389,9 @@ XmlReader::Token XmlReader::next(int* rawKind) {
         return EmptyTagEnd;
       }
       break;
-    case '=':
-      position_ = start + 1;
-      return Equals;
-    case '>':
-      position_ = start + 1;
-      return TagEnd;
-    default:
-      break;
+    case '=': position_ = start + 1; return Equals;
+    case '>': position_ = start + 1; return TagEnd;
+    default: break;
   }
   const char* tokenEnd = plainTextEnd(start + step(start));
   token_ = {start, static_cast<size_t>(tokenEnd - start)};
@@ -447,14 +459,10 @@ bool XmlReader::content() {
   }
   int rawKind = 0;
   switch (next(&rawKind)) {
-    case TagStart:
-      return storeText(tokenStart) && startChild(false);
-    case DeclarationStart:
-      return storeText(tokenStart) && startChild(true);
-    case EndTagStart:
-      return storeText(tokenStart) && endTag();
-    case RawSection:
-      return storeText(tokenStart) && rawSection(rawKind);
+    case TagStart: return storeText(tokenStart) && startChild(false);
+    case DeclarationStart: return storeText(tokenStart) && startChild(true);
+    case EndTagStart: return storeText(tokenStart) && endTag();
+    case RawSection: return storeText(tokenStart) && rawSection(rawKind);
     case End: {
       const Frame& frame = frames_.back();
       if (!frame.record->isDeclaration && frames_.size() > 1) {
@@ -464,8 +472,7 @@ bool XmlReader::content() {
       storeText(position_);
       return false;
     }
-    default:
-      return true;  // cannot happen: the content scan stops only at "<" or the end
+    default: return true;  // cannot happen: the content scan stops only at "<" or the end
   }
 }
 
@@ -622,8 +629,7 @@ bool XmlReader::insideTag() {
         if (attributeName_.length > 0 && !addAttribute(frame, attributeName_, value, true)) return false;
         continue;
       }
-      case InContent:
-        return true;
+      case InContent: return true;
     }
   }
 }
@@ -685,7 +691,8 @@ bool XmlReader::storeText(const char* tokenEnd) {
 // A comment between two texts gives way: the texts become one.
 bool XmlReader::joinAcrossComment(Frame& frame, const Span& text, size_t decoded) {
   size_t count = order_.size() - frame.orderBase;
-  if (count < 2 || (order_.back() & 3) != detail::RawContent || (order_[order_.size() - 2] & 3) != detail::TextContent)
+  if (count < 2 || (order_.back() & 3) != detail::RawContent ||
+      (order_[order_.size() - 2] & 3) != detail::TextContent)
     return false;
   if (raws_.back().openTag != detail::rawSectionKinds[2].openTag) return false;
   PendingText& before = texts_.back();
@@ -719,7 +726,6 @@ char* packText(char*& cursor, const char* text, size_t length) {
   cursor += length + 1;
   return copy;
 }
-
 
 }  // namespace
 
@@ -792,7 +798,8 @@ void XmlReader::finishFrame() {
   children_.resize(frame.childBase);
   texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(frame.textBase), texts_.end());
   raws_.erase(raws_.begin() + static_cast<std::ptrdiff_t>(frame.rawBase), raws_.end());
-  attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(frame.attributeBase), attributes_.end());
+  attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(frame.attributeBase),
+                    attributes_.end());
   order_.resize(frame.orderBase);
   frames_.pop_back();  // frame is gone from here on
   if (frames_.empty()) top_ = record;
@@ -833,13 +840,14 @@ XmlElement parseText(const char* text, const char* firstTag, XmlParseReport* rep
   XmlStatus code = reader.code();
   const XmlRecord& record = *XmlRecord::of(top);
   if (record.childCount == 0) code = XmlWarningNoXmlTagFound;
-  bool onlyOneChild = record.childCount == 1 && record.textCount == 0 && record.rawCount == 0 &&
-                      record.attributeCount == 0;
+  bool onlyOneChild =
+      record.childCount == 1 && record.textCount == 0 && record.rawCount == 0 && record.attributeCount == 0;
   XmlElement result = onlyOneChild ? top.childAt(0) : top;
   top = XmlElement();
   if (!isWarning(code)) {
     result = XmlElement();
-  } else if (firstTag != nullptr && firstTag[0] != '\0' && !detail::sameName(result.elementName(), firstTag)) {
+  } else if (firstTag != nullptr && firstTag[0] != '\0' &&
+             !detail::sameName(result.elementName(), firstTag)) {
     result = result.findChild(firstTag);
     if (result.isEmpty()) {
       fillReport(report, XmlErrorFirstTagNotFound, 0, 0);

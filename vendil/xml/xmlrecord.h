@@ -1,6 +1,7 @@
 #pragma once
 // Private to the XML support: the element record behind XmlElement, the process-wide options with the
-// encoding tables, the helpers shared by reader and writer, and the raw-section table. Nothing outside xml/ includes this header.
+// encoding tables, the helpers shared by reader and writer, and the raw-section table. Nothing outside xml/
+// includes this header.
 #include <cstddef>
 
 #include <vendil/xml/xmlparser.h>
@@ -100,9 +101,9 @@ struct XmlArenaPart;
 // it and are referred to from outside only by handles: when no handle is left, none of its records
 // can be reached, and the whole arena is freed without visiting them.
 struct XmlArena {
-  size_t handles = 0;      // the XmlElement handles on its records
-  size_t liveRecords = 0;  // its records not yet let go
-  bool intact = true;      // no record in it changed through the interface
+  size_t handles = 0;             // the XmlElement handles on its records
+  size_t liveRecords = 0;         // its records not yet let go
+  bool intact = true;             // no record in it changed through the interface
   XmlArenaPart* parts = nullptr;  // chunks and large parts, newest first
   char* free = nullptr;
   char* end = nullptr;
@@ -130,10 +131,10 @@ struct XmlArrays {
 };
 
 // One element, allocated together with its name (by itself, or in the arena of a parsed document).
-// The reader packs the arrays and texts it builds into one block, the arrays one after the other at their exact sizes, so that their places follow from
-// the counts. The first change through the interface gives the record arrays of its own (which may
-// still point into the block); parts added later are allocations of their own, so freeing a part
-// means freeing it only when it lies outside the block.
+// The reader packs the arrays and texts it builds into one block, the arrays one after the other at their
+// exact sizes, so that their places follow from the counts. The first change through the interface gives the
+// record arrays of its own (which may still point into the block); parts added later are allocations of their
+// own, so freeing a part means freeing it only when it lies outside the block.
 struct XmlRecord {
   char* name;
   int childCount;
@@ -142,9 +143,9 @@ struct XmlRecord {
   int attributeCount;
   int refCount;
   bool isDeclaration;
-  XmlArena* arena;  // null for an element built through the interface
+  XmlArena* arena;    // null for an element built through the interface
   XmlRecord* parent;  // also leads back up while a tree is being freed
-  char* block;  // null for an element built through the interface
+  char* block;        // null for an element built through the interface
   const char* blockEnd;
   XmlArrays* arrays;  // null while the arrays are the ones packed in the block
 
@@ -186,7 +187,8 @@ struct XmlRecord {
   XmlArrays& ownArrays();
 
   // A record in memory with room for it and its name (allocated alone, or in the arena).
-  static XmlRecord* createAt(void* memory, XmlArena* arena, const char* name, size_t nameLength, bool isDeclaration);
+  static XmlRecord* createAt(void* memory, XmlArena* arena, const char* name, size_t nameLength,
+                             bool isDeclaration);
   static XmlRecord* create(const char* name, bool isDeclaration);
   // A parent's reference; a record of an arena that gains a parent from outside leaves it not intact.
   static void addReference(XmlRecord* record) { ++record->refCount; }

@@ -35,7 +35,7 @@ enum EscapeClass : unsigned char { Copied, Escaped, Lead, Terminator };
 struct EscapeTable {
   explicit EscapeTable(const unsigned char* characterLengths) : lengths(characterLengths) {
     for (int byte = 0; byte < 256; ++byte) {
-      classes[byte] = byte == 0                                  ? Terminator
+      classes[byte] = byte == 0                                    ? Terminator
                       : entityTable.entities[byte].text != nullptr ? Escaped
                       : lengths[byte] > 1                          ? Lead
                                                                    : Copied;
@@ -98,9 +98,7 @@ void putEscaped(Sink& out, const char* text, const char* end, const EscapeTable&
         run = ++p;
         break;
       }
-      case Lead:
-        p += detail::characterLength(table.lengths, p);
-        break;
+      case Lead: p += detail::characterLength(table.lengths, p); break;
       default:
         if (end == nullptr || p >= end) {
           out.put(run, static_cast<size_t>(p - run));
@@ -115,7 +113,8 @@ void putEscaped(Sink& out, const char* text, const char* end, const EscapeTable&
 template <class Sink>
 class Renderer {
  public:
-  Renderer(Sink& out, bool indent) : out_(out), indent_(indent), escaping_(detail::currentCharacterLengths()) {}
+  Renderer(Sink& out, bool indent)
+      : out_(out), indent_(indent), escaping_(detail::currentCharacterLengths()) {}
 
   // Walks the tree with a stack of its own, so that no depth of nesting can exhaust the call stack.
   void render(const XmlRecord* top) {
@@ -161,8 +160,8 @@ class Renderer {
   void open(const XmlRecord* record, int level) {
     bool named = record->name != nullptr;
     bool hasContent = record->contentCount() > 0;
-    bool inlineText = indent_ && named && !record->isDeclaration && record->contentCount() == 1 &&
-                      record->textCount == 1;
+    bool inlineText =
+        indent_ && named && !record->isDeclaration && record->contentCount() == 1 && record->textCount == 1;
     if (named) {
       openingTag(*record, level);
       if (record->isDeclaration) {
@@ -271,14 +270,15 @@ bool needsHeader(const XmlRecord& record) {
 
 }  // namespace
 
-XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool format, std::string* reason) const {
+XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool format,
+                                std::string* reason) const {
   if (record_ == nullptr) return XmlNoError;
   if (path == nullptr) return XmlErrorCannotOpenWriteFile;
   int encodingCode = detail::xmlOptions().encoding;
   std::string content = encodingCode == 1 ? "\xEF\xBB\xBF" : "";
   if (needsHeader(*record_)) {
-    const char* name = encodingCode == 1   ? "utf-8"
-                       : encodingCode == 3 ? "SHIFT-JIS"
+    const char* name = encodingCode == 1     ? "utf-8"
+                       : encodingCode == 3   ? "SHIFT-JIS"
                        : encoding != nullptr ? encoding
                                              : "ISO-8859-1";
     content.append("<?xml version=\"1.0\" encoding=\"").append(name).append("\"?>\n");
