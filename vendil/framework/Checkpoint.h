@@ -28,8 +28,9 @@ class Checkpoint {
   const std::string& configuration() const { return configuration_; }
   /// The generation the checkpoint was written after.
   std::uint32_t generation() const { return generation_; }
-  /// The island that saved it and the number of islands of its run: 0 and 1 for a single run.
+  /// The island that saved it: 0 for a single run.
   std::uint64_t island() const { return island_; }
+  /// The number of islands of the run that saved it: 1 for a single run.
   std::uint64_t islands() const { return islands_; }
   /// Assigns the saved values; the host calls it where it replaces the file's values (the context's
   /// afterConfiguration step), so that values given beside the file come back too.
