@@ -19,6 +19,7 @@
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
+#include <vendil/xml/atomicfile.h>
 #include "problems/ProblemEval.h"
 #include "programs/OutputCheck.h"
 #include "programs/OutputLock.h"
@@ -149,8 +150,8 @@ bool checkOptions(const RunOptions& options, std::ostream& errors) {
     return false;
   }
   if (!options.statsPath.empty() && !StatisticsFile::formatOf(options.statsPath)) {
-    errors << "vendil: --stats \"" << options.statsPath << "\": the name must end in .csv or .jsonl"
-           << std::endl;
+    errors << "vendil: --stats \"" << options.statsPath
+           << "\": the name must end in .csv or .jsonl, or be - for standard output" << std::endl;
     return false;
   }
   return true;
@@ -488,7 +489,9 @@ std::string resumeOptions(const RunOptions& options) {
 }  // namespace
 
 std::string outputPath(const RunOptions& options, const std::string& name) {
-  return options.outDir.empty() ? name : (std::filesystem::path(options.outDir) / name).string();
+  return options.outDir.empty() || name == standardOutputName
+             ? name
+             : (std::filesystem::path(options.outDir) / name).string();
 }
 
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors) {

@@ -44,7 +44,7 @@ constexpr int exitBadUsage = 2;
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors);
 
 // Where the run writes a file of this name: inside the output folder when one is given, unless the
-// name is absolute.
+// name is absolute or "-" (standard output).
 std::string outputPath(const RunOptions& options, const std::string& name);
 
 }  // namespace vendil

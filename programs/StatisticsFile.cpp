@@ -60,7 +60,7 @@ std::string systemReason(int error) { return std::generic_category().message(err
 }  // namespace
 
 std::optional<StatisticsFile::Format> StatisticsFile::formatOf(const std::string& path) {
-  if (endsWith(path, ".csv")) {
+  if (endsWith(path, ".csv") || path == standardOutputName) {
     return Format::Csv;
   }
   if (endsWith(path, ".jsonl")) {

@@ -14,7 +14,8 @@ class StatisticsFile {
  public:
   enum class Format { Csv, JsonLines };
 
-  // The format the name's ending asks for (".csv", ".jsonl"); nullopt for any other name.
+  // The format the name's ending asks for (".csv", ".jsonl"; CSV for "-", standard output); nullopt
+  // for any other name.
   static std::optional<Format> formatOf(const std::string& path);
 
   StatisticsFile() = default;

@@ -32,7 +32,7 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
   auto* strict =
       app.add_flag("--strict", options.strict,
                    "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
-  app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl)")
+  app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl; - for standard output)")
       ->type_name("FILE");
   app.add_flag("--progress", options.progress, "A progress line on standard error, when it is a terminal");
   app.add_option("--out-dir", options.outDir,

@@ -288,7 +288,8 @@ TEST(VendilRunner, StatisticsFilesHoldEveryDemeOfEveryGeneration) {
 TEST(VendilRunner, StatisticsFileNameMustSayItsFormat) {
   const auto outcome = runProgram(VENDIL_RUNNER, {"--stats", "s.txt", example("onemax")});
   EXPECT_EQ(outcome.code, 2);
-  EXPECT_EQ(outcome.errors, "vendil: --stats \"s.txt\": the name must end in .csv or .jsonl\n");
+  EXPECT_EQ(outcome.errors,
+            "vendil: --stats \"s.txt\": the name must end in .csv or .jsonl, or be - for standard output\n");
 }
 
 // The progress line is for a terminal only: into a file, standard error stays as it was.
