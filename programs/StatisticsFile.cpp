@@ -36,14 +36,22 @@ std::string csvNumber(double value) { return value == value ? formatExact(value)
 constexpr const char* csvHeader = "generation,deme,evaluations,best,worst,mean,stddev,seconds";
 constexpr const char* csvSeedStart = "# seed: ";
 
-bool isWholeRecordUpTo(const std::string& line, StatisticsFile::Format format, std::uint32_t generation) {
+// The generation of a whole record up to the given one; nullopt for any other line.
+std::optional<std::uint32_t> wholeRecordUpTo(const std::string& line, StatisticsFile::Format format,
+                                             std::uint32_t generation) {
+  std::uint64_t recorded = generation + 1ULL;
   if (format == StatisticsFile::Format::Csv) {
-    return std::count(line.begin(), line.end(), ',') == 7 &&
-           std::strtoull(line.c_str(), nullptr, 10) <= generation;
+    if (std::count(line.begin(), line.end(), ',') == 7) {
+      recorded = std::strtoull(line.c_str(), nullptr, 10);
+    }
+  } else {
+    const auto record = nlohmann::json::parse(line, nullptr, false);
+    if (record.is_object() && record.contains("generation") && record["generation"].is_number_unsigned()) {
+      recorded = record["generation"].get<std::uint64_t>();
+    }
   }
-  const auto record = nlohmann::json::parse(line, nullptr, false);
-  return record.is_object() && record.contains("generation") && record["generation"].is_number_unsigned() &&
-         record["generation"].get<std::uint64_t>() <= generation;
+  return recorded <= generation ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(recorded))
+                                : std::nullopt;
 }
 
 // The lines before the records: the header row, the seed.
@@ -87,7 +95,14 @@ bool StatisticsFile::open(const std::string& path, Format format, std::optional<
   if (!resolveOutput(path, target, &reason)) {
     return refuse(reason);
   }
-  const std::string start = resumedAt ? recordsUpTo(target.path, *resumedAt) : startOf(drawnSeed);
+  const bool resumedHere = resumedAt && target.kind == OutputTarget::Kind::Replaced;
+  std::optional<std::uint32_t> lastKept;
+  const std::string start = resumedHere ? recordsUpTo(target.path, *resumedAt, lastKept) : startOf(drawnSeed);
+  if (resumedHere && lastKept != resumedAt) {
+    errors << "vendil: statistics file \"" << path << "\" lacks the records of generations "
+           << (lastKept ? *lastKept + 1 : 0) << " to " << *resumedAt
+           << "; the resumed run's records follow from generation " << *resumedAt + 1 << std::endl;
+  }
   switch (target.kind) {
     case OutputTarget::Kind::StandardOutput: descriptor_ = STDOUT_FILENO; break;
     case OutputTarget::Kind::InPlace:
@@ -123,13 +138,17 @@ std::string StatisticsFile::startOf(std::optional<std::uint32_t> drawnSeed) cons
 
 // A run killed after its checkpoint may have written later generations, and its last line may be
 // cut off: only whole records up to the checkpoint's generation are kept.
-std::string StatisticsFile::recordsUpTo(const std::string& path, std::uint32_t generation) const {
+std::string StatisticsFile::recordsUpTo(const std::string& path, std::uint32_t generation,
+                                        std::optional<std::uint32_t>& lastKept) const {
   std::ifstream file(path);
   std::string kept;
   std::string line;
   while (std::getline(file, line) && !file.eof()) {
-    if (isStartLine(line, format_) || isWholeRecordUpTo(line, format_, generation)) {
+    if (isStartLine(line, format_)) {
       kept += line + '\n';
+    } else if (const auto recorded = wholeRecordUpTo(line, format_, generation)) {
+      kept += line + '\n';
+      lastKept = recorded;
     }
   }
   return kept;

@@ -25,7 +25,8 @@ class StatisticsFile {
 
   // Replaces the file whole with its start (a CSV file's header row), or, for a resumed run given its
   // checkpoint's generation, with its whole records up to that generation, which the run's records
-  // then follow; false after one line on errors when it cannot be written. A link is followed, a
+  // then follow (a file lacking some of those records is told, in one line); false after one line on
+  // errors when it cannot be written. A link is followed, a
   // device or pipe is written as it comes, and "-" is standard output. A run seeded by a drawn seed
   // gives it: a CSV file starts with the comment line "# seed: S", a JSON Lines file with {"seed":S}.
   bool open(const std::string& path, Format format, std::optional<std::uint32_t> resumedAt,
@@ -37,7 +38,8 @@ class StatisticsFile {
 
  private:
   std::string startOf(std::optional<std::uint32_t> drawnSeed) const;
-  std::string recordsUpTo(const std::string& path, std::uint32_t generation) const;
+  std::string recordsUpTo(const std::string& path, std::uint32_t generation,
+                          std::optional<std::uint32_t>& lastKept) const;
   std::string csvRecords(const GenerationReport& report) const;
   std::string jsonRecords(const GenerationReport& report) const;
   bool put(const std::string& text);

@@ -66,6 +66,30 @@ TEST(StatisticsFile, AResumedRunKeepsTheSeedAndTheRecordsUpToItsCheckpoint) {
   ASSERT_TRUE(file.open(folder / "s.csv", StatisticsFile::Format::Csv, 0, std::nullopt, errors));
   ASSERT_TRUE(file.write(reportAt(1)));
   EXPECT_EQ(fileContents(folder / "s.csv"), start + "0,0,10,3,1,2,0.5,0.25\n1,0,20,3,1,2,0.5,0.25\n");
+  EXPECT_EQ(errors.str(), "");
+}
+
+// A file without the records up to the checkpoint is told, then written on.
+TEST(StatisticsFile, AResumedRunToldOfTheRecordsItsFileLacks) {
+  const testsupport::TempFolder folder;
+  std::ofstream(folder / "s.csv")
+      << "generation,deme,evaluations,best,worst,mean,stddev,seconds\n0,0,10,3,1,2,0,0\n";
+  struct Case {
+    const char* name;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"s.csv",
+       "lacks the records of generations 1 to 4; the resumed run's records follow from generation 5\n"},
+      {"new.csv",
+       "lacks the records of generations 0 to 4; the resumed run's records follow from generation 5\n"},
+  };
+  for (const Case& c : cases) {
+    StatisticsFile file;
+    std::ostringstream errors;
+    ASSERT_TRUE(file.open(folder / c.name, StatisticsFile::Format::Csv, 4, std::nullopt, errors));
+    EXPECT_EQ(errors.str(), "vendil: statistics file \"" + folder / c.name + "\" " + c.errors);
+  }
 }
 
 // A full disk (a file-size limit, SIGXFSZ ignored) fails the write with the system's reason, once.
