@@ -129,13 +129,13 @@ ProgressLimits progressLimits(const Registry& registry) {
   return limits;
 }
 
-void attachProgress(State& state, std::ostream& terminal) {
+void attachProgress(State& state, ProgressLine& line) {
   const ProgressLimits limits = progressLimits(*state.registry());
-  state.addGenerationObserver([&state, &terminal, limits](const GenerationReport& report) {
+  state.addGenerationObserver([&state, &line, limits](const GenerationReport& report) {
     const auto& members = state.hallOfFame()->members();
     // Before the first generation the hall of fame is empty: the first deme's best stands in.
     const double best = !members.empty() && members[0] ? members[0]->fitness->value : report.demes[0].best;
-    showProgress(terminal, progressText(report, best, limits));
+    line.show(report.seconds, progressText(report, best, limits));
   });
 }
 
@@ -506,8 +506,13 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
     return started;
   }
   const bool showProgressLine = initialized && options.progress && ::isatty(STDERR_FILENO) == 1;
+  ProgressLine progress(errors);
+  std::optional<ProgressWiper> wiper;
   if (showProgressLine) {
-    attachProgress(*state, errors);
+    attachProgress(*state, progress);
+    if (::isatty(STDOUT_FILENO) == 1) {
+      wiper.emplace(out, progress);
+    }
   }
   const std::string checkpointPath = checkpointPathOf(options);
   std::optional<RunCheckpoints> checkpoints;
@@ -517,9 +522,7 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
   }
   // run reports a failed initialisation itself, and milestone files it could not write.
   const bool ran = state->run();
-  if (showProgressLine) {
-    errors << std::endl;
-  }
+  progress.finish();
   if (checkpoints && checkpoints->interruptedCode() != 0) {
     return checkpoints->interruptedCode();
   }
