@@ -44,6 +44,7 @@ struct RunFiles {
   std::optional<std::uint32_t> freshSeed;  // a seed for a run that turns out to be given none
   std::optional<std::uint32_t> drawnSeed;  // freshSeed, once the run took it
   OutputLock locks;                        // the checkpoint and the statistics file
+  std::ostream* runErrors = nullptr;       // where the run's own errors go once it is under way
 };
 
 // The --set arguments in order, then --seed; nullopt after a line on errors for a malformed one.
@@ -104,9 +105,11 @@ bool attachStatistics(State& state, const RunOptions& options, std::size_t rank,
   if (!file->open(path, *StatisticsFile::formatOf(options.statsPath), resumedAt, files.drawnSeed, errors)) {
     return false;
   }
-  state.addGenerationObserver([file, path, &state, &errors](const GenerationReport& report) {
+  // An island's errors while it starts are held back in a text that is gone by the time it runs.
+  state.addGenerationObserver([file, path, &state, &files](const GenerationReport& report) {
     if (file->failure().empty() && !file->write(report)) {
-      errors << "vendil: cannot write statistics file \"" << path << "\": " << file->failure() << std::endl;
+      *files.runErrors << "vendil: cannot write statistics file \"" << path << "\": " << file->failure()
+                       << std::endl;
       state.requestStop();
     }
   });
@@ -326,8 +329,9 @@ bool prepareOutputs(const State& state, const RunOptions& options, std::size_t r
   if (registry.isAssigned(milestoneKey)) {
     outputs.push_back({milestoneKey, registry.get<std::string>(milestoneKey)});
   }
-  const std::string checkpointPath = islandFileName(checkpointPathOf(options), rank);
-  const std::string resumePath = islandFileName(options.resumePath, rank);
+  const std::string checkpointPath =
+      checkpointPathOf(options).empty() ? "" : islandFileName(checkpointPathOf(options), rank);
+  const std::string resumePath = options.resumePath.empty() ? "" : islandFileName(options.resumePath, rank);
   // Going on writing the checkpoint a run came from is what a resumed run does.
   if (!checkpointPath.empty() && checkpointPath != resumePath) {
     outputs.push_back({"--checkpoint", checkpointPath});
@@ -498,6 +502,7 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
   auto state = std::make_shared<State>();
   RunFiles files;
   files.freshSeed = freshSeed(options);
+  files.runErrors = &errors;
   bool initialized = false;
   const bool joined = options.islands && options.islands->count() > 1;
   const int started = joined ? startIsland(options, out, errors, *state, files, initialized)
