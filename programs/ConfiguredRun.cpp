@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -490,6 +491,25 @@ std::string resumeOptions(const RunOptions& options) {
   return words;
 }
 
+// An island whose run fails while the others go on would leave them waiting for it at the next
+// agreement: it ends the whole job instead, once it has said why.
+bool runIsland(State& state, const RunOptions& options, std::ostream& errors) {
+  if (!options.abandonJob) {
+    return state.run();
+  }
+  bool ran = false;
+  try {
+    ran = state.run();
+  } catch (const std::bad_alloc&) {
+    errors << "vendil: out of memory" << std::endl;
+    options.abandonJob(exitRunFailed);
+  }
+  if (!ran) {
+    options.abandonJob(exitRunFailed);
+  }
+  return ran;
+}
+
 }  // namespace
 
 std::string outputPath(const RunOptions& options, const std::string& name) {
@@ -526,7 +546,7 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
     checkpoints->attach(*state, errors);
   }
   // run reports a failed initialisation itself, and milestone files it could not write.
-  const bool ran = state->run();
+  const bool ran = runIsland(*state, options, errors);
   progress.finish();
   if (checkpoints && checkpoints->interruptedCode() != 0) {
     return checkpoints->interruptedCode();
