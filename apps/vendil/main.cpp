@@ -29,7 +29,7 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands,
                   ->type_name("KEY=VALUE")
                   ->allow_extra_args(false);
   auto* seedOption =
-      app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
+      app.add_option("--seed", seed, "Random seed (randomizer.seed); without one, or 0, a fresh seed is drawn and printed")->type_name("S");
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
   auto* strict =
       app.add_flag("--strict", options.strict,
