@@ -1,32 +1,20 @@
 // Feeds arbitrary bytes to the resume path as a checkpoint file: read, restore the configuration,
 // the values and the run, then go on for a generation. Every input must end in a clean refusal or in
 // a run: never a crash, a hang or a sanitizer report.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <memory>
-#include <streambuf>
 #include <string>
 
+#include "fuzz/FuzzInput.h"
 #include <vendil/framework/Checkpoint.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "problems/ProblemEval.h"
 
 namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
-
-NullBuffer quiet;
-std::string checkpointPath;
 
 // A checkpoint may lawfully hold a billion-bit genotype or name a milestone file anywhere on the
 // disk; neither is a fault, but both would wreck a fuzz run. Such values are skipped.
@@ -39,41 +27,29 @@ bool withinFuzzLimits(const vendil::Registry& registry) {
     const std::string text = registry.valueText(key);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (key != "randomizer.seed" && end != text.c_str() && !(value <= largestValue && value >= -largestValue)) {
+    if (key != "randomizer.seed" && end != text.c_str() &&
+        !(value <= largestValue && value >= -largestValue)) {
       return false;
     }
   }
   return true;
 }
 
-void removeCheckpoint() { std::remove(checkpointPath.c_str()); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The framework's messages are expected output here; libFuzzer's own reports bypass these streams.
-  std::cerr.rdbuf(&quiet);
-  std::cout.rdbuf(&quiet);
-  char pattern[] = "/tmp/vendil-fuzz-checkpoint-XXXXXX";
-  const int descriptor = mkstemp(pattern);
-  if (descriptor < 0) {
-    std::perror("mkstemp");
-    std::abort();
-  }
-  close(descriptor);
-  checkpointPath = pattern;
-  std::atexit(removeCheckpoint);
+  fuzzsupport::prepareInputFile("vendil-fuzz-checkpoint");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   {
-    std::ofstream file(checkpointPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(fuzzsupport::inputPath(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   vendil::Checkpoint checkpoint;
   std::string reason;
-  if (!checkpoint.read(checkpointPath, &reason)) {
+  if (!checkpoint.read(fuzzsupport::inputPath(), &reason)) {
     return 0;
   }
   // As the runner resumes: the checkpoint's configuration, then its values, then its run.
