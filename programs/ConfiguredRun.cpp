@@ -76,6 +76,11 @@ bool makeOutputDirectory(const std::string& directory, std::ostream& errors) {
   return true;
 }
 
+// Island R's own trace in --trace-dir.
+std::string islandTracePath(const RunOptions& options, std::size_t rank) {
+  return (std::filesystem::path(options.traceDir) / ("trace-" + std::to_string(rank) + ".txt")).string();
+}
+
 // The islands after the first keep quiet but for the trace they are asked for.
 bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, std::ofstream& trace,
                    std::ostream& errors) {
@@ -84,10 +89,10 @@ bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, st
     if (!makeOutputDirectory(options.traceDir, errors)) {
       return false;
     }
-    const auto path = std::filesystem::path(options.traceDir) / ("trace-" + std::to_string(rank) + ".txt");
+    const std::string path = islandTracePath(options, rank);
     trace.open(path);
     if (!trace) {
-      errors << "vendil: cannot write the trace file \"" << path.string() << "\"" << std::endl;
+      errors << "vendil: cannot write the trace file \"" << path << "\"" << std::endl;
       return false;
     }
     state.useTrace(&trace);
@@ -341,6 +346,9 @@ bool prepareOutputs(const State& state, const RunOptions& options, std::size_t r
       options.statsPath.empty() ? "" : islandFileName(outputPath(options, options.statsPath), rank);
   if (!statsPath.empty()) {
     outputs.push_back({"--stats", statsPath});
+  }
+  if (rank > 0 && !options.traceDir.empty() && !options.quiet) {
+    outputs.push_back({"--trace-dir", islandTracePath(options, rank)});
   }
   const std::vector<NamedFile> inputs = {options.resumePath.empty()
                                              ? NamedFile{"the configuration file", options.configPath}
