@@ -9,6 +9,7 @@
 
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
+#include "melody/MelodyStyle.h"
 
 namespace tavrel {
 
@@ -16,6 +17,7 @@ struct ComposeSettings {
   std::uint32_t populationSize = 30;
   std::uint32_t generations = 30;
   double mutationProbability = 0.3;
+  MelodyStyle style = MelodyStyle::intervals;  // how melodies are scored; published as melodyStyleKey
   std::int32_t seed = 0;          // 0: the context seeds itself from the clock (see freshSeed)
   std::ostream* trace = nullptr;  // where the run's trace goes; null suppresses it
   // Called on the run's thread after the initial evaluation and after every generation; false

@@ -30,6 +30,15 @@ std::string noteNamesText(const std::vector<std::int8_t>& notes) {
   return text;
 }
 
+std::optional<std::int8_t> noteIndexNamed(std::string_view name) {
+  const auto named = [name](std::int8_t pitch) { return name == noteNames[static_cast<std::size_t>(pitch)]; };
+  const auto found = std::find_if(scalePitches.begin(), scalePitches.end(), named);
+  if (found == scalePitches.end()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int8_t>(found - scalePitches.begin());
+}
+
 NoteVector::NoteVector(std::uint32_t noteCount) : size(noteCount) { name = "NoteVector"; }
 
 bool NoteVector::initialize(const vendil::StateP& state) {
@@ -84,14 +93,11 @@ bool NoteVector::read(const vendil::XmlElement& element) {
   }
   std::vector<std::int8_t> read(size);
   for (std::size_t i = 0; i < size; ++i) {
-    const auto named = [&](std::int8_t pitch) {
-      return names[i] == noteNames[static_cast<std::size_t>(pitch)];
-    };
-    const auto found = std::find_if(scalePitches.begin(), scalePitches.end(), named);
-    if (found == scalePitches.end()) {
+    const auto index = noteIndexNamed(names[i]);
+    if (!index) {
       return false;
     }
-    read[i] = static_cast<std::int8_t>(found - scalePitches.begin());
+    read[i] = *index;
   }
   notes = std::move(read);
   return true;

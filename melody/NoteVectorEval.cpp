@@ -24,6 +24,14 @@ bool isReusable(const vendil::FitnessP& fitness) {
 
 }  // namespace
 
+vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value) {
+  vendil::FitnessP fitness =
+      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
+  fitness->valid = true;
+  fitness->value = value;
+  return fitness;
+}
+
 NoteVectorEval::NoteVectorEval() {
   for (std::size_t later = 0; later < scalePitches.size(); ++later) {
     for (std::size_t earlier = 0; earlier < scalePitches.size(); ++earlier) {
@@ -45,13 +53,7 @@ vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual)
   for (std::size_t i = 1; i < notes.size(); ++i) {
     total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
   }
-  // A fitness that only this individual holds is rewritten rather than replaced, so that a step of a
-  // run allocates nothing; nobody else can see the change.
-  vendil::FitnessP fitness =
-      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
-  fitness->valid = true;
-  fitness->value = static_cast<double>(total);
-  return fitness;
+  return maximisedFitness(individual, static_cast<double>(total));
 }
 
 }  // namespace tavrel

@@ -10,6 +10,10 @@ namespace tavrel {
 // Score of an interval, by its size in semitones modulo 12.
 extern const std::array<std::int32_t, 12> intervalScores;
 
+// A valid FitnessMax with the value for the individual: its own one when no one else holds it (so
+// that a step of a run allocates nothing; nobody else can see the change), else a new one.
+vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value);
+
 class NoteVectorEval : public vendil::EvaluateOp {
  public:
   NoteVectorEval();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 #include <vendil/framework/NumberConversion.h>
 #include "melody/Composer.h"
@@ -73,11 +75,64 @@ bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& 
   return true;
 }
 
+bool readStyle(const std::string& text, MelodyStyle& style, std::ostream& errors) {
+  const auto named = styleNamed(text);
+  if (!named) {
+    return refuse(errors, "--style", text, "must be intervals or melodic");
+  }
+  style = *named;
+  return true;
+}
+
+std::string validNoteNames() {
+  std::string names;
+  for (const std::int8_t pitch : scalePitches) {
+    names += names.empty() ? "" : " ";
+    names += noteNames[static_cast<std::size_t>(pitch)];
+  }
+  return names;
+}
+
+bool readNotes(const std::string& text, std::vector<std::int8_t>& notes, std::ostream& errors) {
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    const auto index = noteIndexNamed(word);
+    if (!index) {
+      return refuse(errors, "--score", text, ("unknown note \"" + word + "\"; the notes are " + validNoteNames()).c_str());
+    }
+    notes.push_back(*index);
+  }
+  constexpr std::size_t fewestNotes = 2;
+  return notes.size() >= fewestNotes || refuse(errors, "--score", text, "needs at least 2 notes");
+}
+
+int scoreCommand(const ComposeOptions& options, MelodyStyle style, std::ostream& out, std::ostream& errors) {
+  std::vector<std::int8_t> notes;
+  if (!readNotes(options.scoreNotes, notes, errors)) {
+    return exitBadUsage;
+  }
+  const StyleScore scored = scoreMelody(notes, style);
+  if (options.explain) {
+    for (const ScoreLine& line : scored.breakdown) {
+      out << line.feature << ": " << line.value << " * " << line.weight << " = " << line.contribution << '\n';
+    }
+  }
+  out << "Ocjena: " << scored.score << std::endl;
+  return exitSuccess;
+}
+
 }  // namespace
 
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors) {
   Score score;
   ComposeSettings& settings = score.run;
+  if (!readStyle(options.style, settings.style, errors)) {
+    return exitBadUsage;
+  }
+  if (options.scoring) {
+    return scoreCommand(options, settings.style, out, errors);
+  }
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
