@@ -24,7 +24,8 @@ constexpr int ticksPerQuarter = 480;
 constexpr int noteVelocity = 90;
 
 // One line naming the seed and the settings, e.g. "Tavrel: seed 7, population 30, generations 30,
-// mutation 0.3, tempo 120, instrument 0".
+// mutation 0.3, tempo 120, instrument 0", followed by ", style melodic" for a style other than
+// the interval score.
 std::string describeRun(const Score& score);
 
 }  // namespace tavrel

@@ -162,4 +162,94 @@ TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
   std::system(("rm -rf '" + folder + "'").c_str());
 }
 
+// The A-minor scale up and down, scored by both styles: the interval score's 180 and the melodic
+// breakdown worked out by hand (the two Zipf distances aside).
+TEST(ComposeCommand, ScorePrintsTheScoreAndExplainsItFeatureByFeature) {
+  const char* scale = "a1 h1 c1 d1 e1 f1 g1 a2 g1 f1 e1 d1 c1 h1 a1 a1";
+  struct Case {
+    const char* style;
+    bool explain;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"intervals", false, "Ocjena: 180\n"},
+      {"intervals", true, "intervalScores: 180 * 1 = 180\nOcjena: 180\n"},
+      {"melodic", false, "Ocjena: 88.9351\n"},
+      {"melodic", true,
+       "stepMotion: 0.933333 * 60 = 56\n"
+       "wideLeaps: 0 * -60 = 0\n"
+       "unfilledGaps: 0 * -6 = 0\n"
+       "tritones: 0 * -10 = 0\n"
+       "rangeExcess: 0 * -4 = 0\n"
+       "rangeShortfall: 0 * -3 = 0\n"
+       "arch: 1 * 8 = 8\n"
+       "tonicEnding: 1 * 30 = 30\n"
+       "stepIntoTonic: 0 * 10 = 0\n"
+       "halfCadence: 0 * 8 = 0\n"
+       "strongBeatHarmony: 1 * 12 = 12\n"
+       "intervalRuns: 0 * -15 = 0\n"
+       "oscillation: 0 * -8 = 0\n"
+       "fewPitches: 0 * -15 = 0\n"
+       "pitchZipf: 0.693934 * -10 = -6.93934\n"
+       "intervalZipf: 1.01256 * -10 = -10.1256\n"
+       "barRepeat: 0 * 9 = 0\n"
+       "Ocjena: 88.9351\n"},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeOptions options;
+    options.scoring = true;
+    options.scoreNotes = scale;
+    options.style = c.style;
+    options.explain = c.explain;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitSuccess) << c.style;
+    EXPECT_EQ(outcome.errors, "") << c.style;
+    EXPECT_EQ(outcome.out, c.out) << c.style << (c.explain ? " explained" : "");
+  }
+}
+
+TEST(ComposeCommand, ScoreRefusesWhatIsNoMelodyWithOneLine) {
+  struct Case {
+    const char* notes;
+    const char* style;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"e1 x9 a1", "intervals",
+       "--score \"e1 x9 a1\": unknown note \"x9\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2\n"},
+      {"e1 g#1", "melodic",  // a name of the table that is no scale note
+       "--score \"e1 g#1\": unknown note \"g#1\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2\n"},
+      {"e1", "melodic", "--score \"e1\": needs at least 2 notes\n"},
+      {"", "intervals", "--score \"\": needs at least 2 notes\n"},
+      {"e1 a1", "pretty", "--style \"pretty\": must be intervals or melodic\n"},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeOptions options;
+    options.scoring = true;
+    options.scoreNotes = c.notes;
+    options.style = c.style;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitBadUsage) << c.notes;
+    EXPECT_EQ(outcome.errors, c.message);
+    EXPECT_EQ(outcome.out, "") << c.notes;
+  }
+}
+
+// A composed run under the melodic style prints the melody and the truncated melodic score.
+TEST(ComposeCommand, MelodicStyleComposesWithTheMelodicScore) {
+  tavrel::ComposeSettings settings;
+  settings.populationSize = 12;
+  settings.generations = 4;
+  settings.seed = 9;
+  settings.style = tavrel::MelodyStyle::melodic;
+  const auto melody = tavrel::compose(settings);
+  ASSERT_TRUE(melody);
+  tavrel::ComposeOptions options = seeded(true);
+  options.style = "melodic";
+  const Outcome outcome = command(options);
+  EXPECT_EQ(outcome.code, tavrel::exitSuccess);
+  EXPECT_EQ(outcome.out, tavrel::noteNamesText(melody->notes) + "\nNajbolji fitness: " +
+                             std::to_string(static_cast<int>(melody->fitness)) + "\n");
+}
+
 }  // namespace
