@@ -3,6 +3,7 @@
 
 #include <smf.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,47 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
     EXPECT_EQ(off.bytes[0], 0x80) << k;
     EXPECT_EQ(off.bytes[1], key) << k;
   }
+}
+
+// A run named in more than 127 bytes (the largest settings and a style) is written whole; the
+// MIDI library refuses such a text, so midicsv reads it back.
+TEST_F(ExportTest, MidiFileNamesALongRunWhole) {
+  score.run.seed = -2147483647;
+  score.run.populationSize = 4294967295u;
+  score.run.generations = 4294967295u;
+  score.run.mutationProbability = 0.123456;
+  score.run.style = tavrel::MelodyStyle::melodic;
+  score.tempo = 300;
+  score.instrument = 127;
+  const std::string description = tavrel::describeRun(score);
+  ASSERT_GT(description.size(), 127u);
+  const std::string file = path("long.mid");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeMidiFile(file, score, &reason)) << reason;
+  const std::string csv = path("long.csv");
+  ASSERT_EQ(std::system(("midicsv '" + file + "' '" + csv + "'").c_str()), 0);
+  EXPECT_NE(contents(csv).find("1, 0, Text_t, \"" + description + "\"\n"), std::string::npos) << contents(csv);
+}
+
+// The bytes the file has always had for this score (format 0, no running status, the end of the
+// track at the last note's end), so that files written before and after agree byte for byte.
+TEST_F(ExportTest, MidiFileKeepsItsBytes) {
+  const std::string file = path("melody.mid");
+  ASSERT_TRUE(tavrel::writeMidiFile(file, score, nullptr));
+  const std::string expected =
+      "4D546864000000060000000101E04D54726B0000010900FF030654617672656C00FF015554617672656C3A2073656564"
+      "20372C20706F70756C6174696F6E2032352C2067656E65726174696F6E732031322C206D75746174696F6E20302E3235"
+      "2C2074656D706F2039302C20696E737472756D656E7420343000FF58040402180800FF51030A2C2A00C0280090395A83"
+      "6080390000903B5A8360803B0000903C5A8360803C0000903E5A8360803E000090405A83608040000090415A83608041"
+      "000090435A83608043000090455A83608045000090475A83608047000090485A836080480000904A5A8360804A000090"
+      "4C5A8360804C0000904D5A8360804D0000904F5A8360804F000090405A83608040000090395A836080390000FF2F00";
+  std::string hex;
+  for (const unsigned char byte : contents(file)) {
+    const char digits[] = "0123456789ABCDEF";
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0xF];
+  }
+  EXPECT_EQ(hex, expected);
 }
 
 }  // namespace
