@@ -33,38 +33,46 @@ def longest_run(intervals):
     return longest
 
 
-def main():
-    binary = os.path.join(sys.argv[1], "tavrel-compose")
-    extra = sys.argv[2:]
-    melodies, melodic_time, intervals_time = [], 0.0, 0.0
-    for seed in SEEDS:
-        names, seconds = compose(binary, "melodic", seed, extra)
-        melodies.append(names)
-        melodic_time += seconds
-        intervals_time += compose(binary, "intervals", seed, extra)[1]
-    steps = wide = total = tonic = 0
-    fewest = 99
-    longest = 0
+def figures(melodies):
+    steps = wide = total = tonic = longest = 0
+    fewest = None
     for names in melodies:
         pitches = [PITCH[name] for name in names]
         intervals = [b - a for a, b in zip(pitches, pitches[1:])]
         steps += sum(1 for d in intervals if abs(d) in (1, 2))
         wide += sum(1 for d in intervals if abs(d) > 7)
         total += len(intervals)
-        fewest = min(fewest, len(set(pitches)))
+        distinct = len(set(pitches))
+        fewest = distinct if fewest is None else min(fewest, distinct)
         tonic += pitches[-1] % 12 == 0
         longest = max(longest, longest_run(intervals))
-    count = len(melodies)
-    print(f"melodies: {count} (seeds {SEEDS.start}-{SEEDS.stop - 1}, {' '.join(RUN[:4])})")
-    print(f"steps (1-2 semitones): {100.0 * steps / total:.1f} %  (target >= 60 %)")
-    print(f"leaps beyond a fifth: {100.0 * wide / total:.1f} %  (target <= 10 %)")
-    print(f"distinct pitches per melody, fewest: {fewest}  (target >= 6)")
-    print(f"ending on the tonic: {tonic} of {count}  (target >= 18)")
-    print(f"longest run of one interval: {longest}  (target <= 3)")
-    print(f"time per run: melodic {melodic_time / count:.3f} s, intervals {intervals_time / count:.3f} s, "
-          f"ratio {melodic_time / intervals_time:.2f}  (target <= 2)")
+    return [f"{100.0 * steps / total:.1f} %", f"{100.0 * wide / total:.1f} %", str(fewest),
+            f"{tonic} of {len(melodies)}", str(longest)]
+
+
+def main():
+    binary = os.path.join(sys.argv[1], "tavrel-compose")
+    extra = sys.argv[2:]
+    melodies = {"melodic": [], "intervals": []}
+    seconds = {"melodic": 0.0, "intervals": 0.0}
+    for seed in SEEDS:
+        for style in melodies:
+            names, elapsed = compose(binary, style, seed, extra)
+            melodies[style].append(names)
+            seconds[style] += elapsed
+    labels = ["steps (1-2 semitones)", "leaps beyond a fifth", "distinct pitches in a melody, fewest",
+              "ending on the tonic", "longest run of one interval"]
+    targets = [">= 60 %", "<= 10 %", ">= 6", ">= 18 of 20", "<= 3"]
+    print(f"{len(SEEDS)} seeds ({SEEDS.start}-{SEEDS.stop - 1}), {' '.join(RUN[:4])}")
+    print(f"{'figure':38} {'melodic':>10} {'intervals':>10}  target")
+    for label, melodic, intervals, target in zip(labels, figures(melodies["melodic"]),
+                                                 figures(melodies["intervals"]), targets):
+        print(f"{label:38} {melodic:>10} {intervals:>10}  {target}")
+    count = len(SEEDS)
+    print(f"{'time per run (whole process)':38} {seconds['melodic'] / count:>9.3f}s "
+          f"{seconds['intervals'] / count:>9.3f}s  ratio {seconds['melodic'] / seconds['intervals']:.2f}, <= 2")
     print(f"load average: {os.getloadavg()[0]:.2f}")
-    for seed, names in list(zip(SEEDS, melodies))[:4]:
+    for seed, names in list(zip(SEEDS, melodies["melodic"]))[:4]:
         print(f"seed {seed}: {' '.join(names)}")
 
 

@@ -13,7 +13,7 @@ namespace tavrel {
 const char* styleName(MelodyStyle style) { return style == MelodyStyle::melodic ? "melodic" : "intervals"; }
 
 std::optional<MelodyStyle> styleNamed(const std::string& name) {
-  for (const MelodyStyle style : {MelodyStyle::intervals, MelodyStyle::melodic}) {
+  for (const MelodyStyle style : melodyStyles) {
     if (name == styleName(style)) {
       return style;
     }

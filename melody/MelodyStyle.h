@@ -1,5 +1,6 @@
 #pragma once
 // The ways a melody can be scored, by the name a person, the registry and the window use.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ enum class MelodyStyle {
   intervals,  // the sum of the interval scores of neighbouring notes (NoteVectorEval)
   melodic,    // the features of MelodicEval
 };
+
+// Every style, the default first: the choices a window or a program offers.
+constexpr MelodyStyle melodyStyles[] = {MelodyStyle::intervals, MelodyStyle::melodic};
 
 // The registry key that names the style of a melody run ("intervals" or "melodic").
 constexpr const char* melodyStyleKey = "melody.style";
