@@ -34,7 +34,7 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   }
   state->useTrace(settings.trace);
   declareRunParameters(*state->registry(), settings);
-  state->useEvaluator(makeEvaluator(settings.style));
+  state->useEvaluator(makeEvaluator(settings.style, settings.key));
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
   // A failed initialisation is reported by run, which then refuses to start.
   state->initialize();

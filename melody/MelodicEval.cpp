@@ -14,12 +14,13 @@
 
 namespace tavrel {
 
-void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices) {
+void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices,
+                        const std::array<std::int8_t, 14>& indexPitches) {
   notes = noteIndices;
   pitches.clear();
   intervals.clear();
   for (const std::int8_t note : notes) {
-    pitches.push_back(scalePitches[static_cast<std::size_t>(note)]);
+    pitches.push_back(indexPitches[static_cast<std::size_t>(note)]);
   }
   for (std::size_t i = 1; i < pitches.size(); ++i) {
     intervals.push_back(pitches[i] - pitches[i - 1]);
@@ -214,7 +215,8 @@ double zipfDistance(const std::array<int, Kinds>& counts) {
   return std::abs(slope + 1.0);
 }
 
-constexpr std::size_t pitchKinds = 23;
+// Pitches and interval sizes within two octaves less a semitone: 0..23 in every mode.
+constexpr std::size_t pitchKinds = 24;
 
 double pitchZipf(const MelodyLine& line) {
   std::array<int, pitchKinds> counts{};
@@ -283,9 +285,9 @@ double scoreOf(const MelodyLine& line) {
 
 }  // namespace
 
-std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes) {
+std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key) {
   MelodyLine line;
-  line.assign(notes);
+  line.assign(notes, keyPitches(key));
   std::vector<FeatureScore> scores;
   for (const MelodicFeature& feature : melodicFeatures()) {
     const double value = feature.measure(line);
@@ -295,14 +297,16 @@ std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes
   return scores;
 }
 
-double melodicScore(const std::vector<std::int8_t>& notes) {
+double melodicScore(const std::vector<std::int8_t>& notes, const Key& key) {
   MelodyLine line;
-  line.assign(notes);
+  line.assign(notes, keyPitches(key));
   return scoreOf(line);
 }
 
+MelodicEval::MelodicEval(const Key& key) : pitches_(keyPitches(key)) {}
+
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
-  line_.assign(static_cast<const NoteVector&>(*(*individual)[0]).notes);
+  line_.assign(static_cast<const NoteVector&>(*(*individual)[0]).notes, pitches_);
   return maximisedFitness(individual, scoreOf(line_));
 }
 

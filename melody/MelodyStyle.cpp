@@ -21,17 +21,17 @@ std::optional<MelodyStyle> styleNamed(const std::string& name) {
   return std::nullopt;
 }
 
-vendil::EvaluateOpP makeEvaluator(MelodyStyle style) {
+vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key) {
   if (style == MelodyStyle::melodic) {
-    return std::make_shared<MelodicEval>();
+    return std::make_shared<MelodicEval>(key);
   }
-  return std::make_shared<NoteVectorEval>();
+  return std::make_shared<NoteVectorEval>(keyPitches(key));
 }
 
-StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style) {
+StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key) {
   if (style == MelodyStyle::melodic) {
     StyleScore result{0.0, {}};
-    for (const FeatureScore& part : melodicBreakdown(notes)) {
+    for (const FeatureScore& part : melodicBreakdown(notes, key)) {
       result.score += part.contribution;
       result.breakdown.push_back({part.feature->name, part.value, part.feature->weight, part.contribution});
     }
@@ -41,7 +41,7 @@ StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style)
   genotype->notes = notes;
   auto individual = std::make_shared<vendil::Individual>();
   individual->push_back(genotype);
-  const double score = NoteVectorEval().evaluate(individual)->value;
+  const double score = NoteVectorEval(keyPitches(key)).evaluate(individual)->value;
   return {score, {{"intervalScores", score, 1.0, score}}};
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vendil/framework/Forward.h>
+#include "melody/Key.h"
 
 namespace tavrel {
 
@@ -25,8 +26,8 @@ const char* styleName(MelodyStyle style);
 // The style of that name, or none.
 std::optional<MelodyStyle> styleNamed(const std::string& name);
 
-// A new evaluator of that style.
-vendil::EvaluateOpP makeEvaluator(MelodyStyle style);
+// A new evaluator of that style for melodies in the key.
+vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key = Key{});
 
 // One line of a score's breakdown: a feature's name, its measure, weight and contribution.
 struct ScoreLine {
@@ -41,6 +42,6 @@ struct StyleScore {
   double score;
   std::vector<ScoreLine> breakdown;
 };
-StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style);
+StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key = Key{});
 
 }  // namespace tavrel

@@ -2,12 +2,11 @@
 // The genotype of a melody: a fixed number of note indices into two octaves of a minor scale.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <vendil/genotypes/Genotype.h>
+#include "melody/Pitch.h"
 
 namespace tavrel {
 
@@ -18,10 +17,6 @@ extern const std::array<std::int8_t, 4> chordNotes;
 // Note names by pitch 0..22.
 extern const std::array<const char*, 23> noteNames;
 
-// The notes by name, each followed by one space: the text of a melody's XML element.
-std::string noteNamesText(const std::vector<std::int8_t>& notes);
-// The note index of a scale note's name ("a1" .. "g2"), or none for any other text.
-std::optional<std::int8_t> noteIndexNamed(std::string_view name);
 
 class NoteVector : public vendil::Genotype {
  public:

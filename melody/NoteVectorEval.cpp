@@ -32,10 +32,12 @@ vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double 
   return fitness;
 }
 
-NoteVectorEval::NoteVectorEval() {
-  for (std::size_t later = 0; later < scalePitches.size(); ++later) {
-    for (std::size_t earlier = 0; earlier < scalePitches.size(); ++earlier) {
-      const int distance = std::abs(scalePitches[later] - scalePitches[earlier]);
+NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
+
+NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) {
+  for (std::size_t later = 0; later < indexPitches.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < indexPitches.size(); ++earlier) {
+      const int distance = std::abs(indexPitches[later] - indexPitches[earlier]);
       std::int32_t score = intervalScores[static_cast<std::size_t>(distance % 12)];
       // Leaps wider than an octave count a fifth of their reduced interval; the octave itself keeps 10.
       if (distance > 12) {

@@ -17,6 +17,8 @@ vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double 
 class NoteVectorEval : public vendil::EvaluateOp {
  public:
   NoteVectorEval();
+  // Intervals between the pitches of each note index given (scalePitches for the default).
+  explicit NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches);
   // A FitnessMax holding the sum of the interval scores of the melody in genotype 0: the individual's
   // own one when no one else holds it, else a new one.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;

@@ -17,6 +17,8 @@ struct ComposeOptions {
   std::string tempo = "120";
   std::string instrument = "0";
   std::string style = "intervals";  // "intervals" or "melodic"
+  std::string key = "a";            // the tonic: c, c#, d, … h
+  std::string mode = "minor";       // minor, harmonic, major, dorian, phrygian, lydian, mixolydian
   bool scoring = false;             // score the melody in scoreNotes instead of composing
   std::string scoreNotes;           // note names as --quiet prints them, e.g. "e1 c1 a2"
   bool explain = false;             // with scoring, one line per feature before the score

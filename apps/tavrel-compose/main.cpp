@@ -45,6 +45,12 @@ int composer(int argc, char** argv) {
   app.add_option("--style", options.style, "How melodies are scored: intervals or melodic")
       ->type_name("NAME")
       ->capture_default_str();
+  app.add_option("--key", options.key, "Tonic: c, c#, d, d#, e, f, f#, g, g#, a, a#, h")
+      ->type_name("NOTE")
+      ->capture_default_str();
+  app.add_option("--mode", options.mode, "Mode: minor, harmonic, major, dorian, phrygian, lydian, mixolydian")
+      ->type_name("NAME")
+      ->capture_default_str();
   auto* score = app.add_option("--score", options.scoreNotes,
                                "Print the score of the melody given as note names, e.g. \"e1 c1 a2\"")
                     ->type_name("NOTES");

@@ -23,10 +23,16 @@ std::string fileBytes(const Score& score) {
   file.addMeta(0, StandardMidiFile::tempoEvent,
                {static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
                 static_cast<std::uint8_t>(tempo)});
+  // Only a chosen key is named, so that the files of the default run keep their bytes.
+  if (!isDefaultKey(score.run.key)) {
+    const bool minor = score.run.key.mode == Mode::naturalMinor || score.run.key.mode == Mode::harmonicMinor;
+    file.addMeta(0, StandardMidiFile::keySignatureEvent,
+                 {static_cast<std::uint8_t>(keySignature(score.run.key)), minor ? std::uint8_t{1} : std::uint8_t{0}});
+  }
   file.addMessage(0, {programChange | channel, static_cast<std::uint8_t>(score.instrument)});
   int tick = 0;
   for (const std::int8_t note : score.notes) {
-    const auto key = static_cast<std::uint8_t>(midiKey(note));
+    const auto key = static_cast<std::uint8_t>(midiKey(score.run.key, note));
     file.addMessage(tick, {noteOn | channel, key, noteVelocity});
     tick += ticksPerQuarter;
     file.addMessage(tick, {noteOff | channel, key, 0});

@@ -15,6 +15,9 @@ std::string describeRun(const Score& score) {
   if (score.run.style != MelodyStyle::intervals) {
     text << ", style " << styleName(score.run.style);
   }
+  if (!isDefaultKey(score.run.key)) {
+    text << ", key " << tonicName(score.run.key.tonic) << ' ' << modeName(score.run.key.mode);
+  }
   return text.str();
 }
 

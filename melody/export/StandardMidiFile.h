@@ -28,6 +28,7 @@ class StandardMidiFile {
   static constexpr std::uint8_t trackNameEvent = 0x03;
   static constexpr std::uint8_t tempoEvent = 0x51;
   static constexpr std::uint8_t timeSignatureEvent = 0x58;
+  static constexpr std::uint8_t keySignatureEvent = 0x59;  // sharps (or flats, negative), then 1 for minor
 
  private:
   // Each event carries its full status byte: the file uses no running status.

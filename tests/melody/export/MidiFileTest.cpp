@@ -57,7 +57,7 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
                        "instrument 40"}));
   ASSERT_EQ(notes.size(), 32u);
   for (std::size_t k = 0; k < 16; ++k) {
-    const auto key = static_cast<unsigned char>(tavrel::midiKey(score.notes[k]));
+    const auto key = static_cast<unsigned char>(tavrel::midiKey(score.run.key, score.notes[k]));
     const Event& on = notes[2 * k];
     const Event& off = notes[2 * k + 1];
     EXPECT_EQ(on.pulses, static_cast<int>(480 * k)) << k;
@@ -65,6 +65,40 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
     EXPECT_EQ(off.pulses, static_cast<int>(480 * (k + 1))) << k;
     EXPECT_EQ(off.bytes[0], 0x80) << k;
     EXPECT_EQ(off.bytes[1], key) << k;
+  }
+}
+
+// A chosen key is named by a key-signature event before the first note (sharps or flats, then 1 for
+// minor) and sounds from its own tonic; the default key has none (see the kept bytes below).
+TEST_F(ExportTest, MidiFileNamesAChosenKeyAndPlaysItsPitches) {
+  struct Case {
+    tavrel::Key key;
+    unsigned char sharps;
+    unsigned char minor;
+    int firstKey;  // of note index 0
+  };
+  const Case cases[] = {
+      {{11, tavrel::Mode::harmonicMinor}, 2, 1, 59},  // h minor
+      {{5, tavrel::Mode::major}, 0xFF, 0, 65},         // F major: one flat
+      {{2, tavrel::Mode::dorian}, 0, 0, 62},           // d dorian: no signature
+  };
+  for (const Case& c : cases) {
+    score.run.key = c.key;
+    const std::string file = path("keyed.mid");
+    ASSERT_TRUE(tavrel::writeMidiFile(file, score, nullptr));
+    const std::unique_ptr<smf_t, decltype(&smf_delete)> smf(smf_load(file.c_str()), smf_delete);
+    ASSERT_TRUE(smf);
+    std::vector<std::vector<unsigned char>> signatures;
+    int firstKey = -1;
+    while (smf_event_t* event = smf_get_next_event(smf.get())) {
+      if (event->midi_buffer[0] == 0xFF && event->midi_buffer[1] == 0x59) {
+        signatures.emplace_back(event->midi_buffer + 3, event->midi_buffer + event->midi_buffer_length);
+      } else if (event->midi_buffer[0] == 0x90 && firstKey < 0) {
+        firstKey = event->midi_buffer[1];
+      }
+    }
+    EXPECT_EQ(signatures, (std::vector<std::vector<unsigned char>>{{c.sharps, c.minor}})) << c.key.tonic;
+    EXPECT_EQ(firstKey, c.firstKey) << c.key.tonic;
   }
 }
 
