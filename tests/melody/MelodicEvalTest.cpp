@@ -105,6 +105,29 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
   }
 }
 
+// The key's mode gives the intervals: f to g# is an augmented second in harmonic minor, no step,
+// and g# to a the step into the tonic.
+TEST(MelodicEval, TheModeGivesTheIntervals) {
+  const tavrel::Key harmonic{9, tavrel::Mode::harmonicMinor};
+  const std::vector<std::int8_t> notes = {5, 6, 7};  // f1 g1 a2, or f1 g#1 a2
+  const auto measure = [&notes](const tavrel::Key& key, const char* feature) {
+    for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(notes, key)) {
+      if (std::string(part.feature->name) == feature) return part.value;
+    }
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(measure({}, "stepMotion"), 1.0);
+  EXPECT_DOUBLE_EQ(measure(harmonic, "stepMotion"), 0.5);
+  EXPECT_DOUBLE_EQ(measure(harmonic, "stepIntoTonic"), 1.0);
+  EXPECT_NE(tavrel::melodicScore(notes, harmonic), tavrel::melodicScore(notes));
+
+  auto genotype = std::make_shared<tavrel::NoteVector>(3);
+  genotype->notes = notes;
+  auto individual = std::make_shared<vendil::Individual>();
+  individual->push_back(genotype);
+  EXPECT_DOUBLE_EQ(tavrel::MelodicEval(harmonic).evaluate(individual)->value, tavrel::melodicScore(notes, harmonic));
+}
+
 // The score is the weighted sum the breakdown lists, and the evaluator gives the individual that
 // score, whatever fitness it held before.
 TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {

@@ -69,6 +69,10 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
       {"tempo", "301", "--tempo \"301\": must lie between 20 and 300\n"},
       {"instrument", "-1", "--instrument \"-1\": must lie between 0 and 127\n"},
       {"instrument", "128", "--instrument \"128\": must lie between 0 and 127\n"},
+      {"style", "Melodic", "--style \"Melodic\": must be intervals or melodic\n"},
+      {"key", "b", "--key \"b\": must be one of c c# d d# e f f# g g# a a# h\n"},
+      {"mode", "aeolian",
+       "--mode \"aeolian\": must be one of minor harmonic major dorian phrygian lydian mixolydian\n"},
   };
   for (const Case& c : cases) {
     tavrel::ComposeOptions options = seeded(false);
@@ -78,6 +82,9 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
      : option == "mutation"    ? options.mutation
      : option == "tempo"       ? options.tempo
      : option == "instrument"  ? options.instrument
+     : option == "style"       ? options.style
+     : option == "key"         ? options.key
+     : option == "mode"        ? options.mode
                                : options.seed) = c.value;
     const Outcome outcome = command(options);
     EXPECT_EQ(outcome.code, tavrel::exitBadUsage) << c.option << " " << c.value;
@@ -235,21 +242,53 @@ TEST(ComposeCommand, ScoreRefusesWhatIsNoMelodyWithOneLine) {
   }
 }
 
-// A composed run under the melodic style prints the melody and the truncated melodic score.
-TEST(ComposeCommand, MelodicStyleComposesWithTheMelodicScore) {
-  tavrel::ComposeSettings settings;
-  settings.populationSize = 12;
-  settings.generations = 4;
-  settings.seed = 9;
-  settings.style = tavrel::MelodyStyle::melodic;
-  const auto melody = tavrel::compose(settings);
-  ASSERT_TRUE(melody);
-  tavrel::ComposeOptions options = seeded(true);
-  options.style = "melodic";
-  const Outcome outcome = command(options);
-  EXPECT_EQ(outcome.code, tavrel::exitSuccess);
-  EXPECT_EQ(outcome.out, tavrel::noteNamesText(melody->notes) + "\nNajbolji fitness: " +
-                             std::to_string(static_cast<int>(melody->fitness)) + "\n");
+// A composed run with a style and a key prints what the library composes with the same settings
+// (the window's way), the melody named in its key.
+TEST(ComposeCommand, StyleAndKeyComposeAsTheLibraryDoes) {
+  struct Case {
+    const char* style;
+    const char* key;
+    const char* mode;
+    tavrel::MelodyStyle libraryStyle;
+    tavrel::Key libraryKey;
+  };
+  const Case cases[] = {
+      {"melodic", "a", "minor", tavrel::MelodyStyle::melodic, {}},
+      {"melodic", "a", "harmonic", tavrel::MelodyStyle::melodic, {9, tavrel::Mode::harmonicMinor}},
+      {"intervals", "f#", "lydian", tavrel::MelodyStyle::intervals, {6, tavrel::Mode::lydian}},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeSettings settings;
+    settings.populationSize = 12;
+    settings.generations = 4;
+    settings.seed = 9;
+    settings.style = c.libraryStyle;
+    settings.key = c.libraryKey;
+    const auto melody = tavrel::compose(settings);
+    ASSERT_TRUE(melody);
+    tavrel::ComposeOptions options = seeded(true);
+    options.style = c.style;
+    options.key = c.key;
+    options.mode = c.mode;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitSuccess);
+    EXPECT_EQ(outcome.out, tavrel::noteNamesText(melody->notes, c.libraryKey) + "\nNajbolji fitness: " +
+                               std::to_string(static_cast<int>(melody->fitness)) + "\n")
+        << c.style << " " << c.key << " " << c.mode;
+  }
+}
+
+// --score reads the names of the chosen key and scores with its intervals: a1 g#1 a2 is a semitone
+// below the octave in harmonic minor (a fifth and a semitone), g1 is no note of it.
+TEST(ComposeCommand, ScoreReadsTheNamesOfTheKey) {
+  tavrel::ComposeOptions options;
+  options.scoring = true;
+  options.mode = "harmonic";
+  options.scoreNotes = "a1 e1 g#1 a2";  // a fifth 35, a major third 40, a minor second 5
+  EXPECT_EQ(command(options).out, "Ocjena: 80\n");
+  options.scoreNotes = "a1 g1";
+  EXPECT_EQ(command(options).errors,
+            "--score \"a1 g1\": unknown note \"g1\"; the notes are a1 h1 c1 d1 e1 f1 g#1 a2 h2 c2 d2 e2 f2 g#2\n");
 }
 
 }  // namespace
