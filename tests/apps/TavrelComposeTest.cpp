@@ -76,6 +76,8 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
       {"--style", "nice"},
       {"--score", "e1 x9"},
       {"--score", "e1"},
+      {"--key", "b"},
+      {"--mode", "ionian"},
   };
   for (const auto& arguments : cases) {
     const testsupport::ProgramOutcome outcome = runCompose(arguments);
@@ -105,7 +107,7 @@ TEST(TavrelCompose, HelpShowsTheUsage) {
   const testsupport::ProgramOutcome outcome = runCompose({"--help"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet", "--midi",
-                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument", "--style", "--score", "--explain"}) {
+                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument", "--style", "--key", "--mode", "--score", "--explain"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }
