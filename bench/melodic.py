@@ -4,6 +4,9 @@
 move and land.
 
     bench/melodic.py BUILD_BIN_DIR [extra tavrel-compose options...]
+
+The tonic is counted as a, so keys other than A take their figures from every line but the
+ending; modes of A (--mode harmonic, --mode major ...) are measured whole.
 """
 import os
 import subprocess
@@ -14,7 +17,7 @@ SEEDS = range(1, 21)
 RUN = ["--population", "3000", "--generations", "100", "--quiet"]
 # Pitch in semitones above a1 for each name the composer prints.
 NAMES = ["a1", "a#1", "h1", "c1", "c#1", "d1", "d#1", "e1", "f1", "f#1", "g1", "g#1",
-         "a2", "a#2", "h2", "c2", "c#2", "d2", "d#2", "e2", "f2", "f#2", "g2"]
+         "a2", "a#2", "h2", "c2", "c#2", "d2", "d#2", "e2", "f2", "f#2", "g2", "g#2"]
 PITCH = {name: pitch for pitch, name in enumerate(NAMES)}
 
 
