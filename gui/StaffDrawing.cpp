@@ -98,9 +98,11 @@ int drawKeySignature(wxDC& dc, const Key& key) {
 class NotePlaces {
  public:
   explicit NotePlaces(int signatureCount)
-      : firstX_(signatureCount == 0 ? firstNoteX
-                                    : std::max(firstNoteX, signatureX + signatureDistance * signatureCount + 14)),
-        firstBarDistance_(signatureCount == 0 ? noteDistance : (lastFirstBarNoteX - firstX_) / (notesPerBar - 1)) {}
+      : firstX_(signatureCount == 0
+                    ? firstNoteX
+                    : std::max(firstNoteX, signatureX + signatureDistance * signatureCount + 14)),
+        firstBarDistance_(signatureCount == 0 ? noteDistance
+                                              : (lastFirstBarNoteX - firstX_) / (notesPerBar - 1)) {}
 
   int x(int position) const {
     if (position < notesPerBar) {
@@ -150,7 +152,8 @@ StaffPictures loadStaffPictures() {
   return pictures;
 }
 
-void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes, const Key& key) {
+void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes,
+               const Key& key) {
   for (int i = 0; i < 5; ++i) {
     const int y = staffTop + lineDistance * i;
     dc.DrawLine(staffLeft, y, staffRight, y);

@@ -1,5 +1,7 @@
 #include "melody/Key.h"
 
+#include <iterator>
+
 namespace tavrel {
 namespace {
 
@@ -14,7 +16,8 @@ constexpr std::array<std::array<std::int8_t, degreesPerOctave>, std::size(modes)
     {0, 2, 4, 6, 7, 9, 11},  // lydian
     {0, 2, 4, 5, 7, 9, 10},  // mixolydian
 }};
-constexpr const char* modeNames[] = {"minor", "harmonic", "major", "dorian", "phrygian", "lydian", "mixolydian"};
+constexpr const char* modeNames[] = {"minor",    "harmonic", "major",     "dorian",
+                                     "phrygian", "lydian",   "mixolydian"};
 // The degree of its relative major scale each mode starts on (the major scale's own 0).
 constexpr int degreeInMajor[] = {5, 5, 0, 1, 2, 3, 4};
 constexpr const char* tonicNames[] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "h"};
@@ -67,8 +70,9 @@ int tonicMidiKey(const Key& key) { return lowestTonicKey + wrap(key.tonic - lowe
 
 int keySignature(const Key& key) {
   // The relative major's tonic: the mode's degree below this one.
-  const int majorTonic = wrap(key.tonic - modeSemitones[2][static_cast<std::size_t>(degreeInMajor[modeIndex(key.mode)])],
-                              pitchClasses);
+  const int majorTonic =
+      wrap(key.tonic - modeSemitones[2][static_cast<std::size_t>(degreeInMajor[modeIndex(key.mode)])],
+           pitchClasses);
   const int fifths = wrap(majorTonic * 7, pitchClasses);
   return fifths > 6 ? fifths - pitchClasses : fifths;
 }

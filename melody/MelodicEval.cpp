@@ -139,8 +139,8 @@ double strongBeatHarmony(const MelodyLine& line) {
   }
   std::size_t harmonised = 0;
   for (std::size_t bar = 0; bar < bars; ++bar) {
-    const unsigned beats = (1u << degree(line.notes[bar * notesPerBar])) |
-                           (1u << degree(line.notes[bar * notesPerBar + 2]));
+    const unsigned beats =
+        (1u << degree(line.notes[bar * notesPerBar])) | (1u << degree(line.notes[bar * notesPerBar + 2]));
     harmonised += std::any_of(chords.begin(), chords.end(),
                               [beats](unsigned chord) { return (beats & chord) == beats; });
   }
@@ -188,7 +188,7 @@ double logOf(int number) {
     return logs;
   }();
   return number < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(number)]
-                                                  : std::log(static_cast<double>(number));
+                                                 : std::log(static_cast<double>(number));
 }
 
 // How far the slope of log frequency over log rank lies from -1; a single kind of value lies
@@ -196,7 +196,8 @@ double logOf(int number) {
 template <std::size_t Kinds>
 double zipfDistance(const std::array<int, Kinds>& counts) {
   std::array<int, Kinds> frequencies{};
-  const auto end = std::copy_if(counts.begin(), counts.end(), frequencies.begin(), [](int c) { return c > 0; });
+  const auto end =
+      std::copy_if(counts.begin(), counts.end(), frequencies.begin(), [](int c) { return c > 0; });
   std::sort(frequencies.begin(), end, std::greater<int>());
   const int ranks = static_cast<int>(end - frequencies.begin());
   double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;

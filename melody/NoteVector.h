@@ -17,7 +17,6 @@ extern const std::array<std::int8_t, 4> chordNotes;
 // Note names by pitch 0..22.
 extern const std::array<const char*, 23> noteNames;
 
-
 class NoteVector : public vendil::Genotype {
  public:
   explicit NoteVector(std::uint32_t noteCount);

@@ -13,7 +13,9 @@ constexpr int stepsToA3 = 3 * stepsPerOctave + 5;
 // Pitch-class names from a, in the order the note names count their octaves.
 constexpr const char* namesFromA[] = {"a", "a#", "h", "c", "c#", "d", "d#", "e", "f", "f#", "g", "g#"};
 
-int floorDivide(int value, int divisor) { return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor); }
+int floorDivide(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
 
 }  // namespace
 

@@ -110,7 +110,8 @@ bool readKey(const ComposeOptions& options, Key& key, std::ostream& errors) {
   return true;
 }
 
-bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>& notes, std::ostream& errors) {
+bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>& notes,
+               std::ostream& errors) {
   std::istringstream words(text);
   std::string word;
   while (words >> word) {
@@ -118,7 +119,8 @@ bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>
     if (!index) {
       constexpr std::int8_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
       const std::string names = choiceList(indices, [&key](std::int8_t note) { return noteName(key, note); });
-      return refuse(errors, "--score", text, ("unknown note \"" + word + "\"; the notes are " + names).c_str());
+      return refuse(errors, "--score", text,
+                    ("unknown note \"" + word + "\"; the notes are " + names).c_str());
     }
     notes.push_back(*index);
   }

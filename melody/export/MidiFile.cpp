@@ -26,8 +26,9 @@ std::string fileBytes(const Score& score) {
   // Only a chosen key is named, so that the files of the default run keep their bytes.
   if (!isDefaultKey(score.run.key)) {
     const bool minor = score.run.key.mode == Mode::naturalMinor || score.run.key.mode == Mode::harmonicMinor;
-    file.addMeta(0, StandardMidiFile::keySignatureEvent,
-                 {static_cast<std::uint8_t>(keySignature(score.run.key)), minor ? std::uint8_t{1} : std::uint8_t{0}});
+    file.addMeta(
+        0, StandardMidiFile::keySignatureEvent,
+        {static_cast<std::uint8_t>(keySignature(score.run.key)), minor ? std::uint8_t{1} : std::uint8_t{0}});
   }
   file.addMessage(0, {programChange | channel, static_cast<std::uint8_t>(score.instrument)});
   int tick = 0;

@@ -97,7 +97,8 @@ TEST(TavrelCompose, ScorePrintsOnlyTheScore) {
   EXPECT_EQ(intervals.code, 0);
   EXPECT_EQ(intervals.errors, "");
   EXPECT_EQ(intervals.out, "Ocjena: 85\n");  // a major third, 40, and a major sixth, 45
-  const testsupport::ProgramOutcome melodic = runCompose({"--style", "melodic", "--score", "h1 a1", "--explain"});
+  const testsupport::ProgramOutcome melodic =
+      runCompose({"--style", "melodic", "--score", "h1 a1", "--explain"});
   EXPECT_EQ(melodic.code, 0);
   EXPECT_EQ(lines(melodic.out).size(), 18u);
   EXPECT_EQ(lines(melodic.out).back().rfind("Ocjena: ", 0), 0u);
@@ -107,7 +108,8 @@ TEST(TavrelCompose, HelpShowsTheUsage) {
   const testsupport::ProgramOutcome outcome = runCompose({"--help"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet", "--midi",
-                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument", "--style", "--key", "--mode", "--score", "--explain"}) {
+                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument",
+                             "--style", "--key", "--mode", "--score", "--explain"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

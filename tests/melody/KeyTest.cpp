@@ -36,7 +36,7 @@ TEST(Key, EachKeyHasItsScaleSignatureAndTonic) {
       {{7, Mode::mixolydian}, {0, 2, 4, 5, 7, 9, 10}, 0, 4, 55},
       {{11, Mode::naturalMinor}, {0, 2, 3, 5, 7, 8, 10}, 2, 6, 59},
       {{5, Mode::major}, {0, 2, 4, 5, 7, 9, 11}, -1, 3, 65},
-      {{6, Mode::major}, {0, 2, 4, 5, 7, 9, 11}, 6, 3, 66},          // f#, not g-flat
+      {{6, Mode::major}, {0, 2, 4, 5, 7, 9, 11}, 6, 3, 66},           // f#, not g-flat
       {{10, Mode::naturalMinor}, {0, 2, 3, 5, 7, 8, 10}, -5, 6, 58},  // written b-flat minor
       {{1, Mode::major}, {0, 2, 4, 5, 7, 9, 11}, -5, 1, 61},          // written d-flat major
       {{8, Mode::naturalMinor}, {0, 2, 3, 5, 7, 8, 10}, 5, 4, 56},    // g# minor

@@ -41,48 +41,48 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
     double value;
   };
   const Case cases[] = {
-      {"stepMotion", "a1 h1 c1", 1.0},        // a major and a minor second
-      {"stepMotion", "a1 c1 e1", 0.0},        // thirds are not steps
+      {"stepMotion", "a1 h1 c1", 1.0},  // a major and a minor second
+      {"stepMotion", "a1 c1 e1", 0.0},  // thirds are not steps
       {"stepMotion", "a1 h1 e1", 0.5},
-      {"stepMotion", "a1 a1", 0.0},           // a repeated note is no step
-      {"wideLeaps", "a1 f1", 1.0},            // a minor sixth
-      {"wideLeaps", "a1 e1", 0.0},            // the fifth itself is not beyond a fifth
+      {"stepMotion", "a1 a1", 0.0},  // a repeated note is no step
+      {"wideLeaps", "a1 f1", 1.0},   // a minor sixth
+      {"wideLeaps", "a1 e1", 0.0},   // the fifth itself is not beyond a fifth
       {"wideLeaps", "a1 h1 a2", 0.5},
-      {"unfilledGaps", "a1 d1 c1", 0.0},      // a fourth up, a step back down
-      {"unfilledGaps", "a1 d1 e1", 1.0},      // a fourth followed by a step on the same way
-      {"unfilledGaps", "a1 d1 g1", 2.0},      // unfilled, and two leaps one way
-      {"unfilledGaps", "a1 d1 a1", 1.0},      // turned back by a leap, not a step
-      {"unfilledGaps", "e1 d1 a1", 0.0},      // a leap as the last motion has nothing to answer it
-      {"unfilledGaps", "a1 c1 e1", 0.0},      // thirds are no leaps
+      {"unfilledGaps", "a1 d1 c1", 0.0},  // a fourth up, a step back down
+      {"unfilledGaps", "a1 d1 e1", 1.0},  // a fourth followed by a step on the same way
+      {"unfilledGaps", "a1 d1 g1", 2.0},  // unfilled, and two leaps one way
+      {"unfilledGaps", "a1 d1 a1", 1.0},  // turned back by a leap, not a step
+      {"unfilledGaps", "e1 d1 a1", 0.0},  // a leap as the last motion has nothing to answer it
+      {"unfilledGaps", "a1 c1 e1", 0.0},  // thirds are no leaps
       {"tritones", "h1 f1 h1", 2.0},
-      {"tritones", "c1 f1 c1", 0.0},          // fourths
-      {"rangeExcess", "a1 c2", 0.0},          // an octave and a minor third
+      {"tritones", "c1 f1 c1", 0.0},  // fourths
+      {"rangeExcess", "a1 c2", 0.0},  // an octave and a minor third
       {"rangeExcess", "a1 d2", 2.0},
       {"rangeShortfall", "a1 a2", 0.0},
       {"rangeShortfall", "a1 e1", 5.0},
       {"arch", "a1 c1 e1 c1 a1", 1.0},
-      {"arch", "e1 d1 c1 h1 a1", 0.0},        // the peak at the start
-      {"arch", "a1 h1 c1 e1 d1", 0.0},        // the peak too near the end
-      {"arch", "c1 d1 e1 d1 d1", 0.0},        // the end only a step below the peak
-      {"arch", "a1 c1 e1 a1", 0.0},           // too short for an arch
+      {"arch", "e1 d1 c1 h1 a1", 0.0},  // the peak at the start
+      {"arch", "a1 h1 c1 e1 d1", 0.0},  // the peak too near the end
+      {"arch", "c1 d1 e1 d1 d1", 0.0},  // the end only a step below the peak
+      {"arch", "a1 c1 e1 a1", 0.0},     // too short for an arch
       {"tonicEnding", "e1 a1", 1.0},
       {"tonicEnding", "e1 a2", 1.0},
       {"tonicEnding", "a1 e1", 0.0},
       {"stepIntoTonic", "h1 a1", 1.0},
       {"stepIntoTonic", "g1 a2", 1.0},
-      {"stepIntoTonic", "e1 a1", 0.0},        // the tonic by a leap
-      {"stepIntoTonic", "h1 c1", 0.0},        // a step, not to the tonic
+      {"stepIntoTonic", "e1 a1", 0.0},  // the tonic by a leap
+      {"stepIntoTonic", "h1 c1", 0.0},  // a step, not to the tonic
       {"halfCadence", "a1 h1 c1 d1 c1 h1 a1 e1", 1.0},
       {"halfCadence", "a1 h1 c1 d1 c1 d1 c1 h1", 1.0},
       {"halfCadence", "a1 h1 c1 d1 c1 h1 h1 g1", 1.0},
       {"halfCadence", "a1 h1 c1 d1 c1 h1 h1 a1", 0.0},
-      {"halfCadence", "a1 h1 c1 d1 c1 h1 e1", 0.0},  // no bar 2 to end
+      {"halfCadence", "a1 h1 c1 d1 c1 h1 e1", 0.0},           // no bar 2 to end
       {"strongBeatHarmony", "a1 h1 c1 d1", 1.0},              // a and c: i
       {"strongBeatHarmony", "d1 e1 f1 e1", 1.0},              // d and f: iv
       {"strongBeatHarmony", "h1 c1 g1 f1", 1.0},              // h and g: V
       {"strongBeatHarmony", "a1 c1 h1 c1 e1 f1 e1 d1", 0.5},  // a and h share no chord
       {"strongBeatHarmony", "a1 h1 c1", 0.0},                 // no whole bar
-      {"intervalRuns", "a1 a1 a1 a1", 0.0},  // three repeats are still free
+      {"intervalRuns", "a1 a1 a1 a1", 0.0},                   // three repeats are still free
       {"intervalRuns", "a1 a1 a1 a1 a1 a1", 2.0},
       {"intervalRuns", "a1 h1 a1 h1 a1 h1", 0.0},  // up and down are different intervals
       {"oscillation", "a1 h1 a1 h1", 1.0},
@@ -98,7 +98,7 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
       {"intervalZipf", "a1 h1 c1", 1.0},
       {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 c1 d1 e1 c1", 1.0},  // a sequence a third higher
       {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 a1 h1 c1 c1", 2.0 / 3.0},
-      {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 c1 d1 e1", 0.0},     // no whole bar 3
+      {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 c1 d1 e1", 0.0},  // no whole bar 3
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(measureOf(c.feature, c.melody), c.value) << c.feature << ": " << c.melody;
@@ -125,7 +125,8 @@ TEST(MelodicEval, TheModeGivesTheIntervals) {
   genotype->notes = notes;
   auto individual = std::make_shared<vendil::Individual>();
   individual->push_back(genotype);
-  EXPECT_DOUBLE_EQ(tavrel::MelodicEval(harmonic).evaluate(individual)->value, tavrel::melodicScore(notes, harmonic));
+  EXPECT_DOUBLE_EQ(tavrel::MelodicEval(harmonic).evaluate(individual)->value,
+                   tavrel::melodicScore(notes, harmonic));
 }
 
 // The score is the weighted sum the breakdown lists, and the evaluator gives the individual that
@@ -155,9 +156,9 @@ TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
 // and random notes, which the interval score ranks above it.
 TEST(MelodicEval, ATuneOutranksDrillsAndRandomNotes) {
   const double tune = tavrel::melodicScore(melody("e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2"));
-  for (const char* other : {"e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1",
-                            "h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1",
-                            "c1 g2 e1 a1 f2 d1 h2 c2 a1 e2 g1 c1 d2 f1 h1 e1"}) {
+  for (const char* other :
+       {"e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1", "h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1",
+        "c1 g2 e1 a1 f2 d1 h2 c2 a1 e2 g1 c1 d2 f1 h1 e1"}) {
     EXPECT_GT(tune, tavrel::melodicScore(melody(other))) << other;
   }
 }

@@ -17,10 +17,12 @@ TEST(MelodyStyle, EveryStyleIsFoundByItsNameAndMakesItsEvaluator) {
   for (const char* unknown : {"", "Melodic", "melodic ", "interval"}) {
     EXPECT_FALSE(tavrel::styleNamed(unknown)) << unknown;
   }
-  EXPECT_NE(std::dynamic_pointer_cast<tavrel::NoteVectorEval>(tavrel::makeEvaluator(tavrel::MelodyStyle::intervals)),
+  EXPECT_NE(std::dynamic_pointer_cast<tavrel::NoteVectorEval>(
+                tavrel::makeEvaluator(tavrel::MelodyStyle::intervals)),
             nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<tavrel::MelodicEval>(tavrel::makeEvaluator(tavrel::MelodyStyle::melodic)),
-            nullptr);
+  EXPECT_NE(
+      std::dynamic_pointer_cast<tavrel::MelodicEval>(tavrel::makeEvaluator(tavrel::MelodyStyle::melodic)),
+      nullptr);
 }
 
 }  // namespace

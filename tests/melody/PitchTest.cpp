@@ -36,12 +36,12 @@ TEST(Pitch, NotesOfOtherKeysAreSpelledByTheKeysLetters) {
     const char* name;
   };
   const Case cases[] = {
-      {{9, Mode::harmonicMinor}, 6, 68, 'G', 1, 4, 6, "g#1"},    // the leading tone
+      {{9, Mode::harmonicMinor}, 6, 68, 'G', 1, 4, 6, "g#1"},  // the leading tone
       {{9, Mode::harmonicMinor}, 13, 80, 'G', 1, 5, 13, "g#2"},
-      {{5, Mode::major}, 3, 70, 'B', -1, 4, 8, "a#2"},           // b-flat, named by its pitch
-      {{1, Mode::major}, 0, 61, 'D', -1, 4, 3, "c#1"},           // c# major written in d-flat
-      {{7, Mode::mixolydian}, 0, 55, 'G', 0, 3, -1, "g0"},       // below a1
-      {{6, Mode::major}, 6, 77, 'E', 1, 5, 11, "f2"},            // e#
+      {{5, Mode::major}, 3, 70, 'B', -1, 4, 8, "a#2"},      // b-flat, named by its pitch
+      {{1, Mode::major}, 0, 61, 'D', -1, 4, 3, "c#1"},      // c# major written in d-flat
+      {{7, Mode::mixolydian}, 0, 55, 'G', 0, 3, -1, "g0"},  // below a1
+      {{6, Mode::major}, 6, 77, 'E', 1, 5, 11, "f2"},       // e#
       {{11, Mode::naturalMinor}, 13, 81, 'A', 0, 5, 14, "a3"},
   };
   for (const Case& c : cases) {
@@ -62,7 +62,8 @@ TEST(Pitch, EveryKeysNamesReadBack) {
     for (const tavrel::Mode mode : tavrel::modes) {
       const tavrel::Key key{tonic, mode};
       for (std::int8_t index = 0; index < 14; ++index) {
-        EXPECT_EQ(tavrel::noteIndexNamed(tavrel::noteName(key, index), key), index) << tonic << " " << int(index);
+        EXPECT_EQ(tavrel::noteIndexNamed(tavrel::noteName(key, index), key), index)
+            << tonic << " " << int(index);
       }
     }
   }

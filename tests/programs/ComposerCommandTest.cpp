@@ -223,7 +223,8 @@ TEST(ComposeCommand, ScoreRefusesWhatIsNoMelodyWithOneLine) {
   };
   const Case cases[] = {
       {"e1 x9 a1", "intervals",
-       "--score \"e1 x9 a1\": unknown note \"x9\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2\n"},
+       "--score \"e1 x9 a1\": unknown note \"x9\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 "
+       "g2\n"},
       {"e1 g#1", "melodic",  // a name of the table that is no scale note
        "--score \"e1 g#1\": unknown note \"g#1\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2\n"},
       {"e1", "melodic", "--score \"e1\": needs at least 2 notes\n"},
@@ -287,8 +288,9 @@ TEST(ComposeCommand, ScoreReadsTheNamesOfTheKey) {
   options.scoreNotes = "a1 e1 g#1 a2";  // a fifth 35, a major third 40, a minor second 5
   EXPECT_EQ(command(options).out, "Ocjena: 80\n");
   options.scoreNotes = "a1 g1";
-  EXPECT_EQ(command(options).errors,
-            "--score \"a1 g1\": unknown note \"g1\"; the notes are a1 h1 c1 d1 e1 f1 g#1 a2 h2 c2 d2 e2 f2 g#2\n");
+  EXPECT_EQ(
+      command(options).errors,
+      "--score \"a1 g1\": unknown note \"g1\"; the notes are a1 h1 c1 d1 e1 f1 g#1 a2 h2 c2 d2 e2 f2 g#2\n");
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST_F(ExportTest, MidiFileNamesAChosenKeyAndPlaysItsPitches) {
   };
   const Case cases[] = {
       {{11, tavrel::Mode::harmonicMinor}, 2, 1, 59},  // h minor
-      {{5, tavrel::Mode::major}, 0xFF, 0, 65},         // F major: one flat
-      {{2, tavrel::Mode::dorian}, 0, 0, 62},           // d dorian: no signature
+      {{5, tavrel::Mode::major}, 0xFF, 0, 65},        // F major: one flat
+      {{2, tavrel::Mode::dorian}, 0, 0, 62},          // d dorian: no signature
   };
   for (const Case& c : cases) {
     score.run.key = c.key;
@@ -119,7 +119,8 @@ TEST_F(ExportTest, MidiFileNamesALongRunWhole) {
   ASSERT_TRUE(tavrel::writeMidiFile(file, score, &reason)) << reason;
   const std::string csv = path("long.csv");
   ASSERT_EQ(std::system(("midicsv '" + file + "' '" + csv + "'").c_str()), 0);
-  EXPECT_NE(contents(csv).find("1, 0, Text_t, \"" + description + "\"\n"), std::string::npos) << contents(csv);
+  EXPECT_NE(contents(csv).find("1, 0, Text_t, \"" + description + "\"\n"), std::string::npos)
+      << contents(csv);
 }
 
 // The bytes the file has always had for this score (format 0, no running status, the end of the

@@ -98,13 +98,15 @@ TEST_F(ExportTest, MusicXmlScoreCarriesTheKeyAndTheAccidentals) {
   const char* expected[] = {"B3", "A+14sharp", "B4", "E4", "A+15sharp", "C+15", "D4", "C+14"};
   int measurePosition = 0;
   std::size_t k = 0;
-  for (XmlElement measure; k < std::size(expected) && !(measure = part.findChild("measure", &measurePosition)).isEmpty();) {
+  for (XmlElement measure;
+       k < std::size(expected) && !(measure = part.findChild("measure", &measurePosition)).isEmpty();) {
     int notePosition = 0;
-    for (XmlElement note; !(note = measure.findChild("note", &notePosition)).isEmpty() && k < std::size(expected); ++k) {
+    for (XmlElement note;
+         !(note = measure.findChild("note", &notePosition)).isEmpty() && k < std::size(expected); ++k) {
       const XmlElement pitch = note.findChild("pitch");
       const std::string alter = text(pitch, "alter");
-      EXPECT_EQ(text(pitch, "step") + (alter.empty() ? "" : (alter == "1" ? "+1" : alter)) + text(pitch, "octave") +
-                    text(note, "accidental"),
+      EXPECT_EQ(text(pitch, "step") + (alter.empty() ? "" : (alter == "1" ? "+1" : alter)) +
+                    text(pitch, "octave") + text(note, "accidental"),
                 expected[k])
           << k;
     }

@@ -25,14 +25,17 @@ TEST_F(ExportTest, LongTextsAndDistantTicksReadBack) {
   const std::string csv = path("built.csv");
   ASSERT_TRUE(vendil::writeFileAtomically(file, built.bytes()));
   ASSERT_EQ(std::system(("midicsv '" + file + "' '" + csv + "'").c_str()), 0);
-  EXPECT_EQ(contents(csv), "0, 0, Header, 0, 1, 480\n"
-                           "1, 0, Start_track\n"
-                           "1, 0, Text_t, \"" + longText + "\"\n"
-                           "1, 127, Note_on_c, 0, 60, 90\n"
-                           "1, 255, Note_on_c, 0, 60, 90\n"
-                           "1, 20255, Note_on_c, 0, 60, 90\n"
-                           "1, 20255, End_track\n"
-                           "0, 0, End_of_file\n");
+  EXPECT_EQ(contents(csv),
+            "0, 0, Header, 0, 1, 480\n"
+            "1, 0, Start_track\n"
+            "1, 0, Text_t, \"" +
+                longText +
+                "\"\n"
+                "1, 127, Note_on_c, 0, 60, 90\n"
+                "1, 255, Note_on_c, 0, 60, 90\n"
+                "1, 20255, Note_on_c, 0, 60, 90\n"
+                "1, 20255, End_track\n"
+                "0, 0, End_of_file\n");
 }
 
 }  // namespace
