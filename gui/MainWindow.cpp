@@ -35,7 +35,7 @@ const char* messageFor(SettingsRefusal refusal) {
     case SettingsRefusal::populationBelowOne: return "Velicina populacije mora biti barem 1.";
     case SettingsRefusal::populationBeyondMemory: return "Populacija je prevelika za raspolozivu memoriju.";
     case SettingsRefusal::generationsNotWhole: return "Broj generacija mora biti cijeli broj.";
-    case SettingsRefusal::generationsNegative: return "Broj generacija ne smije biti negativan.";
+    case SettingsRefusal::generationsBelowOne: return "Broj generacija mora biti barem 1.";
     case SettingsRefusal::generationsBeyondRange: return "Broj generacija smije biti najvise 4294967295.";
     case SettingsRefusal::mutationNotReal: return "Vjerojatnost mutacije mora biti broj.";
     case SettingsRefusal::mutationOutsideUnit: return "Vjerojatnost mutacije mora biti izmedu 0 i 1.";
@@ -256,7 +256,7 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
     case SettingsRefusal::populationBelowOne:
     case SettingsRefusal::populationBeyondMemory: return *populationSizeField;
     case SettingsRefusal::generationsNotWhole:
-    case SettingsRefusal::generationsNegative:
+    case SettingsRefusal::generationsBelowOne:
     case SettingsRefusal::generationsBeyondRange: return *generationsField;
     case SettingsRefusal::mutationNotReal:
     case SettingsRefusal::mutationOutsideUnit: break;

@@ -17,7 +17,7 @@ std::optional<SettingsRefusal> readSettings(const SettingsTexts& texts, ComposeS
   }
   const auto generations = vendil::toWholeNumber(texts.generations.c_str());
   if (!generations) return SettingsRefusal::generationsNotWhole;
-  if (*generations < 0) return SettingsRefusal::generationsNegative;
+  if (*generations < 1) return SettingsRefusal::generationsBelowOne;
   if (*generations > most) return SettingsRefusal::generationsBeyondRange;
   const auto mutationProbability = vendil::toRealNumber<double>(texts.mutationProbability.c_str());
   if (!mutationProbability) return SettingsRefusal::mutationNotReal;

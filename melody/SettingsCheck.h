@@ -21,7 +21,7 @@ enum class SettingsRefusal {
   populationBelowOne,
   populationBeyondMemory,  // or beyond 32 bits
   generationsNotWhole,
-  generationsNegative,
+  generationsBelowOne,  // 0 too: the run would still make one generation
   generationsBeyondRange,  // more than 32 bits hold
   mutationNotReal,
   mutationOutsideUnit,  // below 0, above 1 or not-a-number

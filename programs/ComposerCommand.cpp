@@ -32,8 +32,8 @@ bool refuse(std::ostream& errors, const ComposeOptions& options, SettingsRefusal
                     "too large for the memory this process may use");
     case SettingsRefusal::generationsNotWhole:
       return refuse(errors, "--generations", options.generations, "not a whole number");
-    case SettingsRefusal::generationsNegative:
-      return refuse(errors, "--generations", options.generations, "must not be negative");
+    case SettingsRefusal::generationsBelowOne:
+      return refuse(errors, "--generations", options.generations, "must be at least 1");
     case SettingsRefusal::generationsBeyondRange:
       return refuse(errors, "--generations", options.generations, "must be at most 4294967295");
     case SettingsRefusal::mutationNotReal:
@@ -158,7 +158,8 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
-      !readWholeInRange("--instrument", options.instrument, 0, highestInstrument, score.instrument, errors)) {
+      !readWholeInRange("--instrument", options.instrument, 0, highestInstrument, score.instrument, errors) ||
+      !checkMelodyFileNames(options.files, errors)) {
     return exitBadUsage;
   }
   if (settings.seed == 0) {

@@ -33,7 +33,7 @@ constexpr int exitFileFailed = 3;  // the melody was found but a file or the pla
 
 // Checks the options, runs the evolution and prints its trace (unless quiet) and the result on out,
 // then writes the files asked for and plays the melody. A refused option gives one line on errors
-// naming it and its value, and no run.
+// naming it and its value, and no run; so do two files that are one file.
 // With scoring, prints the score of the given melody ("Ocjena: S") instead, preceded with explain by
 // the breakdown; a name that is not a scale note is refused with the valid names.
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors);

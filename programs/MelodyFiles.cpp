@@ -1,11 +1,13 @@
 #include "programs/MelodyFiles.h"
 
 #include <ostream>
+#include <vector>
 
 #include "melody/export/MidiFile.h"
 #include "melody/export/MusicXmlFile.h"
 #include "melody/export/Player.h"
 #include "melody/export/WavFile.h"
+#include "programs/OutputCheck.h"
 
 namespace tavrel {
 namespace {
@@ -47,6 +49,15 @@ bool play(std::ostream& errors, const Score& score) {
 }
 
 }  // namespace
+
+bool checkMelodyFileNames(const MelodyFileRequest& request, std::ostream& errors) {
+  std::vector<vendil::NamedFile> outputs;
+  for (const vendil::NamedFile& file : {vendil::NamedFile{"--midi", request.midi}, {"--musicxml", request.musicXml},
+                                        {"--wav", request.wav}, {"--png", request.png}, {"--svg", request.svg}}) {
+    if (!file.path.empty()) outputs.push_back(file);
+  }
+  return vendil::checkDistinctOutputs(outputs, {}, "tavrel-compose", errors);
+}
 
 bool writeMelodyFiles(const MelodyFileRequest& request, const Score& score, std::ostream& errors) {
   // Every step runs even after a failure, so that one missing part costs only its own file.

@@ -19,6 +19,11 @@ struct MelodyFileRequest {
   StaffPictureWriter pictures;  // empty in a build without the desktop toolkit
 };
 
+// False after one line on errors when two of the files asked for are one file (the same name, or
+// names that lead to one file through links); checked before the run, so that no file holds only
+// the last writer's bytes.
+bool checkMelodyFileNames(const MelodyFileRequest& request, std::ostream& errors);
+
 // Writes every file asked for, then plays the melody to its end. Each failure (a file that cannot
 // be written, no sound font, no display, no audio device) is one line on errors naming the option
 // and the file; the others go ahead. True when nothing failed.

@@ -28,13 +28,20 @@ std::string named(const NamedFile& file) { return file.what + " \"" + file.path 
 
 bool checkOutputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs,
                   const std::string& program, std::ostream& errors) {
-  std::vector<std::optional<std::string>> seen;
   for (const NamedFile& output : outputs) {
     std::string reason;
     if (!canWriteOutput(output.path, &reason)) {
       errors << program << ": cannot write " << named(output) << ": " << reason << std::endl;
       return false;
     }
+  }
+  return checkDistinctOutputs(outputs, inputs, program, errors);
+}
+
+bool checkDistinctOutputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs,
+                          const std::string& program, std::ostream& errors) {
+  std::vector<std::optional<std::string>> seen;
+  for (const NamedFile& output : outputs) {
     const auto identity = identityOf(output.path);
     for (std::size_t before = 0; identity && before < seen.size(); ++before) {
       if (seen[before] == identity) {

@@ -20,4 +20,9 @@ struct NamedFile {
 bool checkOutputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs,
                   const std::string& program, std::ostream& errors);
 
+// The second half of checkOutputs alone, for a program that tells a file it cannot write after its
+// run, file by file: false after one line when two outputs are the same file or an output is an input.
+bool checkDistinctOutputs(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& inputs,
+                          const std::string& program, std::ostream& errors);
+
 }  // namespace vendil

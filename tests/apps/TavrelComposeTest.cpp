@@ -62,6 +62,7 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
       {"--population", "-5"},
       {"--population", "4000000000"},
       {"--generations", "-1"},
+      {"--generations", "0"},
       {"--generations", "2.5"},
       {"--generations=-1"},
       {"--mutation", "1.01"},

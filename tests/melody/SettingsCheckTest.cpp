@@ -22,7 +22,8 @@ TEST(SettingsCheck, RefusesTheFirstUnusableTextInFieldOrder) {
       {{"4294967296", "30", "0.3"}, R::populationBeyondMemory},
       {{"4294967295", "30", "0.3"}, R::populationBeyondMemory},
       {{"30", "abc", "0.3"}, R::generationsNotWhole},
-      {{"30", "-1", "nan"}, R::generationsNegative},
+      {{"30", "-1", "nan"}, R::generationsBelowOne},
+      {{"30", "0", "0.3"}, R::generationsBelowOne},
       {{"30", "4294967296", "0.3"}, R::generationsBeyondRange},
       {{"30", "30", ""}, R::mutationNotReal},
       {{"30", "30", "0,3"}, R::mutationNotReal},
@@ -44,9 +45,9 @@ TEST(SettingsCheck, RefusesTheFirstUnusableTextInFieldOrder) {
 TEST(SettingsCheck, AcceptsTheEdgesOfEachRangeAndKeepsTheOtherSettings) {
   ComposeSettings settings;
   settings.seed = 5;
-  EXPECT_EQ(readSettings({" 1", "0", "1"}, settings), std::nullopt);
+  EXPECT_EQ(readSettings({" 1", "1", "1"}, settings), std::nullopt);
   EXPECT_EQ(settings.populationSize, 1u);
-  EXPECT_EQ(settings.generations, 0u);
+  EXPECT_EQ(settings.generations, 1u);
   EXPECT_EQ(settings.mutationProbability, 1.0);
   EXPECT_EQ(readSettings({"+40", "4294967295", "-0"}, settings), std::nullopt);
   EXPECT_EQ(settings.populationSize, 40u);

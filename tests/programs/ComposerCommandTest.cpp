@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "melody/Composer.h"
 #include "melody/NoteVector.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
       {"population", "99999999999999999999999",
        "--population \"99999999999999999999999\": too large for the memory this process may use\n"},
       {"generations", "ten", "--generations \"ten\": not a whole number\n"},
-      {"generations", "-1", "--generations \"-1\": must not be negative\n"},
+      {"generations", "-1", "--generations \"-1\": must be at least 1\n"},
+      {"generations", "0", "--generations \"0\": must be at least 1\n"},
       {"generations", "4294967296", "--generations \"4294967296\": must be at most 4294967295\n"},
       {"mutation", "half", "--mutation \"half\": not a real number\n"},
       {"mutation", "1.5", "--mutation \"1.5\": must lie between 0 and 1\n"},
@@ -96,7 +99,7 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
 TEST(ComposeCommand, AcceptsTheEdgesOfEachRange) {
   tavrel::ComposeOptions options = seeded(true);
   options.population = " 1";
-  options.generations = "0";
+  options.generations = "1";
   options.mutation = "1";
   options.seed = "-2147483648";
   options.tempo = "20";
@@ -167,6 +170,43 @@ TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
   EXPECT_EQ(::stat((folder + "/m.mid").c_str(), &status), 0);
   EXPECT_EQ(::stat((folder + "/m.wav").c_str(), &status), 0);
   std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// Two files that are one file would keep only the last writer's bytes: refused in one line before
+// the run, whether the names are equal or meet through a link.
+TEST(ComposeCommand, RefusesFilesThatAreOneFileBeforeTheRun) {
+  const testsupport::TempFolder folder;
+  std::filesystem::create_symlink(folder / "m.mid", folder / "link.mid");
+  const struct {
+    std::string midi, musicXml, wav, svg;
+    std::string message;
+  } cases[] = {
+      {folder / "a", folder / "a", folder / "a", "",
+       "tavrel-compose: --midi \"" + folder / "a" + "\" and --musicxml \"" + folder / "a" + "\" are the same file\n"},
+      {"", folder / "b", "", folder / "b",
+       "tavrel-compose: --musicxml \"" + folder / "b" + "\" and --svg \"" + folder / "b" + "\" are the same file\n"},
+      {folder / "m.mid", "", folder / "link.mid", "",
+       "tavrel-compose: --midi \"" + folder / "m.mid" + "\" and --wav \"" + folder / "link.mid" +
+           "\" are the same file\n"},
+  };
+  for (const auto& c : cases) {
+    tavrel::ComposeOptions options = seeded(true);
+    options.files.midi = c.midi;
+    options.files.musicXml = c.musicXml;
+    options.files.wav = c.wav;
+    options.files.svg = c.svg;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitBadUsage);
+    EXPECT_EQ(outcome.errors, c.message);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "a")) << "nothing is written";
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.mid"));
+  // Distinct files go ahead.
+  tavrel::ComposeOptions options = seeded(true);
+  options.files.midi = folder / "c.mid";
+  options.files.musicXml = folder / "c.musicxml";
+  EXPECT_EQ(command(options).code, tavrel::exitSuccess);
 }
 
 // The A-minor scale up and down, scored by both styles: the interval score's 180 and the melodic
