@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <vendil/framework/Checkpoint.h>
 #include <vendil/framework/Registry.h>
@@ -162,6 +163,15 @@ bool checkOptions(const RunOptions& options, std::ostream& errors) {
     errors << "vendil: --stats \"" << options.statsPath
            << "\": the name must end in .csv or .jsonl, or be - for standard output" << std::endl;
     return false;
+  }
+  // Every island writes files of its own (NAME, NAME.1, …); standard output is one stream for all.
+  const bool joined = options.islands && options.islands->count() > 1;
+  for (const auto& [option, path] : {std::pair{"--stats", options.statsPath}, {"--checkpoint", options.checkpointPath}}) {
+    if (joined && path == "-") {
+      errors << "vendil: " << option << " \"-\": each island writes a file of its own; give a file name"
+             << " (island R writes NAME.R)" << std::endl;
+      return false;
+    }
   }
   return true;
 }

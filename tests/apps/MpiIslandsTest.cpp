@@ -164,6 +164,7 @@ TEST_F(Islands, AMistakeEveryIslandMakesIsWrittenOnce) {
       {{islandsExample(), "--set", "evaluation.threads=5000"},
        "Error: evaluation.threads 5000 is more than 1024"},
       {{islandsExample(), "--set", "migration.topology=star"}, "migration.topology"},
+      {{islandsExample(), "--stats", "-"}, "vendil: --stats \"-\": each island writes a file of its own"},
       {{islandsExample(), "--no-such-option"}, "--no-such-option"},
   };
   for (const auto& [arguments, mistake] : cases) {
