@@ -63,10 +63,16 @@ void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std
   bool ending = state.stopRequested();
   if (islands_) {
     // Islands stop together, so they save together, at the first generation after the signal reached
-    // any of them; one it has not reached yet ends as if by SIGTERM, which mpirun passes on.
+    // any of them, and end with one code, that of the first caught signal in the order below: mpirun
+    // passes on the code of whichever island ends first.
     ending = islands_->anyOf(ending);
-    if (islands_->anyOf(signal != 0) && signal == 0) {
-      signal = SIGTERM;
+    if (islands_->anyOf(signal != 0)) {
+      for (const int agreed : {SIGINT, SIGTERM, SIGHUP}) {
+        if (islands_->anyOf(signal == agreed)) {
+          signal = agreed;
+          break;
+        }
+      }
     }
   }
   // A run that ends after this generation anyway finishes as usual.

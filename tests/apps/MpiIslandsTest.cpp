@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -214,46 +215,72 @@ std::vector<pid_t> childrenOf(pid_t parent) {
   return children;
 }
 
-// A long run of three islands, one of which is killed once every island is under way: mpirun must
-// end the whole job with a failure rather than leave the others waiting for it.
-TEST_F(Islands, AKilledIslandEndsTheJobWithAFailure) {
-  const std::string directory = freshDirectory();
-  std::vector<std::string> arguments = {VENDIL_MPIEXEC};
-  for (const std::string& argument :
-       underMpirun(3, {islandsExample(), "--set", "term.maxgen=100000", "--trace-dir", directory})) {
-    arguments.push_back(argument);
-  }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t job = 0;
-  ASSERT_EQ(posix_spawn(&job, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
-  const auto patience = std::chrono::seconds(60);
-  auto start = std::chrono::steady_clock::now();
-  while (!std::filesystem::exists(directory + "trace-2.txt") || childrenOf(job).size() < 3) {
-    ASSERT_LT(std::chrono::steady_clock::now() - start, patience) << "the islands never started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  const std::vector<pid_t> islands = childrenOf(job);
-  ASSERT_EQ(kill(islands[1], SIGKILL), 0);
-
-  int status = 0;
-  start = std::chrono::steady_clock::now();
-  while (waitpid(job, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > patience) {
-      kill(job, SIGKILL);
-      waitpid(job, &status, 0);
-      FAIL() << "the job went on after an island was killed";
+// A long run of three islands that a signal reaches once every island is under way: SIGKILL to one
+// island must end the whole job with a failure rather than leave the others waiting for it; SIGINT
+// or SIGTERM to every island (as a batch system sends it) saves the checkpoints, says how to resume
+// and ends the job with 128 + the signal, which mpirun passes on.
+TEST_F(Islands, ASignalToTheIslandsEndsTheWholeJob) {
+  struct Case {
+    int signal;
+    bool everyIsland;
+    int code;  // -1: any failure
+  };
+  for (const Case c : {Case{SIGKILL, false, -1}, Case{SIGINT, true, 130}, Case{SIGTERM, true, 143}}) {
+    SCOPED_TRACE(c.signal);
+    const std::string directory = freshDirectory();
+    std::vector<std::string> arguments = {VENDIL_MPIEXEC};
+    for (const std::string& argument :
+         underMpirun(3, {islandsExample(), "--set", "term.maxgen=100000", "--trace-dir", directory,
+                         "--checkpoint", directory + "c.ckpt", "--checkpoint-every", "1"})) {
+      arguments.push_back(argument);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = directory + "out.txt";
+    const std::string errors = directory + "errors.txt";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT, 0600);
+    pid_t job = 0;
+    ASSERT_EQ(posix_spawn(&job, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const auto patience = std::chrono::seconds(60);
+    auto start = std::chrono::steady_clock::now();
+    // Every island has saved once, so each catches the signals.
+    while (!std::filesystem::exists(directory + "c.ckpt.2") || !std::filesystem::exists(directory + "c.ckpt.1") ||
+           !std::filesystem::exists(directory + "c.ckpt") || childrenOf(job).size() < 3) {
+      ASSERT_LT(std::chrono::steady_clock::now() - start, patience) << "the islands never started";
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::vector<pid_t> islands = childrenOf(job);
+    for (std::size_t island = c.everyIsland ? 0 : 1; island < (c.everyIsland ? islands.size() : 2); ++island) {
+      ASSERT_EQ(kill(islands[island], c.signal), 0);
+    }
+
+    int status = 0;
+    start = std::chrono::steady_clock::now();
+    while (waitpid(job, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - start > patience) {
+        kill(job, SIGKILL);
+        waitpid(job, &status, 0);
+        FAIL() << "the job went on after the signal";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (c.code < 0) {
+      EXPECT_TRUE(!WIFEXITED(status) || WEXITSTATUS(status) != 0);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.code);
+      std::ifstream said(errors);
+      const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("vendil: interrupted after generation "), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(directory);
   }
-  EXPECT_TRUE(!WIFEXITED(status) || WEXITSTATUS(status) != 0);
-  std::filesystem::remove_all(directory);
 }
 #endif
 
