@@ -5,9 +5,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/Capture.h"
+#include "support/Context.h"
 #include "support/Host.h"
 #include "support/TempFile.h"
 #include <vendil/genotypes/bitstring/BitString.h>
@@ -80,7 +83,7 @@ TEST(StateInitialize, PreparesThePopulationFromHostValues) {
 
 TEST(StateInitialize, DrawsTrialGenotypeFirstThenThePopulationInOrder) {
   Host host(2);
-  seedGenerator(1);
+  testsupport::seedSimple(host.state, 1);
   ASSERT_TRUE(host.initialize());
   const Deme& deme = *host.state->population()->front();
   // Draw 41 went to the trial copy.
@@ -274,6 +277,80 @@ TEST(StateRun, AnObserverCanEndTheRun) {
   ASSERT_TRUE(host.initialize());
   ASSERT_TRUE(host.state->run());
   EXPECT_EQ(host.state->generation(), 2u);
+}
+
+// A seeded run prepared as a host prepares it, and what it ended with: every member's number, the
+// best of run and the evaluations.
+struct SeededRun {
+  SeededRun() {
+    host.state->afterConfiguration([](Registry& registry) {
+      registry.assign("randomizer.seed", std::uint32_t(11));
+      return true;
+    });
+  }
+  std::vector<int> outcome() const {
+    std::vector<int> numbers;
+    for (const IndividualP& individual : *host.state->population()->front()) {
+      numbers.push_back(testsupport::counterOf(individual));
+    }
+    numbers.push_back(testsupport::counterOf(host.state->hallOfFame()->members().front()));
+    numbers.push_back(static_cast<int>(host.state->evaluations()));
+    return numbers;
+  }
+  Host host{6, 4};
+};
+
+// Each run draws from its own source: however its host spreads it over threads or interleaves it
+// with other runs, a seeded run ends as it ends alone.
+TEST(StateSeeded, ARunEndsAsItsSoloRunWhereverItIsPreparedAndRun) {
+  SeededRun solo;
+  ASSERT_TRUE(solo.host.initialize());
+  ASSERT_TRUE(solo.host.state->run());
+  const std::vector<int> expected = solo.outcome();
+
+  using Probe = std::vector<std::vector<int>> (*)();
+  const std::pair<const char*, Probe> probes[] = {
+      {"prepared on one thread, run on another",
+       [] {
+         SeededRun run;
+         EXPECT_TRUE(run.host.initialize());
+         std::thread worker([&run] { EXPECT_TRUE(run.host.state->run()); });
+         worker.join();
+         return std::vector<std::vector<int>>{run.outcome()};
+       }},
+      {"two runs prepared first, then run in turn",
+       [] {
+         SeededRun first;
+         SeededRun second;
+         EXPECT_TRUE(first.host.initialize());
+         EXPECT_TRUE(second.host.initialize());
+         EXPECT_TRUE(first.host.state->run());
+         EXPECT_TRUE(second.host.state->run());
+         return std::vector<std::vector<int>>{first.outcome(), second.outcome()};
+       }},
+      {"a run made and run inside another's observer",
+       [] {
+         SeededRun outer;
+         std::vector<int> inner;
+         outer.host.state->addGenerationObserver([&inner](const GenerationReport& report) {
+           if (report.generation == 1) {
+             SeededRun run;
+             EXPECT_TRUE(run.host.initialize());
+             EXPECT_TRUE(run.host.state->run());
+             inner = run.outcome();
+           }
+         });
+         EXPECT_TRUE(outer.host.initialize());
+         EXPECT_TRUE(outer.host.state->run());
+         return std::vector<std::vector<int>>{outer.outcome(), inner};
+       }},
+  };
+  for (const auto& [how, probe] : probes) {
+    SCOPED_TRACE(how);
+    for (const std::vector<int>& outcome : probe()) {
+      EXPECT_EQ(outcome, expected);
+    }
+  }
 }
 
 // The context's own reference must not outlive the call that took it, whatever the host did.

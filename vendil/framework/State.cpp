@@ -257,7 +257,10 @@ bool State::reseedFromConfiguration() {
     std::cerr << "Error: unknown randomizer.kind \"" << kind << "\" (known: simple, mt64)" << std::endl;
     return false;
   } else if (seed != 0) {
-    seedGenerator(seed);
+    // A host's own source keeps its sequence; the simple one starts over from the seed.
+    if (auto* simple = dynamic_cast<SimpleRandomizer*>(randomizer_.get())) {
+      simple->seed(seed);
+    }
   }
   return true;
 }

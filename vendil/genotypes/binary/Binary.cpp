@@ -56,8 +56,9 @@ bool Binary::initialize(const StateP& state) {
     *trace << "numIndividual " << formatNumber(valueCount) << std::endl;
     *trace << "numBits " << bitsPerVariable << std::endl;
   }
+  // One raw draw of the run's source per variable, in order.
   for (std::size_t i = 0; i < count; ++i) {
-    drawVariable(i, trace);
+    drawVariable(i, state->randomizer()->drawRawFraction(), trace);
   }
   if (trace != nullptr) {
     *trace << "Genotip:" << std::endl;
@@ -103,10 +104,8 @@ double Binary::scale() const { return std::pow(10.0, precision); }
 
 double Binary::maxCode() const { return std::pow(2.0, bitsPerVariable) - 1; }
 
-void Binary::drawVariable(std::size_t i, std::ostream* trace) {
+void Binary::drawVariable(std::size_t i, double r, std::ostream* trace) {
   const double p10 = scale();
-  // A raw draw of the process-wide generator, one per variable in order.
-  const double r = drawRawFraction();
   const auto scaled = static_cast<std::int32_t>(r * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;

@@ -59,7 +59,8 @@ class Binary : public Genotype {
   bool parametersUsable() const;
   double scale() const;    ///< 10^precision
   double maxCode() const;  ///< 2^bitsPerVariable - 1
-  void drawVariable(std::size_t i, std::ostream* trace);
+  /// Sets variable i from a raw fraction r in [0, 1).
+  void drawVariable(std::size_t i, double r, std::ostream* trace);
   std::int32_t codeOf(double real) const;
   /// Sets variable i to the code's bits, the most significant first.
   void encode(std::size_t i, std::int32_t code);

@@ -26,10 +26,11 @@ bool BitString::initialize(const StateP& state) {
     return false;
   }
   bits.resize(size);
-  // Raw draws of the process-wide generator, position 0 first: the initial bits of a seeded run
-  // depend on this order.
+  // Raw draws of the run's source, position 0 first: the initial bits of a seeded run depend on
+  // this order.
+  Randomizer& random = *state->randomizer();
   for (std::uint32_t i = 0; i < size; ++i) {
-    bits[i] = drawRaw() % 2 == 1;
+    bits[i] = random.drawRaw() % 2 == 1;
   }
   return true;
 }
