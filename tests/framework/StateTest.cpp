@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -380,6 +383,149 @@ TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
     }
     EXPECT_TRUE(watched.expired());
   }
+}
+
+// An evaluator that throws where the test says, as a host's faulty evaluator would.
+class FailingEval : public testsupport::CounterEval<> {
+ public:
+  enum class Where { initialize, evaluate };
+  explicit FailingEval(Where where) : where_(where) {}
+  FitnessP evaluate(const IndividualP& individual) override {
+    if (where_ == Where::evaluate) {
+      throw std::runtime_error("evaluator broke");
+    }
+    return CounterEval::evaluate(individual);
+  }
+  bool initialize(const StateP&) override {
+    if (where_ == Where::initialize) {
+      throw std::runtime_error("evaluator broke");
+    }
+    return true;
+  }
+  EvaluateOpP threadCopy() const override { return std::make_shared<FailingEval>(where_); }
+
+ private:
+  Where where_;
+};
+
+// The host sees its evaluator's exception, and the context still dies with the host's last pointer.
+TEST(StateLifetime, AnEvaluatorsExceptionReachesTheHostAndTheContextIsFreed) {
+  const struct {
+    const char* name;
+    FailingEval::Where where;
+    std::uint32_t threads;
+  } cases[] = {
+      {"initialize", FailingEval::Where::initialize, 1},
+      {"run", FailingEval::Where::evaluate, 1},
+      {"run on evaluation threads", FailingEval::Where::evaluate, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::weak_ptr<State> watched;
+    {
+      Host host(4, 1);
+      host.state->useEvaluator(std::make_shared<FailingEval>(c.where));
+      host.state->registry()->declare("evaluation.threads", c.threads);
+      watched = host.state;
+      try {
+        if (host.initialize()) {
+          host.state->run();
+        }
+        ADD_FAILURE() << "the evaluator's exception did not reach the host";
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "evaluator broke");
+      }
+    }
+    EXPECT_TRUE(watched.expired());
+  }
+}
+
+// Each misuse of the context is refused with one line that names it, and leaves the context usable
+// where it can be.
+TEST(StateMisuse, EachMisuseIsNamedInOneLine) {
+  const std::pair<void (*)(), const char*> cases[] = {
+      {[] {
+         State onTheStack;
+         EXPECT_FALSE(onTheStack.initialize());
+       },
+       "Error: initialize needs a context owned by a std::shared_ptr; make it with State::create()\n"},
+      {[] {
+         Host host(4, 1);
+         EXPECT_TRUE(host.initialize());
+         EXPECT_FALSE(host.initialize());
+         EXPECT_EQ(host.state->population()->size(), 1u);
+         EXPECT_TRUE(host.state->run());
+       },
+       "Error: initialize was called a second time on this context; a new run needs a new context\n"},
+      {[] {
+         Host host(4, 1);
+         EXPECT_FALSE(host.state->run());
+       },
+       "Error: run was called before initialize\n"},
+      {[] {
+         Host host(4, 2);
+         State& state = *host.state;
+         state.addGenerationObserver([&state](const GenerationReport&) { EXPECT_FALSE(state.run()); });
+         EXPECT_TRUE(host.initialize());
+         EXPECT_TRUE(host.state->run());
+       },
+       "Error: run was called while this context's initialize or run is at work\n"
+       "Error: run was called while this context's initialize or run is at work\n"
+       "Error: run was called while this context's initialize or run is at work\n"},
+  };
+  for (const auto& [misuse, expected] : cases) {
+    Capture err(std::cerr);
+    misuse();
+    EXPECT_EQ(err.text(), expected);
+  }
+}
+
+// Two threads calling run at once: one runs, the other is refused; neither harms the other.
+TEST(StateMisuse, ASecondConcurrentRunIsRefused) {
+  Host host(4, 1000000);
+  std::atomic<bool> running{false};
+  host.state->addGenerationObserver([&running](const GenerationReport&) { running = true; });
+  ASSERT_TRUE(host.initialize());
+  Capture err(std::cerr);
+  std::thread first([&host] { EXPECT_TRUE(host.state->run()); });
+  while (!running) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(host.state->run());
+  host.state->requestStop();
+  first.join();
+  EXPECT_EQ(err.text(), "Error: run was called while this context's initialize or run is at work\n");
+}
+
+TEST(StateMisuse, ANullFitnessIsThrownNamingTheFault) {
+  struct NullEval : public EvaluateOp {
+    FitnessP evaluate(const IndividualP&) override { return nullptr; }
+  };
+  for (const std::uint32_t threads : {1u, 2u}) {
+    Host host(4, 1);
+    host.state->useEvaluator(std::make_shared<NullEval>());
+    host.state->registry()->declare("evaluation.threads", threads);
+    ASSERT_TRUE(host.initialize());
+    try {
+      host.state->run();
+      ADD_FAILURE() << "a null fitness went unnoticed with " << threads << " threads";
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), "the evaluator returned a null fitness");
+    }
+  }
+}
+
+// A seed the host declares before initialize counts as one the configuration assigns.
+TEST(StateSeeded, AHostsDeclaredSeedCountsAsAnAssignedOne) {
+  SeededRun assigned;
+  ASSERT_TRUE(assigned.host.initialize());
+  ASSERT_TRUE(assigned.host.state->run());
+  SeededRun declared;
+  declared.host.state->afterConfiguration(nullptr);
+  declared.host.state->registry()->declare("randomizer.seed", std::uint32_t(11));
+  ASSERT_TRUE(declared.host.initialize());
+  ASSERT_TRUE(declared.host.state->run());
+  EXPECT_EQ(declared.outcome(), assigned.outcome());
 }
 
 // The natural first program of a host: a library genotype handed in, no configuration file.

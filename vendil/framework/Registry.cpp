@@ -105,7 +105,8 @@ void Registry::insert(const std::string& storedKey, std::shared_ptr<void> value,
 void Registry::replace(const std::string& key, std::shared_ptr<void> value, ParamType type) {
   const auto entry = entries_.find(key);
   if (entry == entries_.end()) {
-    std::cout << "Error! Ne postoji vrijednost u registru! " << std::endl;
+    // The message's trailing blank leads to the key, which a reader needs to find the slip.
+    std::cout << "Error! Ne postoji vrijednost u registru! " << key << std::endl;
     return;
   }
   if (entry->second->type != type) {

@@ -75,7 +75,7 @@ class Registry {
     insert(indexedKey(key, index), std::make_shared<T>(std::move(value)), paramTypeOf<T>());
   }
   /// Replaces the value of a declared key and marks it assigned; reports an undeclared key with a line
-  /// on standard output. Throws ParameterError when the key holds another type.
+  /// on standard output that names it, and changes nothing. Throws ParameterError when the key holds another type.
   template <typename T>
   void assign(const std::string& key, T value) {
     replace(key, std::make_shared<T>(std::move(value)), paramTypeOf<T>());

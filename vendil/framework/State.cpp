@@ -109,18 +109,50 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   statistics_ = std::make_shared<StatCalc>();
 }
 
+StateP State::create() { return std::make_shared<State>(); }
+
 StateP State::sharedSelf() { return shared_from_this(); }
+
+bool State::atWork(const char* call, const std::function<bool()>& step) {
+  // Declared first, so that it is the last to go: the context may die with it, after every member's use.
+  const StateP self = weak_from_this().lock();
+  if (!self) {
+    std::cerr << "Error: " << call
+              << " needs a context owned by a std::shared_ptr; make it with State::create()" << std::endl;
+    return false;
+  }
+  if (atWork_.exchange(true)) {
+    std::cerr << "Error: " << call << " was called while this context's initialize or run is at work"
+              << std::endl;
+    return false;
+  }
+  self_ = self;
+  struct Release {
+    State& state;
+    ~Release() {
+      state.self_.reset();
+      state.atWork_ = false;
+    }
+  } release{*this};
+  return reportingParameterErrors(step);
+}
 
 bool State::initialize(int argc, const char* const* argv) {
   return initialize(argc > 1 && argv[1] != nullptr ? argv[1] : "");
 }
 
 bool State::initialize(const std::string& configPath) {
-  self_ = sharedSelf();
-  initialized_ = reportingParameterErrors([&] { return prepare(configPath); });
-  const bool result = initialized_;
-  releaseSelf();
-  return result;
+  return atWork("initialize", [&] {
+    // A second preparation would add a second population and second operator lists to the first.
+    if (initializeCalled_) {
+      std::cerr << "Error: initialize was called a second time on this context; a new run needs a new context"
+                << std::endl;
+      return false;
+    }
+    initializeCalled_ = true;
+    initialized_ = prepare(configPath);
+    return initialized_;
+  });
 }
 
 bool State::prepare(const std::string& path) {
@@ -168,8 +200,7 @@ bool State::prepare(const std::string& path) {
     return false;
   }
   warnOfNarrowDraws();
-  algorithm_->useEvaluationThreads(readEvaluationThreads());
-  return true;
+  return startEvaluationThreads();
 }
 
 bool State::trialInitialize() {
@@ -243,8 +274,9 @@ void State::declareAllParameters() {
 }
 
 bool State::reseedFromConfiguration() {
+  // A host's declared seed counts as an assigned one does.
   std::uint32_t seed =
-      registry_->isAssigned("randomizer.seed") ? registry_->get<std::uint32_t>("randomizer.seed") : 0;
+      registry_->isDeclared("randomizer.seed") ? registry_->get<std::uint32_t>("randomizer.seed") : 0;
   if (joinedToIslands() && islands_->rank() > 0) {
     const std::uint32_t base = seed != 0 ? seed : static_cast<std::uint32_t>(std::time(nullptr));
     seed = base + static_cast<std::uint32_t>(islands_->rank()) * islandSeedStep;
@@ -272,6 +304,17 @@ bool State::evaluationThreadsAllowed() const {
   if (threads > mostEvaluationThreads) {
     std::cerr << "Error: evaluation.threads " << threads << " is more than " << mostEvaluationThreads
               << ", the most a run may use (0 takes one per processor)" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool State::startEvaluationThreads() {
+  const std::uint32_t threads = readEvaluationThreads();
+  try {
+    algorithm_->useEvaluationThreads(threads);
+  } catch (const std::system_error& error) {
+    std::cerr << "Error: cannot start " << threads << " evaluation threads: " << error.what() << std::endl;
     return false;
   }
   return true;
@@ -350,14 +393,17 @@ bool State::populationFitsInMemory() {
 }
 
 bool State::run() {
-  if (!initialized_) {
-    std::cerr << "Initialization failed (screaming in horror)." << std::endl;
-    return false;
-  }
-  self_ = sharedSelf();
-  const bool result = reportingParameterErrors([this] { return evolve(); });
-  releaseSelf();
-  return result;
+  return atWork("run", [this] {
+    if (!initializeCalled_) {
+      std::cerr << "Error: run was called before initialize" << std::endl;
+      return false;
+    }
+    if (!initialized_) {
+      std::cerr << "Initialization failed (screaming in horror)." << std::endl;
+      return false;
+    }
+    return evolve();
+  });
 }
 
 bool State::evolve() {
@@ -527,11 +573,6 @@ void State::writeMilestone() {
       failedMilestoneWrites_++ == 0) {
     std::cerr << "Warning: cannot write milestone file " << milestoneFileName_ << ": " << reason << std::endl;
   }
-}
-
-void State::releaseSelf() {
-  // This may be the last owner: the field is emptied before the context can be destroyed.
-  const StateP last = std::move(self_);
 }
 
 std::uint32_t State::useGenotype(const GenotypeP& genotype) {
