@@ -97,11 +97,7 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   initialized_ = false;
   algorithmChosen_ = false;
   genotypeDefined_ = false;
-  algorithms_ = catalogueOf(algorithmKinds());
-  genotypeCatalogue_ = catalogueOf(genotypeKinds());
-  for (const std::string& name : operatorKinds().names()) {
-    allOperators_.push_back(operatorKinds().make(name));
-  }
+  kinds_ = KindTables{genotypeKinds(), algorithmKinds(), operatorKinds()};
   useRandomizer(std::make_shared<SimpleRandomizer>(0));
   registry_ = std::make_shared<Registry>();
   logger_ = std::make_shared<Logger>();
@@ -155,7 +151,16 @@ bool State::initialize(const std::string& configPath) {
   });
 }
 
+void State::makeCatalogues() {
+  algorithms_ = catalogueOf(kinds_.algorithms);
+  genotypeCatalogue_ = catalogueOf(kinds_.genotypes);
+  for (const std::string& name : kinds_.operators.names()) {
+    allOperators_.push_back(kinds_.operators.make(name));
+  }
+}
+
 bool State::prepare(const std::string& path) {
+  makeCatalogues();
   declareAllParameters();
   // The genotypes the host handed in are declared here, after the host's own declarations, so that
   // a value the host declared first stays in place.

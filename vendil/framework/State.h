@@ -15,6 +15,7 @@
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/IslandLink.h>
+#include <vendil/framework/Kinds.h>
 // The context owns the run and holds its migration by value: the framework headers' one upward include.
 #include <vendil/population/Migration.h>
 
@@ -90,6 +91,9 @@ class State : public std::enable_shared_from_this<State> {
   /// Sets the host's step in initialize (see ConfigurationHook).
   void afterConfiguration(ConfigurationHook hook) { afterConfiguration_ = std::move(hook); }
 
+  /// The kinds this context knows by name, copied from the process-wide tables when it was made; a
+  /// host's kinds for this context alone go here before initialize.
+  KindTables& kinds() { return kinds_; }
   /// The random-number source.
   const RandomizerP& randomizer() const { return randomizer_; }
   /// The parameter registry.
@@ -149,6 +153,8 @@ class State : public std::enable_shared_from_this<State> {
   void handOverOperators();
   bool initializeComponents();
   void activateOperators();
+  /// Makes one object of every kind the context knows.
+  void makeCatalogues();
   void declareAllParameters();
   /// False, with one line on standard error, for an unknown randomizer kind.
   bool reseedFromConfiguration();
@@ -183,6 +189,7 @@ class State : public std::enable_shared_from_this<State> {
   RandomizerP randomizer_;
   RegistryP registry_;
   LoggerP logger_;
+  KindTables kinds_;
   std::map<std::string, AlgorithmP> algorithms_;
   std::map<std::string, GenotypeP> genotypeCatalogue_;
   std::vector<OperatorP> allOperators_;
