@@ -15,14 +15,15 @@ volatile std::sig_atomic_t caughtSignal = 0;
 
 extern "C" void noteSignal(int number) { caughtSignal = number; }
 
-void catchSignal(int number) {
+// Returns the action the signal had, for the host to get back.
+void catchSignal(int number, struct sigaction& previous) {
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
   // The first signal asks for a checkpoint; a second one, with the default action back, ends the
   // program at once (the file on disk is then still the last whole checkpoint).
   action.sa_flags = SA_RESETHAND;
-  sigaction(number, &action, nullptr);
+  sigaction(number, &action, &previous);
 }
 
 }  // namespace
@@ -32,8 +33,10 @@ std::string islandFileName(const std::string& name, std::size_t island) {
 }
 
 RunCheckpoints::~RunCheckpoints() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  if (attached_) {
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+    sigaction(SIGTERM, &previousTerminate_, nullptr);
+  }
 }
 
 void RunCheckpoints::attach(State& state, std::ostream& errors) {
@@ -42,8 +45,11 @@ void RunCheckpoints::attach(State& state, std::ostream& errors) {
     islands_ = state.islands();
   }
   ownPath_ = islandFileName(path_, islands_ ? islands_->rank() : 0);
-  catchSignal(SIGINT);
-  catchSignal(SIGTERM);
+  // Only the first attach keeps what the actions were before: later ones would keep our own.
+  struct sigaction ours {};
+  catchSignal(SIGINT, attached_ ? ours : previousInterrupt_);
+  catchSignal(SIGTERM, attached_ ? ours : previousTerminate_);
+  attached_ = true;
   state.addGenerationObserver([this, &state, &errors](const GenerationReport& report) {
     afterGeneration(state, report.generation, errors);
   });

@@ -2,6 +2,8 @@
 // The runner's checkpoints: written every N generations, and once more when SIGINT or SIGTERM asks
 // the run to end, after the generation in progress. Islands each write their own file, all at the
 // same generation.
+#include <signal.h>
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -19,7 +21,7 @@ class RunCheckpoints {
  public:
   // every 0: only when a signal ends the run.
   RunCheckpoints(std::string path, std::uint32_t every) : path_(std::move(path)), every_(every) {}
-  // Gives SIGINT and SIGTERM back to the system.
+  // Gives SIGINT and SIGTERM back the actions they had before attach.
   ~RunCheckpoints();
   RunCheckpoints(const RunCheckpoints&) = delete;
   RunCheckpoints& operator=(const RunCheckpoints&) = delete;
@@ -40,6 +42,9 @@ class RunCheckpoints {
   std::uint32_t every_;
   IslandLinkP islands_;  // the job's islands; empty for a single run
   int interruptedBy_ = 0;
+  bool attached_ = false;
+  struct sigaction previousInterrupt_ {};  // SIGINT's action before attach
+  struct sigaction previousTerminate_ {};  // SIGTERM's
 };
 
 }  // namespace vendil
