@@ -178,6 +178,7 @@ std::vector<std::string> Registry::keys() const {
 }
 
 bool Registry::readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index) {
+  std::ostream& errors = errors_ != nullptr ? *errors_ : std::cerr;
   const int count = element.childCount("Entry");
   int position = 0;
   for (int i = 0; i < count; ++i) {
@@ -185,24 +186,24 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
     const char* attribute = entry.attributeValue("key");
     const char* text = entry.textAt(0);
     if (attribute == nullptr) {
-      std::cerr << "Error: no key in Entry node! text: " << (text != nullptr ? text : "") << std::endl;
+      errors << "Error: no key in Entry node! text: " << (text != nullptr ? text : "") << std::endl;
       return false;
     }
     const std::string key = prefix.empty() ? attribute : prefix + "." + attribute;
     if (text == nullptr || *text == '\0') {
-      std::cerr << "Error: no text in Entry node! key: " << key << std::endl;
+      errors << "Error: no text in Entry node! key: " << key << std::endl;
       return false;
     }
     const std::string stored = indexedKey(key, index);
     if (!isDeclared(stored)) {
-      std::cerr << "Kljuc " << stored << " nije registriran." << std::endl;
+      errors << "Kljuc " << stored << " nije registriran." << std::endl;
       if (refuseUnknownKeys_) {
         return false;
       }
       continue;
     }
     if (!assignText(stored, text)) {
-      std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text << std::endl;
+      errors << "Error: bad value in Entry node! key: " << stored << " value: " << text << std::endl;
       return false;
     }
   }

@@ -2,6 +2,7 @@
 /// @file
 /// The parameter registry: every tunable value of a run, under a dotted text key.
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -108,6 +109,8 @@ class Registry {
   std::string valueText(const std::string& key) const;
   /// Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
+  /// Where readSection reports its entries' faults; standard error until the context sets its own.
+  void useErrors(std::ostream& errors) { errors_ = &errors; }
 
  private:
   void insert(const std::string& storedKey, std::shared_ptr<void> value, ParamType type);
@@ -116,6 +119,7 @@ class Registry {
 
   std::map<std::string, std::shared_ptr<Param>> entries_;
   bool refuseUnknownKeys_ = false;
+  std::ostream* errors_ = nullptr;  ///< null for standard error
 };
 
 /// What a type code holds, for messages and listings ("unsigned 32-bit integer").

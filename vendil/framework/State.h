@@ -79,6 +79,11 @@ class State : public std::enable_shared_from_this<State> {
   void useTrace(std::ostream* trace) { trace_ = report_ = trace; }
   /// Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
   void useReport(std::ostream* report) { report_ = report; }
+  /// Where the context and its components write their error and warning lines; standard error by
+  /// default. The stream must outlive every initialize and run that writes to it.
+  void useErrors(std::ostream& errors);
+  /// Where error and warning lines go.
+  std::ostream& errors() const { return *errors_; }
   /// Where the trace goes, or null.
   std::ostream* trace() const { return trace_; }
   /// Where the best-of-run report and the statistics go, or null.
@@ -218,6 +223,7 @@ class State : public std::enable_shared_from_this<State> {
   std::vector<GenotypeP> genotypes_;
   std::ostream* trace_ = nullptr;
   std::ostream* report_ = nullptr;
+  std::ostream* errors_;
   ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
   std::string configurationText_;

@@ -41,7 +41,7 @@ bool Binary::initialize(const StateP& state) {
   upperBound = registry.get<std::int32_t>(name + ".ubound", genotypeIndex);
   precision = registry.get<std::int32_t>(name + ".precision", genotypeIndex);
   dimension = registry.get<std::int32_t>(name + ".dimension", genotypeIndex);
-  if (!parametersUsable()) {
+  if (!parametersUsable(state->errors())) {
     return false;
   }
   valueCount = scale() * (upperBound - lowerBound);
@@ -69,20 +69,20 @@ bool Binary::initialize(const StateP& state) {
   return true;
 }
 
-bool Binary::parametersUsable() const {
+bool Binary::parametersUsable(std::ostream& errors) const {
   const auto key = [this](const char* suffix) { return indexedKey(name + suffix, genotypeIndex); };
   const std::int64_t range = static_cast<std::int64_t>(upperBound) - lowerBound;
   if (range <= 0) {
-    std::cerr << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
+    errors << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
               << lowerBound << std::endl;
     return false;
   }
   if (precision < 0) {
-    std::cerr << key(".precision") << ": " << precision << " is negative" << std::endl;
+    errors << key(".precision") << ": " << precision << " is negative" << std::endl;
     return false;
   }
   if (dimension < 1) {
-    std::cerr << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
+    errors << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
     return false;
   }
   const double p10 = scale();
@@ -93,7 +93,7 @@ bool Binary::parametersUsable() const {
   const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
   if (!fits) {
-    std::cerr << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
+    errors << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
               << " and " << key(".ubound") << " " << upperBound << " needs codes beyond 32 bits" << std::endl;
     return false;
   }

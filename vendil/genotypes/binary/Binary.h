@@ -56,7 +56,7 @@ class Binary : public Genotype {
 
  private:
   /// Writes the reason to standard error when the bounds, precision or dimension admit no coding.
-  bool parametersUsable() const;
+  bool parametersUsable(std::ostream& errors) const;
   double scale() const;    ///< 10^precision
   double maxCode() const;  ///< 2^bitsPerVariable - 1
   /// Sets variable i from a raw fraction r in [0, 1).

@@ -21,7 +21,7 @@ bool BitString::initialize(const StateP& state) {
   size = state->registry()->get<std::uint32_t>(name + ".size", genotypeIndex);
   if (size == 0) {
     // Mutation would have no bit to flip.
-    std::cerr << indexedKey(name + ".size", genotypeIndex)
+    state->errors() << indexedKey(name + ".size", genotypeIndex)
               << ": 0 is not a usable size, it must be at least 1" << std::endl;
     return false;
   }
