@@ -528,6 +528,24 @@ TEST(StateSeeded, AHostsDeclaredSeedCountsAsAnAssignedOne) {
   EXPECT_EQ(declared.outcome(), assigned.outcome());
 }
 
+// A host that sets the context's error sink gets every line there, the registry's and the
+// components' included, and nothing on standard error.
+TEST(StateHost, ErrorLinesGoToTheSinkTheHostSets) {
+  Host host(4, 1);
+  std::ostringstream errors;
+  host.state->useErrors(errors);
+  host.state->useConfigurationText(testsupport::configuration(
+      "<Registry><Entry key=\"no.such\">1</Entry><Entry key=\"term.maxgen\">x</Entry></Registry>"));
+  Capture err(std::cerr);
+  EXPECT_FALSE(host.initialize());
+  EXPECT_FALSE(host.state->run());
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(errors.str(),
+            "Kljuc no.such nije registriran.\n"
+            "Error: bad value in Entry node! key: term.maxgen value: x\n"
+            "Initialization failed (screaming in horror).\n");
+}
+
 // The natural first program of a host: a library genotype handed in, no configuration file.
 TEST(StateHost, AGenotypeHandedInHasItsParametersDeclared) {
   Host host(4, 1, false);

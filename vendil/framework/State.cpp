@@ -88,7 +88,7 @@ void readValues(const std::string& text, std::vector<double>& values) {
 
 }  // namespace
 
-State::State() : trace_(&std::cout), report_(&std::cout), errors_(&errors()) {
+State::State() : trace_(&std::cout), report_(&std::cout), errors_(&std::cerr) {
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
