@@ -10,7 +10,6 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
-#include "melody/NoteVectorEval.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -23,6 +22,7 @@ void declareRunParameters(vendil::Registry& registry, const ComposeSettings& set
   registry.declare("population.size", std::uint32_t(settings.populationSize));
   registry.declare("term.maxgen", std::uint32_t(settings.generations));
   registry.declare("mutation.indprob", double(settings.mutationProbability));
+  registry.declare(melodyStyleKey, std::string(styleName(settings.style)));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   }
   state->useTrace(settings.trace);
   declareRunParameters(*state->registry(), settings);
-  state->useEvaluator(std::make_shared<NoteVectorEval>());
+  state->useEvaluator(makeEvaluator(settings.style, settings.key));
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
   // A failed initialisation is reported by run, which then refuses to start.
   state->initialize();

@@ -9,6 +9,7 @@
 
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
+#include "melody/MelodyStyle.h"
 
 namespace tavrel {
 
@@ -21,6 +22,8 @@ struct ComposeSettings {
   // Called on the run's thread after the initial evaluation and after every generation; false
   // ends the run after that generation. Empty: the run goes to its last generation unwatched.
   std::function<bool(const vendil::GenerationReport&)> watch;
+  MelodyStyle style = MelodyStyle::intervals;  // how melodies are scored; published as melodyStyleKey
+  Key key;  // the tonic and mode the note indices are degrees of (default A natural minor)
 };
 
 struct Melody {
