@@ -15,15 +15,21 @@ volatile std::sig_atomic_t caughtSignal = 0;
 
 extern "C" void noteSignal(int number) { caughtSignal = number; }
 
-// Returns the action the signal had, for the host to get back.
-void catchSignal(int number, struct sigaction& previous) {
+// Catches the signal unless it is ignored (as nohup leaves SIGHUP); the action it had is kept.
+void catchSignal(int number, std::vector<std::pair<int, struct sigaction>>& previous) {
+  struct sigaction before {};
+  sigaction(number, nullptr, &before);
+  if (before.sa_handler == SIG_IGN) {
+    return;
+  }
+  previous.emplace_back(number, before);
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
   // The first signal asks for a checkpoint; a second one, with the default action back, ends the
   // program at once (the file on disk is then still the last whole checkpoint).
   action.sa_flags = SA_RESETHAND;
-  sigaction(number, &action, &previous);
+  sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -33,9 +39,9 @@ std::string islandFileName(const std::string& name, std::size_t island) {
 }
 
 RunCheckpoints::~RunCheckpoints() {
-  if (attached_) {
-    sigaction(SIGINT, &previousInterrupt_, nullptr);
-    sigaction(SIGTERM, &previousTerminate_, nullptr);
+  // Newest first: after a second attach, the action kept first (the host's) is the one that stays.
+  for (auto kept = previous_.rbegin(); kept != previous_.rend(); ++kept) {
+    sigaction(kept->first, &kept->second, nullptr);
   }
 }
 
@@ -45,11 +51,9 @@ void RunCheckpoints::attach(State& state, std::ostream& errors) {
     islands_ = state.islands();
   }
   ownPath_ = islandFileName(path_, islands_ ? islands_->rank() : 0);
-  // Only the first attach keeps what the actions were before: later ones would keep our own.
-  struct sigaction ours {};
-  catchSignal(SIGINT, attached_ ? ours : previousInterrupt_);
-  catchSignal(SIGTERM, attached_ ? ours : previousTerminate_);
-  attached_ = true;
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    catchSignal(number, previous_);
+  }
   state.addGenerationObserver([this, &state, &errors](const GenerationReport& report) {
     afterGeneration(state, report.generation, errors);
   });
@@ -72,22 +76,26 @@ void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std
     if (save(state, errors) && (!islands_ || islands_->rank() == 0)) {
       errors << "vendil: interrupted after generation " << generation
              << "; resume with: " << (islands_ ? "mpirun -n " + std::to_string(islands_->count()) + " " : "")
-             << "vendil --resume " << path_ << std::endl;
+             << "vendil --resume " << path_ << resumeOptions_ << std::endl;
     }
     // Nothing more is printed: the resumed run prints the rest.
     state.useTrace(nullptr);
     state.requestStop();
     return;
   }
-  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !ending) {
+  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !ending && !failed_) {
     save(state, errors);
   }
 }
 
-bool RunCheckpoints::save(const State& state, std::ostream& errors) const {
+// A run whose checkpoints cannot be written is no longer safe to leave running: it stops after this
+// generation, with its best of run, and ends as failed.
+bool RunCheckpoints::save(State& state, std::ostream& errors) {
   std::string reason;
   if (!Checkpoint::write(state, ownPath_, &reason)) {
     errors << "vendil: cannot write checkpoint \"" << ownPath_ << "\": " << reason << std::endl;
+    failed_ = true;
+    state.requestStop();
     return false;
   }
   return true;

@@ -32,7 +32,7 @@ TEST(RunCheckpoints, GiveBackTheSignalActionsTheyFound) {
   {
     const StateP state = State::create();
     std::ostringstream errors;
-    RunCheckpoints checkpoints("unused.xml", 0);
+    RunCheckpoints checkpoints("unused.xml", 0, "");
     checkpoints.attach(*state, errors);
     checkpoints.attach(*state, errors);
     EXPECT_NE(actionOf(SIGINT), hostsOwnHandler);

@@ -94,7 +94,9 @@ bool Binary::parametersUsable(std::ostream& errors) const {
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
   if (!fits) {
     errors << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
-              << " and " << key(".ubound") << " " << upperBound << " needs codes beyond 32 bits" << std::endl;
+           << " and " << key(".ubound") << " " << upperBound
+           << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
+           << std::endl;
     return false;
   }
   return true;
