@@ -26,7 +26,4 @@ std::optional<ParameterOverride> parseSetting(const std::string& setting);
 bool applyOverrides(const std::vector<ParameterOverride>& overrides, Registry& registry,
                     std::ostream& errors);
 
-// Up to count declared keys nearest to the key by edit distance, nearest first, ties alphabetical.
-std::vector<std::string> closestKeys(const Registry& registry, const std::string& key, std::size_t count);
-
 }  // namespace vendil

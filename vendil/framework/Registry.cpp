@@ -1,11 +1,14 @@
 #include <vendil/framework/Registry.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <vendil/framework/Format.h>
 #include <vendil/framework/NumberConversion.h>
@@ -14,6 +17,24 @@
 namespace vendil {
 
 namespace {
+
+// The fewest single-character insertions, deletions and substitutions that turn one text into the
+// other, computed row by row.
+std::size_t editDistance(const std::string& from, const std::string& to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  std::iota(row.begin(), row.end(), std::size_t{0});
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t substitution = diagonal + (from[i - 1] == to[j - 1] ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, substitution});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
+}
 
 bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -177,6 +198,21 @@ std::vector<std::string> Registry::keys() const {
   return list;
 }
 
+std::string Registry::closestKeys(const std::string& key) const {
+  constexpr std::size_t shown = 3;
+  std::vector<std::pair<std::size_t, std::string>> ranked;
+  for (std::string& declared : keys()) {
+    ranked.emplace_back(editDistance(key, declared), std::move(declared));
+  }
+  const std::size_t count = std::min(shown, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count), ranked.end());
+  std::string nearest;
+  for (std::size_t i = 0; i < count; ++i) {
+    nearest += (i == 0 ? "" : ", ") + ranked[i].second;
+  }
+  return nearest;
+}
+
 bool Registry::readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index) {
   std::ostream& errors = errors_ != nullptr ? *errors_ : std::cerr;
   const int count = element.childCount("Entry");
@@ -197,6 +233,11 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
     const std::string stored = indexedKey(key, index);
     if (!isDeclared(stored)) {
       errors << "Kljuc " << stored << " nije registriran." << std::endl;
+      // A hostile file of unknown keys gets the (costly) suggestions for its first few only, and its
+      // repeated line is then counted by the context.
+      if (++unknownKeysTold_ <= suggestedUnknownKeys) {
+        errors << "closest declared keys: " << closestKeys(stored) << std::endl;
+      }
       if (refuseUnknownKeys_) {
         return false;
       }

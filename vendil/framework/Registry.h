@@ -100,7 +100,8 @@ class Registry {
   /// value; false, with nothing changed, when the key is not declared or the text is no such value.
   bool assignText(const std::string& key, const char* text);
   /// Assigns the values of the Entry children of a configuration element. An Entry for an undeclared
-  /// key is reported and skipped, or, once unknown keys are refused, fails the section.
+  /// key is reported ("Kljuc KEY nije registriran.", then for the first three such keys a line with
+  /// the closest declared keys) and skipped, or, once unknown keys are refused, fails the section.
   bool readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index);
   /// Whether readSection refuses an Entry for an undeclared key (strict reading) rather than skipping it.
   void refuseUnknownKeys(bool refuse) { refuseUnknownKeys_ = refuse; }
@@ -109,6 +110,9 @@ class Registry {
   std::string valueText(const std::string& key) const;
   /// Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
+  /// The three declared keys nearest to the key by edit distance, nearest first, ties alphabetical,
+  /// for a message: "a, b, c".
+  std::string closestKeys(const std::string& key) const;
   /// Where readSection reports its entries' faults; standard error until the context sets its own.
   void useErrors(std::ostream& errors) { errors_ = &errors; }
 
@@ -119,6 +123,8 @@ class Registry {
 
   std::map<std::string, std::shared_ptr<Param>> entries_;
   bool refuseUnknownKeys_ = false;
+  static constexpr std::uint32_t suggestedUnknownKeys = 3;  ///< unknown keys given the closest keys
+  std::uint32_t unknownKeysTold_ = 0;
   std::ostream* errors_ = nullptr;  ///< null for standard error
 };
 

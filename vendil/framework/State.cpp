@@ -88,7 +88,7 @@ void readValues(const std::string& text, std::vector<double>& values) {
 
 }  // namespace
 
-State::State() : trace_(&std::cout), report_(&std::cout), errors_(&std::cerr) {
+State::State() : trace_(&std::cout), report_(&std::cout), errors_(std::make_unique<ErrorLines>(std::cerr)) {
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
@@ -100,6 +100,7 @@ State::State() : trace_(&std::cout), report_(&std::cout), errors_(&std::cerr) {
   kinds_ = KindTables{genotypeKinds(), algorithmKinds(), operatorKinds()};
   useRandomizer(std::make_shared<SimpleRandomizer>(0));
   registry_ = std::make_shared<Registry>();
+  registry_->useErrors(*errors_);
   logger_ = std::make_shared<Logger>();
   hallOfFame_ = std::make_shared<HallOfFame>();
   statistics_ = std::make_shared<StatCalc>();
@@ -130,7 +131,9 @@ bool State::atWork(const char* call, const std::function<bool()>& step) {
       state.atWork_ = false;
     }
   } release{*this};
-  return reportingParameterErrors(errors(), step);
+  const bool done = reportingParameterErrors(errors(), step);
+  errors_->tellRepeats();
+  return done;
 }
 
 bool State::initialize(int argc, const char* const* argv) {
@@ -146,7 +149,9 @@ bool State::initialize(const std::string& configPath) {
       return false;
     }
     initializeCalled_ = true;
+    const std::uint64_t linesBefore = errors_->lines();
     initialized_ = prepare(configPath);
+    failureTold_ = !initialized_ && !genotypeMissingTold_ && errors_->lines() > linesBefore;
     return initialized_;
   });
 }
@@ -183,7 +188,11 @@ bool State::prepare(const std::string& path) {
     algorithm_ = algorithms_.at("SteadyStateTournament");
   }
   if (!genotypeDefined_) {
-    errors() << "Error: no Genotype defined!" << std::endl;
+    // A configuration that could not be read has said what went wrong; no genotype follows from it.
+    if (ready) {
+      errors() << "Error: no Genotype defined!" << std::endl;
+      genotypeMissingTold_ = true;
+    }
     return false;
   }
   if (!readMilestoneSettings(path) || !populationFitsInMemory()) {
@@ -403,8 +412,11 @@ bool State::run() {
       errors() << "Error: run was called before initialize" << std::endl;
       return false;
     }
+    // After a failure that initialize explained, the line would only repeat that it failed.
     if (!initialized_) {
-      errors() << "Initialization failed (screaming in horror)." << std::endl;
+      if (!failureTold_) {
+        errors() << "Initialization failed (screaming in horror)." << std::endl;
+      }
       return false;
     }
     return evolve();
@@ -591,10 +603,7 @@ std::uint32_t State::useGenotype(const GenotypeP& genotype) {
 
 void State::useEvaluator(EvaluateOpP evaluator) { evaluator_ = std::move(evaluator); }
 
-void State::useErrors(std::ostream& errors) {
-  errors_ = &errors;
-  registry_->useErrors(errors);
-}
+void State::useErrors(std::ostream& errors) { errors_->useSink(errors); }
 
 void State::useRandomizer(RandomizerP randomizer) { randomizer_ = std::move(randomizer); }
 
@@ -636,6 +645,18 @@ bool State::readConfigurationText(const std::string& text, const std::string& so
   return true;
 }
 
+template <typename Kind>
+void State::tellKnownKinds(const char* what, const std::string& named,
+                           const std::map<std::string, Kind>& known) const {
+  errors() << '"' << named << "\" is not one of the known " << what << "s:";
+  const char* separator = " ";
+  for (const auto& entry : known) {
+    errors() << separator << entry.first;
+    separator = ", ";
+  }
+  errors() << std::endl;
+}
+
 bool State::readAlgorithmSection(const XmlElement& element) {
   if (element.childCount() == 0) {
     errors() << "Error: no algorithm named in Algorithm node!" << std::endl;
@@ -648,6 +669,7 @@ bool State::readAlgorithmSection(const XmlElement& element) {
   const auto entry = algorithms_.find(nameOf(chosen));
   if (entry == algorithms_.end()) {
     errors() << "Error: unknown Algorithm!" << std::endl;
+    tellKnownKinds("algorithm", nameOf(chosen), algorithms_);
     return false;
   }
   algorithm_ = entry->second;
@@ -661,6 +683,7 @@ bool State::readGenotypeSection(const XmlElement& element) {
     const auto entry = genotypeCatalogue_.find(nameOf(child));
     if (entry == genotypeCatalogue_.end()) {
       errors() << "Error: unknown Genotype!" << std::endl;
+      tellKnownKinds("genotype", nameOf(child), genotypeCatalogue_);
       return false;
     }
     const GenotypeP& prototype = entry->second;

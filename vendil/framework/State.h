@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <vendil/framework/ErrorLines.h>
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/IslandLink.h>
@@ -53,7 +54,8 @@ class State : public std::enable_shared_from_this<State> {
   /// Prepares a run; argv[1] is the configuration file's path when argc > 1.
   bool initialize(int argc, const char* const* argv);
   /// Evaluates the population, then runs generations until a termination operator stops it. False
-  /// when initialize failed, or after a line on standard error for a ParameterError during the run,
+  /// when initialize failed (with the line "Initialization failed (screaming in horror)." unless
+  /// initialize said why itself; the missing genotype's line is kept with it), or after a line on standard error for a ParameterError during the run,
   /// for run before initialize, or for run while this context's initialize or run is at work (from
   /// another thread, or from an observer).
   bool run();
@@ -80,7 +82,8 @@ class State : public std::enable_shared_from_this<State> {
   /// Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
   void useReport(std::ostream* report) { report_ = report; }
   /// Where the context and its components write their error and warning lines; standard error by
-  /// default. The stream must outlive every initialize and run that writes to it.
+  /// default. The stream must outlive every initialize and run that writes to it. A line told more
+  /// than three times in a row is counted in one line at the end of the step instead.
   void useErrors(std::ostream& errors);
   /// Where error and warning lines go.
   std::ostream& errors() const { return *errors_; }
@@ -180,6 +183,9 @@ class State : public std::enable_shared_from_this<State> {
   // False, after one line naming the setting to blame, when the population would not fit in the
   // memory the process may use.
   bool populationFitsInMemory();
+  /// The second line after an unknown kind's error: its name and the known kinds, in order.
+  template <typename Kind>
+  void tellKnownKinds(const char* what, const std::string& named, const std::map<std::string, Kind>& known) const;
   void writeMilestone();
   void beginRun();
   void evaluatePopulation();
@@ -205,6 +211,8 @@ class State : public std::enable_shared_from_this<State> {
   bool milestonesOn_ = false;
   bool algorithmChosen_ = false;
   bool genotypeDefined_ = false;
+  bool genotypeMissingTold_ = false;  ///< initialize's only complaint was the missing genotype
+  bool failureTold_ = false;          ///< initialize failed and said why: run adds nothing
   bool strictConfiguration_ = false;
   std::string milestoneFileName_;
   std::uint32_t milestoneInterval_ = 0;
@@ -223,7 +231,7 @@ class State : public std::enable_shared_from_this<State> {
   std::vector<GenotypeP> genotypes_;
   std::ostream* trace_ = nullptr;
   std::ostream* report_ = nullptr;
-  std::ostream* errors_;
+  std::unique_ptr<ErrorLines> errors_;
   ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
   std::string configurationText_;
