@@ -35,6 +35,12 @@ std::string before(const std::string& text, const std::string& mark) {
 }
 std::string from(const std::string& text, const std::string& mark) { return text.substr(text.find(mark)); }
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  while (times-- > 0) all += text;
+  return all;
+}
+
 class FailureMessages : public testing::Test {
  protected:
   void SetUp() override {
@@ -66,20 +72,26 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
     std::string errors;  // $ stands for the path as given
   };
   const Case cases[] = {
-      {"missing.xml", 1, "Error opening file $: No such file or directory\n" + notInitialized},
-      {"folder", 1, "Error opening file $: Is a directory\n" + notInitialized},
-      {"/dev/zero", 1, "Error opening file $: not a regular file or a pipe\n" + notInitialized},
-      {"large.xml", 1, "Error opening file $: larger than the limit of 33554432 bytes\n" + notInitialized},
-      {file("empty.xml", ""), 1, "$:1:1: Error: No XML data\n" + notInitialized},
+      {"missing.xml", 1, "Error opening file $: No such file or directory\n"},
+      {"folder", 1, "Error opening file $: Is a directory\n"},
+      {"/dev/zero", 1, "Error opening file $: not a regular file or a pipe\n"},
+      {"large.xml", 1, "Error opening file $: larger than the limit of 33554432 bytes\n"},
+      {file("empty.xml", ""), 1, "$:1:1: Error: No XML data\n"},
       {file("other.xml", "<Other/>"), 1,
-       "$:1:1: Error: First Tag not found: the top element must be Vendil\n" + notInitialized},
+       "$:1:1: Error: First Tag not found: the top element must be Vendil\n"},
       {file("broken.xml", "<Vendil>\n <Registry><Entry key=\"a\" b=></Registry>\n</Vendil>"), 1,
-       "$:2:30: Error: Unexpected token found\n" + notInitialized},
+       "$:2:30: Error: Unexpected token found\n"},
       {file("nul.xml", before(onemax, "<Registry>") + std::string(1, '\0') + from(onemax, "<Registry>")), 0,
        "$:15:3: Warning: a NUL byte ends the text here; the rest of the file is not read\n"},
       {file("cut.xml", before(onemax, "</Registry>")), 0,
        "$:23:3: Warning: the file ends before its elements are closed; it may be cut off\n"},
       {file("utf16.xml", utf16), 0, ""},
+      // The missing genotype is the only thing wrong: both of its lines, after the repeated warning
+      // counted once it has been told three times.
+      {file("nodes.xml", "<Vendil>" + repeated("<a/>", 10) + "</Vendil>"), 1,
+       "Unknown node: a\nUnknown node: a\nUnknown node: a\n(7 more of the line above)\n" + notInitialized},
+      {file("algorithm.xml", before(onemax, "<Registry>") + "<Algorithm><Wheel/></Algorithm>" + from(onemax, "<Registry>")),
+       1, "Error: unknown Algorithm!\n\"Wheel\" is not one of the known algorithms: RouletteWheel, SteadyStateTournament\n"},
   };
   for (const Case& c : cases) {
     const std::string path = c.path[0] == '/' ? c.path : folder_ + c.path;
@@ -96,7 +108,7 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
     EXPECT_EQ(strict.code, 1);
     EXPECT_EQ(strict.errors.find(folder_ + name + ":"), 0u) << strict.errors;
     EXPECT_NE(strict.errors.find(": Error: "), std::string::npos) << strict.errors;
-    EXPECT_EQ(strict.errors.substr(strict.errors.find('\n') + 1), notInitialized);
+    EXPECT_EQ(strict.errors.substr(strict.errors.find('\n') + 1), "");
   }
   // A UTF-16 configuration runs as its UTF-8 original does.
   EXPECT_EQ(runProgram(VENDIL_RUNNER, {folder_ + "utf16.xml", "--quiet"}, folder_).out,
@@ -119,10 +131,8 @@ TEST_F(FailureMessages, PopulationsBeyondMemoryAreRefusedBeforeTheyAreMade) {
         runProgram(VENDIL_RUNNER, {file("run.xml", example(c.configuration)), "--set", c.setting}, folder_);
     EXPECT_EQ(outcome.code, 1);
     EXPECT_EQ(outcome.errors.rfind(c.start, 0), 0u) << outcome.errors;
-    EXPECT_NE(
-        outcome.errors.find(" MiB this process may use\nInitialization failed (screaming in horror).\n"),
-        std::string::npos)
-        << outcome.errors;
+    // One line, with no follow-up that initialisation failed.
+    EXPECT_EQ(outcome.errors.find(" MiB this process may use\n"), outcome.errors.size() - 26) << outcome.errors;
   }
 }
 
@@ -177,7 +187,7 @@ TEST_F(FailureMessages, MilestonesFollowLinksAndNeverReplaceTheConfiguration) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.errors,
             "Error: milestone.filename \"" + itself +
-                "\" names the configuration file itself\nInitialization failed (screaming in horror).\n");
+                "\" names the configuration file itself\n");
   EXPECT_EQ(fileContents(itself), example("onemax"));
 }
 

@@ -160,7 +160,7 @@ TEST(VendilRunner, AConfigurationThatFailsExitsWithOne) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.errors.find("Error opening file /nonexistent/config.xml: No such file or directory\n"),
             std::string::npos);
-  EXPECT_NE(missing.errors.find("Initialization failed (screaming in horror).\n"), std::string::npos);
+  EXPECT_EQ(missing.errors.find("Initialization failed"), std::string::npos) << "the file's line says it all";
 }
 
 // Strict reading turns each warning about the file into the end of the run.
@@ -173,10 +173,11 @@ TEST(VendilRunner, StrictRefusesUnknownNamesInTheFile) {
   const auto strict = runProgram(VENDIL_RUNNER, {"--quiet", "--seed", "2", "--strict", config}, directory);
   std::filesystem::remove_all(directory);
   EXPECT_EQ(lenient.code, 0);
-  EXPECT_EQ(lenient.errors, "Kljuc term.maxgn nije registriran.\n");
+  const std::string unknown =
+      "Kljuc term.maxgn nije registriran.\nclosest declared keys: term.maxgen, term.maxtime, log.level\n";
+  EXPECT_EQ(lenient.errors, unknown);
   EXPECT_EQ(strict.code, 1);
-  EXPECT_EQ(strict.errors,
-            "Kljuc term.maxgn nije registriran.\nInitialization failed (screaming in horror).\n");
+  EXPECT_EQ(strict.errors, unknown);
   EXPECT_EQ(strict.out, "");
 }
 

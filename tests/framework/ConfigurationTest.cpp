@@ -50,8 +50,8 @@ TEST(Configuration, UnreadableFileIsReportedWithTheReasonAndFailsInitialize) {
     Capture err(std::cerr);
     EXPECT_FALSE(host.initialize(path));
     EXPECT_FALSE(host.state->run());
-    EXPECT_EQ(err.text(), "Error opening file " + path + ": " + reason +
-                              "\nInitialization failed (screaming in horror).\n");
+    // The file's own line says it all: no follow-up that initialisation failed.
+    EXPECT_EQ(err.text(), "Error opening file " + path + ": " + reason + "\n");
   }
 }
 
@@ -88,10 +88,11 @@ TEST(Configuration, StrictConfigurationRefusesUnknownNames) {
   const Case cases[] = {
       {"<Foo/><Registry><Entry key=\"term.maxgen\">4</Entry></Registry>", "Unknown node: Foo\n"},
       {"<Registry><Entry key=\"term.maxgn\">4</Entry><Entry key=\"term.maxgen\">4</Entry></Registry>",
-       "Kljuc term.maxgn nije registriran.\n"},
+       "Kljuc term.maxgn nije registriran.\nclosest declared keys: term.maxgen, term.maxtime, log.level\n"},
       {"<Algorithm><RouletteWheel><Entry key=\"nge\">4</Entry></RouletteWheel></Algorithm>"
        "<Registry><Entry key=\"term.maxgen\">4</Entry></Registry>",
-       "Kljuc RouletteWheel.nge nije registriran.\n"},
+       "Kljuc RouletteWheel.nge nije registriran.\n"
+       "closest declared keys: RouletteWheel.ngen, RouletteWheel.crxprob, RouletteWheel.indmutprob\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sections);
@@ -185,7 +186,9 @@ TEST(Configuration, GenotypeEntriesTakeEffectOnlyOnceTheGenotypeIsDeclared) {
                     "<Registry><Entry key=\"BitString.size\">8</Entry></Registry>"
                     "<Genotype><BitString><Entry key=\"size\">5</Entry></BitString></Genotype>");
   ASSERT_TRUE(config.result) << config.err;
-  EXPECT_EQ(config.err, "Kljuc BitString.size nije registriran.\n");
+  EXPECT_EQ(config.err,
+            "Kljuc BitString.size nije registriran.\n"
+            "closest declared keys: migration.size, population.size, term.maxtime\n");
   EXPECT_EQ(host.state->registry()->get<std::uint32_t>("BitString.size"), 5u);
   const auto& first = static_cast<const BitString&>(*(*host.state->population()->front()->at(0))[0]);
   EXPECT_EQ(first.bits.size(), 5u);
@@ -212,7 +215,8 @@ TEST(Configuration, UnknownGenotypeFailsButKeepsTheEarlierOnes) {
   Host host(3, 1, false);
   Configured config(host, "<Genotype><BitString/><Melody/><Tree/></Genotype>");
   EXPECT_FALSE(config.result);
-  EXPECT_EQ(config.err, "Error: unknown Genotype!\n");
+  EXPECT_EQ(config.err,
+            "Error: unknown Genotype!\n\"Melody\" is not one of the known genotypes: Binary, BitString, Tree\n");
   ASSERT_EQ(host.state->genotypes().size(), 1u);
   EXPECT_EQ(host.state->genotypes()[0]->name, "BitString");
 }

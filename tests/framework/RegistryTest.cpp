@@ -251,12 +251,20 @@ TEST(RegistryReadSection, PrefixAndIndexFormTheKey) {
   EXPECT_EQ(registry.get<std::uint32_t>("SteadyStateTournament.tsize"), 5u);
 }
 
+// The first three unknown keys get the closest declared keys; a file of many would pay for each.
 TEST(RegistryReadSection, UndeclaredKeysAreReportedAndSkipped) {
   Registry registry;
   registry.declare("b", std::uint32_t{0}, 1);
+  registry.declare("term.maxgen", std::uint32_t{0});
   Capture err(std::cerr);
   EXPECT_TRUE(registry.readSection(section({entry("a", "1"), entry("b", "2")}), "", 1));
-  EXPECT_EQ(err.text(), "Kljuc a1 nije registriran.\n");
+  EXPECT_EQ(err.text(), "Kljuc a1 nije registriran.\nclosest declared keys: b1, term.maxgen\n");
+  EXPECT_TRUE(registry.readSection(section({entry("term.maxgn", "1"), entry("c", "1"), entry("d", "1")}), "", 0));
+  EXPECT_EQ(err.text(),
+            "Kljuc a1 nije registriran.\nclosest declared keys: b1, term.maxgen\n"
+            "Kljuc term.maxgn nije registriran.\nclosest declared keys: term.maxgen, b1\n"
+            "Kljuc c nije registriran.\nclosest declared keys: b1, term.maxgen\n"
+            "Kljuc d nije registriran.\n");
   EXPECT_EQ(registry.get<std::uint32_t>("b", 1), 2u);
   EXPECT_FALSE(registry.isDeclared("a1"));
 }

@@ -542,8 +542,8 @@ TEST(StateHost, ErrorLinesGoToTheSinkTheHostSets) {
   EXPECT_EQ(err.text(), "");
   EXPECT_EQ(errors.str(),
             "Kljuc no.such nije registriran.\n"
-            "Error: bad value in Entry node! key: term.maxgen value: x\n"
-            "Initialization failed (screaming in horror).\n");
+            "closest declared keys: log.level, log.filename, term.maxgen\n"
+            "Error: bad value in Entry node! key: term.maxgen value: x\n");
 }
 
 // The natural first program of a host: a library genotype handed in, no configuration file.

@@ -21,7 +21,7 @@ void ErrorLines::tellRepeats() {
 
 void ErrorLines::tellCount() {
   if (inARow_ > toldInARow) {
-    *sink_ << "(the line above came " << inARow_ - toldInARow << " more times)" << std::endl;
+    *sink_ << "(" << inARow_ - toldInARow << " more of the line above)" << std::endl;
   }
   inARow_ = 0;
   lastLine_.clear();

@@ -23,7 +23,7 @@ class ErrorLines : private std::streambuf, public std::ostream {
   void useSink(std::ostream& sink);
   /// Lines written so far, the ones held back included.
   std::uint64_t lines() const { return lines_; }
-  /// Tells how often the last line was held back ("(the line above came N more times)"), if it
+  /// Tells how often the last line was held back ("(N more of the line above)"), if it
   /// was; called when a step of the context ends, so that no count is lost.
   void tellRepeats();
 
