@@ -196,6 +196,7 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
     if (files.freshSeed && (!registry.isAssigned(seedKey) || registry.get<std::uint32_t>(seedKey) == 0)) {
       registry.assignText(seedKey, std::to_string(*files.freshSeed).c_str());
       files.drawnSeed = files.freshSeed;
+      state.recordDrawnSeed(*files.freshSeed);
       errors << "seed: " << *files.freshSeed << std::endl;
     }
     // Only a milestone name that was set moves: the default name never switches milestones on.

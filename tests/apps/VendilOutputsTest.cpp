@@ -146,7 +146,8 @@ TEST_F(VendilOutputs, ASecondRunOnTheSameFileIsRefused) {
   }
 }
 
-// A run given no seed draws one, says it, and records it in its statistics; the seed repeats the run.
+// A run given no seed draws one, says it, and records it in its statistics and its milestone; the
+// seed repeats the run, whose milestone then holds no seed line.
 TEST_F(VendilOutputs, ADrawnSeedIsToldAndRecordedAndRepeatsTheRun) {
   std::string configuration = fileContents(folder_ / "run.xml");
   configuration =
@@ -158,9 +159,12 @@ TEST_F(VendilOutputs, ADrawnSeedIsToldAndRecordedAndRepeatsTheRun) {
   ASSERT_TRUE(std::regex_match(drawn.errors, seed, std::regex("seed: ([1-9][0-9]*)\n"))) << drawn.errors;
   const std::string records = fileContents(folder_ / "s.csv");
   EXPECT_EQ(records.rfind("# seed: " + seed[1].str() + "\ngeneration,", 0), 0u);
+  const std::string head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t";
+  EXPECT_EQ(fileContents(folder_ / "onemax-milestone.xml").rfind(head + "<Seed value=\"" + seed[1].str() + "\"/>\n\t<HallOfFame", 0), 0u);
   const auto repeated = vendil({"unseeded.xml", "--quiet", "--seed", seed[1].str(), "--stats", "t.csv"});
   EXPECT_EQ(repeated.errors, "");
   EXPECT_EQ(repeated.out, drawn.out);
+  EXPECT_EQ(fileContents(folder_ / "onemax-milestone.xml").rfind(head + "<HallOfFame", 0), 0u);
   // The same figures but for the seconds column.
   const std::regex seconds(",[^,\n]*\n");
   EXPECT_EQ(std::regex_replace(records.substr(records.find('\n') + 1), seconds, "\n"),

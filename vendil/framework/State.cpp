@@ -576,6 +576,12 @@ void State::reportBestOfRun() {
 
 void State::writeMilestone() {
   XmlElement top = XmlElement::createTopElement("Vendil");
+  // Only a drawn seed is written: it is the one thing about such a run that nothing else records.
+  if (drawnSeed_) {
+    XmlElement seed = XmlElement::createTopElement("Seed");
+    seed.addAttribute("value", std::to_string(*drawnSeed_).c_str());
+    top.addChild(seed);
+  }
   XmlElement hallOfFame;
   hallOfFame_->write(hallOfFame);
   top.addChild(hallOfFame);

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ class State : public std::enable_shared_from_this<State> {
   /// default. The stream must outlive every initialize and run that writes to it. A line told more
   /// than three times in a row is counted in one line at the end of the step instead.
   void useErrors(std::ostream& errors);
+  /// A seed the host drew for this run rather than took from the user; every milestone then begins
+  /// with <Seed value="S"/>, so that the run can be repeated from its files.
+  void recordDrawnSeed(std::uint32_t seed) { drawnSeed_ = seed; }
   /// Where error and warning lines go.
   std::ostream& errors() const { return *errors_; }
   /// Where the trace goes, or null.
@@ -236,6 +240,7 @@ class State : public std::enable_shared_from_this<State> {
   std::chrono::steady_clock::time_point runStart_;
   std::string configurationText_;
   bool continuing_ = false;
+  std::optional<std::uint32_t> drawnSeed_;
   double secondsBefore_ = 0.0;  ///< of a continued run, before its checkpoint
   std::vector<GenerationObserver> observers_;
   Migration migration_;
