@@ -8,11 +8,15 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/collpane.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
@@ -21,6 +25,7 @@
 #include "gui/RunController.h"
 #include "melody/Composer.h"
 #include "melody/SettingsCheck.h"
+#include "melody/export/Score.h"
 
 namespace tavrel {
 
@@ -57,20 +62,29 @@ class MainWindow : public wxFrame {
  private:
   void buildMenu();
   wxSizer* buildSettings(wxWindow* panel);
+  wxWindow* buildChoices(wxWindow* panel);
   void buildStaff(wxWindow* panel);
-  void layOut(wxWindow* panel, wxSizer* settings);
+  void layOut(wxWindow* panel, wxSizer* settings, wxWindow* choices);
   void onExitCommand(wxCommandEvent& event);
   void onRunCommand(wxCommandEvent& event);
   void onStopCommand(wxCommandEvent& event);
   void onShowPlotCommand(wxCommandEvent& event);
   void onSavePlotCommand(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
+  // Space plays and stops the melody (outside the text fields), Escape stops it.
+  void onCharHook(wxKeyEvent& event);
+  void onSoundChosen(wxCommandEvent& event);
+  // Shows or hides the warning that the population is beyond the chosen generator's reach.
+  void showReachWarning();
+  // Grows the window to show every control when the choices are unfolded.
+  void fitChoices();
   std::optional<ComposeSettings> readSettings();
   void refuse(SettingsRefusal refusal);
   std::optional<std::int32_t> readSeed();
   const wxTextCtrl& fieldOf(SettingsRefusal refusal) const;
   void showRunning(bool underWay);
-  void showProgress(const std::vector<FitnessPoint>& points);
+  void showProgress(const std::vector<FitnessPoint>& points, const Melody& best);
+  Generator chosenGenerator() const;
   void runFinished(const std::optional<Melody>& best, bool stopped);
   void showMelody(const std::optional<Melody>& best);
 
@@ -83,6 +97,11 @@ class MainWindow : public wxFrame {
   wxTextCtrl* generationsField = nullptr;
   wxTextCtrl* mutationField = nullptr;
   wxTextCtrl* seedField = nullptr;
+  wxSpinCtrl* tempoField = nullptr;
+  wxSpinCtrl* instrumentField = nullptr;
+  wxChoice* generatorField = nullptr;
+  wxStaticText* reachWarning = nullptr;
+  wxCollapsiblePane* choicesPane = nullptr;
   wxButton* runButton = nullptr;
   wxButton* stopButton = nullptr;
   wxGauge* progressGauge = nullptr;

@@ -16,6 +16,7 @@ struct ComposeOptions {
   bool quiet = false;
   std::string tempo = "120";
   std::string instrument = "0";
+  std::string generator = "simple";  // or "mt64", the 64-bit generator
   MelodyFileRequest files;
 };
 
