@@ -72,6 +72,7 @@ MainWindow::MainWindow(const wxString& title)
   wxWindow* choices = buildChoices(panel);
   buildStaff(panel);
   layOut(panel, settings, choices);
+  fitWholeStaff(panel);
   showRunning(false);
   Centre(wxBOTH);
 }
@@ -193,6 +194,15 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings, wxWindow* choices) {
   top->Add(staffColumn, 1, wxEXPAND | wxALL, 2);
   top->Add(settingsColumn, 0, wxEXPAND | wxTOP | wxRIGHT, 10);
   panel->SetSizer(top);
+}
+
+// The window opens wide enough for the whole staff at full size; made narrower, the staff shrinks.
+void MainWindow::fitWholeStaff(wxWindow* panel) {
+  drawingArea->SetMinSize(wxSize(staffSurfaceWidth, staffSurfaceHeight));
+  const wxSize needed = panel->GetSizer()->GetMinSize();
+  drawingArea->SetMinSize(wxDefaultSize);
+  const wxSize client = GetClientSize();
+  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()), std::max(client.GetHeight(), needed.GetHeight()));
 }
 
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }

@@ -65,6 +65,7 @@ class MainWindow : public wxFrame {
   wxWindow* buildChoices(wxWindow* panel);
   void buildStaff(wxWindow* panel);
   void layOut(wxWindow* panel, wxSizer* settings, wxWindow* choices);
+  void fitWholeStaff(wxWindow* panel);
   void onExitCommand(wxCommandEvent& event);
   void onRunCommand(wxCommandEvent& event);
   void onStopCommand(wxCommandEvent& event);

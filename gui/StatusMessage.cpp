@@ -30,7 +30,9 @@ wxString fitWords(const wxWindow& field, const wxString& message, int width) {
 }  // namespace
 
 void createStatusFields(wxFrame& frame) {
-  wxStatusBar* bar = frame.CreateStatusBar(statusFieldCount);
+  // Without the toolkit's own ellipsis and tips: the message field cuts between words and carries
+  // the whole message as its tip.
+  wxStatusBar* bar = frame.CreateStatusBar(statusFieldCount, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
   bar->SetStatusWidths(statusFieldCount, statusWidths);
 }
 

@@ -82,6 +82,7 @@ class MainWindowTest : public testing::Test {
     return *wxStaticCast(wxWindow::FindWindowByName("progressGauge", window), wxGauge);
   }
   wxString status() const { return window->GetStatusBar()->GetStatusText(0); }
+  wxString message() const { return window->GetStatusBar()->GetStatusText(2); }
 
   void fill(const char* populationSize, const char* generations, const char* mutation) const {
     field("populationSizeField").SetValue(populationSize);
@@ -113,9 +114,14 @@ class MainWindowTest : public testing::Test {
 TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(window->GetTitle(), "Tavrel");
   EXPECT_TRUE(window->IsShown());
-  EXPECT_EQ(window->GetSize(), wxSize(650, 250));
+  // At least as large as it always was, and wide enough for the whole staff at full size.
+  const wxSize size = window->GetSize();
+  EXPECT_GE(size.GetWidth(), 650);
+  EXPECT_GE(size.GetHeight(), 250);
+  EXPECT_GE(window->staff().GetSize().GetWidth(), staffSurfaceWidth);
+  EXPECT_EQ(window->staff().scale(), 1.0);
   const wxSize screen = wxGetDisplaySize();
-  EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - 650) / 2, (screen.y - 250) / 2));
+  EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - size.GetWidth()) / 2, (screen.y - size.GetHeight()) / 2));
 
   std::vector<wxString> texts;
   for (const wxStaticText* label : labels()) texts.push_back(label->GetLabel());
@@ -138,12 +144,15 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   ASSERT_EQ(menus->GetMenuCount(), 3u);
   EXPECT_EQ(menus->GetMenuLabel(2), "&Melodija");
   EXPECT_EQ(menus->GetMenuLabel(0), "&Program");
-  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 2u);
-  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(0);
+  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 3u);
+  const wxMenuItem* run = menus->GetMenu(0)->FindItemByPosition(0);
+  EXPECT_EQ(run->GetId(), runButtonId);
+  EXPECT_EQ(run->GetItemLabel(), "&Pokreni\tCtrl+R");
+  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(1);
   EXPECT_EQ(stop->GetId(), stopId);
   EXPECT_EQ(stop->GetItemLabel(), "&Zaustavi");
   EXPECT_FALSE(stop->IsEnabled());
-  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(1);
+  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(2);
   EXPECT_EQ(exit->GetId(), wxID_EXIT);
   EXPECT_EQ(exit->GetItemLabel(), "&Izlaz");
   EXPECT_EQ(exit->GetHelp(), "");
@@ -152,8 +161,9 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(0)->GetItemLabel(), "&Graf fitnessa\tCtrl+G");
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(1)->GetItemLabel(), "&Spremi graf kao PNG...");
 
-  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 2);
+  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 3);
   EXPECT_EQ(status(), "");
+  EXPECT_EQ(message(), "");
   EXPECT_TRUE(window->staff().shownNotes().empty());
 }
 
@@ -166,7 +176,6 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
   staff.GetScrollPixelsPerUnit(&stepX, &stepY);
   EXPECT_EQ(wxSize(stepX, stepY), wxSize(10, 10));
   EXPECT_EQ(staff.GetViewStart(), wxPoint(0, 0));
-  EXPECT_TRUE(staff.HasScrollbar(wxHORIZONTAL));
 
   // Borders: 2 round the staff's column and 10 round the staff; 10 at the top and right of the
   // settings column and 10 more right of the button.
@@ -180,9 +189,17 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
   EXPECT_EQ(buttonRect.GetRight(), panel.GetWidth() - 21);
   EXPECT_EQ(buttonRect.GetTop(), field("seedField").GetRect().GetBottom() + 1 + 10);
 
-  // The surface shows as such once the staff is smaller than it (a larger staff is all surface).
-  staff.SetSize(200, 60);
-  EXPECT_EQ(staff.GetVirtualSize(), wxSize(850, 100));
+  // A staff narrower than the 850 by 100 surface shows the whole drawing smaller, on a surface as
+  // much smaller; a staff as wide or wider draws at full size (and a lower one scrolls).
+  const std::pair<wxSize, double> cases[] = {
+      {{425, 40}, 0.5}, {{170, 10}, 0.2}, {{850, 40}, 1.0}, {{900, 60}, 1.0}};
+  for (const auto& [size, scale] : cases) {
+    staff.SetSize(size);
+    EXPECT_EQ(staff.scale(), scale) << size.x;
+    EXPECT_EQ(staff.GetVirtualSize().GetHeight(), static_cast<int>(100 * scale)) << size.x;
+    EXPECT_EQ(staff.GetVirtualSize().GetWidth(), std::max(static_cast<int>(850 * scale), staff.GetClientSize().x))
+        << size.x;
+  }
 }
 
 TEST_F(MainWindowTest, ExitItemClosesTheWindowWithoutAChanceToVeto) {
@@ -225,7 +242,7 @@ TEST_F(MainWindowTest, RefusedTextsAreAnsweredWithAMessage) {
       {{"30", "4294967296", "0.3"}, "Broj generacija smije biti najvise 4294967295.", "4294967296"},
       {{"30", "30", ""}, "Vjerojatnost mutacije mora biti broj.", ""},
       {{"30", "30", "pola"}, "Vjerojatnost mutacije mora biti broj.", "pola"},
-      {{"30", "30", "0,3"}, "Vjerojatnost mutacije mora biti broj.", "0,3"},
+      {{"30", "30", "0,3,1"}, "Vjerojatnost mutacije mora biti broj.", "0,3,1"},
       {{"30", "30", "nan"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "nan"},
       {{"30", "30", "inf"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "inf"},
       {{"30", "30", "5"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "5"},
@@ -241,7 +258,7 @@ TEST_F(MainWindowTest, RefusedTextsAreAnsweredWithAMessage) {
     pressRun();
     EXPECT_FALSE(window->running());
     EXPECT_EQ(errors.text(), std::string(c.message) + " (upisano: " + c.typed + ")\n");
-    EXPECT_EQ(status(), c.message);
+    EXPECT_EQ(message(), c.message);
     EXPECT_EQ(window->staff().shownNotes(), before);
   }
 }
@@ -330,7 +347,7 @@ TEST_F(MainWindowTest, RefusedSeedIsAnsweredWithAMessage) {
     EXPECT_FALSE(window->running());
     const std::string message = "Sjeme mora biti cijeli broj od -2147483648 do 2147483647.";
     EXPECT_EQ(errors.text(), message + " (upisano: " + typed + ")\n");
-    EXPECT_EQ(status(), message);
+    EXPECT_EQ(this->message(), message);
   }
 }
 
@@ -356,8 +373,9 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_TRUE(window->running()) << "still under way after " << ticks << " ticks";
   EXPECT_EQ(window->GetSize(), wxSize(900, 300));
   EXPECT_GT(window->staff().GetSize().GetWidth(), 650 - 300) << "the staff took the new width";
-  EXPECT_TRUE(status().StartsWith("Generacija ")) << status();
-  EXPECT_TRUE(status().Contains(wxString::FromUTF8(" / 400000 \u00b7 najbolji fitness ")));
+  EXPECT_TRUE(message().StartsWith("Generacija ")) << message();
+  EXPECT_TRUE(message().Contains(wxString::FromUTF8(" / 400000 \u00b7 najbolji fitness ")));
+  EXPECT_TRUE(status().StartsWith("Najbolji fitness: ")) << status();
   EXPECT_FALSE(window->fitnessHistory().empty());
   window->staff().Refresh();
   window->Update();
@@ -365,9 +383,10 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
 }
 
-// While a run works, further presses of "Pokreni" start nothing; "Zaustavi" (the button or the
-// menu item) ends the run within a second and leaves the previous melody on the staff.
-TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
+// While a run works, further presses of "Pokreni" start nothing and the staff shows the best melody
+// so far; "Zaustavi" (the button or the menu item) ends the run within a second and keeps the
+// stopped run's best melody, with its fitness and a message saying so.
+TEST_F(MainWindowTest, OneRunAtATimeGrowsOnTheStaffAndAStopKeepsItsBestMelody) {
   for (const bool fromMenu : {false, true}) {
     SCOPED_TRACE(fromMenu ? "menu item" : "button");
     const std::vector<std::int8_t> before = {1, 2, 3};
@@ -379,6 +398,7 @@ TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
     loopUntil([] { return false; }, std::chrono::milliseconds(200));
     pressRun();
     ASSERT_TRUE(window->running());
+    EXPECT_EQ(window->staff().shownNotes().size(), melodyLength) << "the best so far, before the end";
     if (fromMenu) {
       chooseMenuItem(stopId);
     } else {
@@ -386,8 +406,10 @@ TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
     }
     EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(1)));
     EXPECT_EQ(occurrences(trace.text(), "Best of run"), 1u) << "one run";
-    EXPECT_EQ(window->staff().shownNotes(), before);
-    EXPECT_EQ(status(), "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
+    const std::vector<std::int8_t> kept = window->staff().shownNotes();
+    ASSERT_EQ(kept.size(), melodyLength);
+    EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(melodyFitness(kept))));
+    EXPECT_EQ(message(), "Evolucija je zaustavljena; prikazana je najbolja melodija do tada.");
     EXPECT_LT(gauge().GetValue(), gaugeRange);
     EXPECT_TRUE(button().IsEnabled());
   }
@@ -435,8 +457,23 @@ TEST_F(MainWindowTest, RunWithoutABestMelodyKeepsTheStaffAndSaysSo) {
   const std::vector<std::int8_t> before = {1, 2, 3};
   window->staff().setNotes(before);
   runToTheEnd();
-  EXPECT_EQ(status(), "Evolucija nije dala najbolju melodiju.");
+  EXPECT_EQ(message(), "Evolucija nije dala najbolju melodiju.");
   EXPECT_EQ(window->staff().shownNotes(), before);
+}
+
+// A run stopped before it found anything leaves the previous melody, and says so.
+TEST_F(MainWindowTest, StopBeforeAnyMelodyKeepsThePreviousOne) {
+  window->useComposeFunction([](const ComposeSettings&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::optional<Melody>();
+  });
+  const std::vector<std::int8_t> before = {1, 2, 3};
+  window->staff().setNotes(before);
+  pressRun();
+  press(stopId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(window->staff().shownNotes(), before);
+  EXPECT_EQ(message(), "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
 }
 
 // The worker hands its failure to the event thread, from where it leaves the event loop (and in

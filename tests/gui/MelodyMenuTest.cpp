@@ -85,7 +85,8 @@ class MelodyMenuTest : public testing::Test {
       return folder + "/window/" + name;
     });
   }
-  std::string status() const { return window->GetStatusBar()->GetStatusText(0).utf8_string(); }
+  // The message field; field 0 keeps the fitness.
+  std::string status() const { return window->GetStatusBar()->GetStatusText(2).utf8_string(); }
 
   MainWindow* window = nullptr;
   std::string folder;
@@ -117,7 +118,10 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
     ASSERT_TRUE(testsupport::loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
   }
   EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), "Sjeme: 9");
-  for (const auto& [id, label] : labels) EXPECT_TRUE(melodyMenu().FindItem(id)->IsEnabled()) << label;
+  // All but "Zaustavi sviranje", while nothing plays.
+  for (const auto& [id, label] : labels) {
+    EXPECT_EQ(melodyMenu().FindItem(id)->IsEnabled(), id != stopPlayingId) << label;
+  }
 
   // Each dialog is answered with the default name, in the window's folder; the picture twice.
   std::vector<std::string> defaults;
@@ -132,6 +136,7 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
   EXPECT_EQ(defaults, (std::vector<std::string>{"melodija-9.mid", "melodija-9.musicxml", "melodija-9.wav",
                                                 "melodija-9.png", "melodija-9.png"}));
   EXPECT_EQ(status(), "Spremljeno: " + folder + "/window/melodija-9.svg");
+  EXPECT_TRUE(window->GetStatusBar()->GetStatusText(0).StartsWith("Najbolji fitness: "));
 
   const std::string composed = folder + "/compose/melodija-9";
   const testsupport::ProgramOutcome outcome = testsupport::runProgram(
