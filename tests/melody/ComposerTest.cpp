@@ -217,8 +217,6 @@ TEST(Compose, TheWideGeneratorEvolvesEveryMemberOfALargePopulation) {
   };
   const auto [simpleFirst, simpleLast] = worstAfterRun(tavrel::Generator::simple);
   const auto [wideFirst, wideLast] = worstAfterRun(tavrel::Generator::wide);
-  std::cout << "worst fitness, initial and after 30 generations: simple " << simpleFirst << ", " << simpleLast
-            << "; mt64 " << wideFirst << ", " << wideLast << std::endl;
   EXPECT_LE(simpleLast, simpleFirst + 100);
   EXPECT_GT(wideLast, wideFirst + 300);
 }
