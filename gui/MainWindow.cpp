@@ -51,6 +51,8 @@ const char* messageFor(SettingsRefusal refusal) {
 wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
   EVT_MENU(wxID_EXIT, MainWindow::onExitCommand)
   EVT_MENU(runButtonId, MainWindow::onRunCommand)
+  EVT_MENU(continueId, MainWindow::onContinueCommand)
+  EVT_MENU_RANGE(historyBackId, historyOpenId, MainWindow::onHistoryCommand)
   EVT_CHAR_HOOK(MainWindow::onCharHook)
   EVT_MENU(stopId, MainWindow::onStopCommand)
   EVT_BUTTON(runButtonId, MainWindow::onRunCommand)
@@ -73,6 +75,15 @@ MainWindow::MainWindow(const wxString& title)
   buildStaff(panel);
   layOut(panel, settings, choices);
   fitWholeStaff(panel);
+  drawingArea->onEdit([this](std::size_t position, std::int8_t from, std::int8_t to) {
+    noteEdited(position, from, to);
+  });
+  chooseHistoryFile = [this](bool saving) {
+    wxFileDialog dialog(this, saving ? "Spremi povijest melodija" : "Otvori povijest melodija", "",
+                        "povijest.xml", "XML (*.xml)|*.xml",
+                        saving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
+  };
   showRunning(false);
   Centre(wxBOTH);
 }
@@ -88,6 +99,7 @@ void MainWindow::buildMenu() {
   menuBar = new wxMenuBar;
   programMenu = new wxMenu;
   programMenu->Append(runButtonId, "&Pokreni\tCtrl+R");
+  programMenu->Append(continueId, "&Nastavi od ove melodije\tCtrl+Shift+R");
   stopItem = programMenu->Append(stopId, "&Zaustavi");
   exitItem = programMenu->Append(new ItemWithoutHelp(programMenu, wxID_EXIT, "&Izlaz"));
   menuBar->Append(programMenu, "&Program");
@@ -96,6 +108,14 @@ void MainWindow::buildMenu() {
   viewMenu->Append(savePlotId, "&Spremi graf kao PNG...");
   menuBar->Append(viewMenu, "P&rikaz");
   melodyItems = std::make_unique<MelodyMenu>(*this, *menuBar);
+  auto* historyMenu = new wxMenu;
+  historyMenu->Append(historyBackId, "&Natrag\tAlt+Left");
+  historyMenu->Append(historyForwardId, "Na&prijed\tAlt+Right");
+  historyMenu->Append(historyListId, "&Popis melodija\tCtrl+H");
+  historyMenu->AppendSeparator();
+  historyMenu->Append(historySaveId, "&Spremi povijest...");
+  historyMenu->Append(historyOpenId, "&Otvori povijest...");
+  menuBar->Append(historyMenu, "Po&vijest");
   SetMenuBar(menuBar);
 }
 
@@ -207,16 +227,29 @@ void MainWindow::fitWholeStaff(wxWindow* panel) {
 
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }
 
-void MainWindow::onRunCommand(wxCommandEvent&) {
+void MainWindow::onRunCommand(wxCommandEvent&) { startRun({}); }
+
+// The melody shown, edited or not, goes into the next run's initial population.
+void MainWindow::onContinueCommand(wxCommandEvent&) {
+  if (drawingArea->shownNotes().size() != melodyLength) {
+    showMessage(*this, "Nema melodije od koje bi se nastavilo.");
+    return;
+  }
+  startRun(std::vector<std::int8_t>(drawingArea->shownNotes()));
+}
+
+void MainWindow::startRun(std::vector<std::int8_t> startMelody) {
   if (runs.running()) {
     return;
   }
-  const std::optional<ComposeSettings> settings = readSettings();
+  std::optional<ComposeSettings> settings = readSettings();
   if (!settings) {
     return;
   }
+  settings->startMelody = std::move(startMelody);
   runGenerations = settings->generations;
   runSettings = *settings;
+  drawingArea->selectNote(std::nullopt);
   progressGauge->SetValue(0);
   history.clear();
   if (plot != nullptr) {
@@ -266,6 +299,105 @@ void MainWindow::onClose(wxCloseEvent& event) {
     runs.stopAndWait();
   }
   event.Skip();
+}
+
+void MainWindow::onHistoryCommand(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case historyBackId:
+      if (melodies.back()) showEntry();
+      break;
+    case historyForwardId:
+      if (melodies.forward()) showEntry();
+      break;
+    case historyListId:
+      historyWindow().Show();
+      historyWindow().Raise();
+      break;
+    case historySaveId: saveHistory(); break;
+    default: openHistory(); break;
+  }
+}
+
+void MainWindow::saveHistory() {
+  if (melodies.empty()) {
+    showMessage(*this, "Povijest je prazna.");
+    return;
+  }
+  const std::string path = chooseHistoryFile(true);
+  if (path.empty()) return;
+  std::string reason;
+  showMessage(*this, wxString::FromUTF8(melodies.save(path, &reason) ? "Povijest je spremljena: " + path
+                                                                     : "Povijest nije spremljena: " + path + ": " + reason));
+}
+
+void MainWindow::openHistory() {
+  if (runs.running()) return;
+  const std::string path = chooseHistoryFile(false);
+  if (path.empty()) return;
+  std::string reason;
+  if (!melodies.open(path, &reason)) {
+    showMessage(*this, wxString::FromUTF8("Povijest nije otvorena: " + path + ": " + reason));
+    return;
+  }
+  showEntry();
+  showMessage(*this, wxString::FromUTF8("Povijest je otvorena: " + path));
+}
+
+wxFrame& MainWindow::historyWindow() {
+  if (historyFrame == nullptr) {
+    historyFrame = new wxFrame(this, wxID_ANY, "Tavrel - povijest", wxDefaultPosition, wxSize(plotWidth, plotHeight));
+    historyList = new wxListBox(historyFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE,
+                                wxDefaultValidator, "historyList");
+    historyList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+      if (!runs.running() && melodies.select(static_cast<std::size_t>(event.GetSelection()))) showEntry();
+    });
+    historyFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      historyFrame = nullptr;
+      historyList = nullptr;
+      event.Skip();
+    });
+    showEntry();
+  }
+  return *historyFrame;
+}
+
+void MainWindow::showEntry() {
+  if (historyList != nullptr) {
+    wxArrayString lines;
+    for (std::size_t i = 0; i < melodies.size(); ++i) lines.Add(wxString::FromUTF8(describeEntry(melodies.at(i))));
+    historyList->Set(lines);
+    if (!melodies.empty()) historyList->SetSelection(static_cast<int>(melodies.currentIndex()));
+  }
+  if (melodies.empty()) return;
+  const HistoryEntry& entry = melodies.current();
+  drawingArea->setNotes(entry.score.notes);
+  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)), fitnessStatusField);
+  SetStatusText(wxString::Format("Sjeme: %d", entry.score.run.seed), seedStatusField);
+  melodyItems->setMelody(entry.score);
+  drawingArea->Refresh(true);
+}
+
+// The first edit of a composed melody makes a new entry, so that the composed one stays; further
+// edits change that entry. Each edit is recorded beside the run that composed the melody.
+void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t to) {
+  if (melodies.empty()) return;
+  HistoryEntry entry = melodies.current();
+  const bool firstEdit = entry.edits.empty();
+  entry.score.notes = drawingArea->shownNotes();
+  entry.score.tempo = tempoField->GetValue();
+  entry.score.instrument = instrumentField->GetValue();
+  entry.fitness = melodyFitness(entry.score.notes);
+  entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" + std::to_string(to);
+  const std::optional<std::size_t> selected = drawingArea->selectedNote();
+  if (firstEdit) {
+    melodies.add(std::move(entry));
+  } else {
+    melodies.replaceCurrent(std::move(entry));
+  }
+  showEntry();
+  drawingArea->selectNote(selected);
+  showMessage(*this, wxString::Format("Nota %d je premjestena; fitness uredene melodije: %d", static_cast<int>(position) + 1,
+                                      static_cast<int>(melodies.current().fitness)));
 }
 
 void MainWindow::onCharHook(wxKeyEvent& event) {
@@ -376,6 +508,7 @@ void MainWindow::showRunning(bool underWay) {
     field->Enable(!underWay);
   }
   programMenu->Enable(runButtonId, !underWay);
+  programMenu->Enable(continueId, !underWay);
   runButton->Enable(!underWay);
   stopButton->Enable(underWay);
   stopItem->Enable(underWay);
@@ -419,11 +552,10 @@ void MainWindow::showMelody(const std::optional<Melody>& best) {
     showMessage(*this, "Evolucija nije dala najbolju melodiju.");
     return;
   }
-  drawingArea->setNotes(best->notes);
-  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best->fitness)), fitnessStatusField);
-  SetStatusText(wxString::Format("Sjeme: %d", runSettings.seed), seedStatusField);
-  melodyItems->setMelody(Score{best->notes, runSettings, tempoField->GetValue(), instrumentField->GetValue()});
-  drawingArea->Refresh(true);
+  ComposeSettings run = runSettings;
+  run.trace = nullptr;
+  melodies.add({Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue()}, best->fitness, ""});
+  showEntry();
 }
 
 }  // namespace tavrel

@@ -2,6 +2,8 @@
 // The one window of the desktop program: three run settings, the run and stop buttons, the run's
 // progress and the staff. The run works on a thread of its own, so the window stays alive.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -13,6 +15,7 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -21,6 +24,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/DrawingArea.h"
+#include "gui/MelodyHistory.h"
 #include "gui/MelodyMenu.h"
 #include "gui/RunController.h"
 #include "melody/Composer.h"
@@ -36,6 +40,14 @@ constexpr int stopId = 2;
 // The identifiers of the "Prikaz" menu's items: the plot window and saving the plot.
 constexpr int showPlotId = 3;
 constexpr int savePlotId = 4;
+// "Nastavi od ove melodije": a run whose initial population holds the melody shown.
+constexpr int continueId = 5;
+// The identifiers of the "Povijest" menu's items.
+constexpr int historyBackId = 40;
+constexpr int historyForwardId = 41;
+constexpr int historyListId = 42;
+constexpr int historySaveId = 43;
+constexpr int historyOpenId = 44;
 // The gauge's full range: the share of the run's generations done, in thousandths.
 constexpr int gaugeRange = 1000;
 
@@ -58,6 +70,14 @@ class MainWindow : public wxFrame {
   const std::vector<FitnessPoint>& fitnessHistory() const { return history; }
   // The window that plots them, made when it is first asked for after being closed.
   wxFrame& plotWindow();
+  // Every melody composed or edited in this window; the current one is shown.
+  const MelodyHistory& melodyHistory() const { return melodies; }
+  // The window that lists them, made when it is first asked for after being closed.
+  wxFrame& historyWindow();
+  // Asks where to save or what to open the history as: a file dialog unless a test puts another in
+  // its place. Empty when the user cancels.
+  using FileChooser = std::function<std::string(bool saving)>;
+  void useHistoryFileChooser(FileChooser chooser) { chooseHistoryFile = std::move(chooser); }
 
  private:
   void buildMenu();
@@ -68,6 +88,14 @@ class MainWindow : public wxFrame {
   void fitWholeStaff(wxWindow* panel);
   void onExitCommand(wxCommandEvent& event);
   void onRunCommand(wxCommandEvent& event);
+  void onContinueCommand(wxCommandEvent& event);
+  void startRun(std::vector<std::int8_t> startMelody);
+  void onHistoryCommand(wxCommandEvent& event);
+  void saveHistory();
+  void openHistory();
+  // Shows the current history entry: its melody, fitness and seed, and its place in the list.
+  void showEntry();
+  void noteEdited(std::size_t position, std::int8_t from, std::int8_t to);
   void onStopCommand(wxCommandEvent& event);
   void onShowPlotCommand(wxCommandEvent& event);
   void onSavePlotCommand(wxCommandEvent& event);
@@ -112,6 +140,10 @@ class MainWindow : public wxFrame {
   std::vector<FitnessPoint> history;
   ComposeSettings runSettings;  // of the run under way or last finished
   std::unique_ptr<MelodyMenu> melodyItems;
+  MelodyHistory melodies;
+  wxFrame* historyFrame = nullptr;
+  wxListBox* historyList = nullptr;
+  FileChooser chooseHistoryFile;
   std::uint32_t runGenerations = 0;
   // Its destructor stops and waits for a run under way while the window can still take its calls.
   RunController runs;

@@ -37,7 +37,7 @@ constexpr int fallbackHeadHeight = 11;
 
 void drawNote(wxDC& dc, const StaffPictures& pictures, int position, int index) {
   const bool stemUp = index < firstDownNote;
-  const int x = firstNoteX + noteDistance * (position + position / notesPerBar);
+  const int x = noteLeft(position);
   const int height = lowestHeadHeight - index * lineDistance / 2;
   for (int l = 1; l <= (4 - index) / 2; ++l) {
     const int y = staffBottom + lineDistance * l;
@@ -58,6 +58,8 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, int position, int index) 
 }
 
 }  // namespace
+
+int noteLeft(int position) { return firstNoteX + noteDistance * (position + position / notesPerBar); }
 
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;

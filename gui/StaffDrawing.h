@@ -25,6 +25,9 @@ struct StaffPictures {
 // The three pictures from the data folder (see findPicture); each missing one is named on standard error.
 StaffPictures loadStaffPictures();
 
+// The left edge of the note at the position (0..15), where its picture and its ledger lines start.
+int noteLeft(int position);
+
 // Draws the five lines, the bar lines, the clef and at most 16 notes with the context's pen.
 void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes);
 

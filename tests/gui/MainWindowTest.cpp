@@ -1,6 +1,8 @@
 // The main window as a person sees it: its texts, its layout, what a press of "Pokreni" does, and
 // how it stays alive while a run works on its own thread.
 #include <chrono>
+#include <filesystem>
+#include <stdlib.h>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -141,18 +145,20 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(gauge().GetRange(), gaugeRange);
 
   const wxMenuBar* menus = window->GetMenuBar();
-  ASSERT_EQ(menus->GetMenuCount(), 3u);
+  ASSERT_EQ(menus->GetMenuCount(), 4u);
   EXPECT_EQ(menus->GetMenuLabel(2), "&Melodija");
+  EXPECT_EQ(menus->GetMenuLabel(3), "Po&vijest");
   EXPECT_EQ(menus->GetMenuLabel(0), "&Program");
-  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 3u);
+  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 4u);
   const wxMenuItem* run = menus->GetMenu(0)->FindItemByPosition(0);
   EXPECT_EQ(run->GetId(), runButtonId);
   EXPECT_EQ(run->GetItemLabel(), "&Pokreni\tCtrl+R");
-  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(1);
+  EXPECT_EQ(menus->GetMenu(0)->FindItemByPosition(1)->GetItemLabel(), "&Nastavi od ove melodije\tCtrl+Shift+R");
+  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(2);
   EXPECT_EQ(stop->GetId(), stopId);
   EXPECT_EQ(stop->GetItemLabel(), "&Zaustavi");
   EXPECT_FALSE(stop->IsEnabled());
-  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(2);
+  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(3);
   EXPECT_EQ(exit->GetId(), wxID_EXIT);
   EXPECT_EQ(exit->GetItemLabel(), "&Izlaz");
   EXPECT_EQ(exit->GetHelp(), "");
@@ -459,6 +465,131 @@ TEST_F(MainWindowTest, RunWithoutABestMelodyKeepsTheStaffAndSaysSo) {
   runToTheEnd();
   EXPECT_EQ(message(), "Evolucija nije dala najbolju melodiju.");
   EXPECT_EQ(window->staff().shownNotes(), before);
+}
+
+// Every run goes into the history; "Natrag" and "Naprijed" step through it, and the list saved
+// and opened again shows the same melodies.
+TEST_F(MainWindowTest, RunsGoIntoAHistoryThatStepsBackAndSurvivesSavingAndOpening) {
+  const DroppedOutput quiet;
+  std::vector<std::vector<std::int8_t>> shown;
+  for (const char* seed : {"3", "4"}) {
+    field("seedField").SetValue(seed);
+    runToTheEnd();
+    shown.push_back(window->staff().shownNotes());
+  }
+  ASSERT_NE(shown[0], shown[1]);
+  ASSERT_EQ(window->melodyHistory().size(), 2u);
+  chooseMenuItem(historyBackId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]);
+  EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), "Sjeme: 3");
+  chooseMenuItem(historyBackId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]) << "nothing before the first";
+  chooseMenuItem(historyForwardId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[1]);
+
+  auto* list = wxStaticCast(wxWindow::FindWindowByName("historyList", &window->historyWindow()), wxListBox);
+  ASSERT_EQ(list->GetCount(), 2u);
+  list->SetSelection(0);
+  wxCommandEvent select(wxEVT_LISTBOX, list->GetId());
+  select.SetEventObject(list);
+  select.SetInt(0);
+  list->ProcessWindowEvent(select);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]);
+
+  std::string folder = testing::TempDir() + "tavrel_history_XXXXXX";
+  ASSERT_NE(::mkdtemp(&folder[0]), nullptr);
+  const std::string file = folder + "/povijest.xml";
+  window->useHistoryFileChooser([&file](bool) { return file; });
+  chooseMenuItem(historySaveId);
+  MainWindow* other = Tavrel::openMainWindow();
+  other->useHistoryFileChooser([&file](bool) { return file; });
+  wxCommandEvent open(wxEVT_MENU, historyOpenId);
+  other->ProcessWindowEvent(open);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(other->melodyHistory().size(), 2u);
+  EXPECT_EQ(other->staff().shownNotes(), shown[1]) << "the last melody of the list is shown";
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(other->melodyHistory().at(i).score.notes, shown[i]);
+    EXPECT_EQ(other->melodyHistory().at(i).score.run.seed, i == 0 ? 3 : 4);
+  }
+  other->Destroy();
+}
+
+// A note moved by hand changes the fitness at once, is recorded as an edit of the run's melody in a
+// new entry, and "Nastavi od ove melodije" hands the edited melody to the next run.
+TEST_F(MainWindowTest, AnEditedMelodySeedsTheNextRun) {
+  const DroppedOutput quiet;
+  field("seedField").SetValue("5");
+  runToTheEnd();
+  const std::vector<std::int8_t> composed = window->staff().shownNotes();
+  DrawingArea& staff = window->staff();
+  staff.SetFocus();
+  const int firstNoteCentre = static_cast<int>((60 + 8) * staff.scale());
+  staff.selectNote(staff.noteAt(wxPoint(firstNoteCentre, 50)));
+  ASSERT_EQ(staff.selectedNote(), std::optional<std::size_t>(0));
+  const int step = composed[0] < 13 ? 1 : -1;
+  ASSERT_TRUE(staff.moveSelectedNote(step));
+  std::vector<std::int8_t> edited = composed;
+  edited[0] = static_cast<std::int8_t>(edited[0] + step);
+  EXPECT_EQ(staff.shownNotes(), edited);
+  ASSERT_EQ(window->melodyHistory().size(), 2u) << "the composed melody stays in the history";
+  EXPECT_EQ(window->melodyHistory().at(0).score.notes, composed);
+  const HistoryEntry& entry = window->melodyHistory().current();
+  EXPECT_EQ(entry.score.run.seed, 5);
+  EXPECT_EQ(entry.edits, "0:" + std::to_string(composed[0]) + ">" + std::to_string(edited[0]));
+  EXPECT_EQ(entry.fitness, melodyFitness(edited));
+  EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(melodyFitness(edited))));
+  EXPECT_FALSE(staff.moveSelectedNote(step > 0 ? 14 : -14)) << "never beyond the scale";
+
+  ComposeSettings received;
+  window->useComposeFunction([&received](const ComposeSettings& settings) {
+    received = settings;
+    return compose(settings);
+  });
+  chooseMenuItem(continueId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(received.startMelody, edited);
+  EXPECT_GE(window->melodyHistory().current().fitness, melodyFitness(edited));
+  EXPECT_EQ(window->melodyHistory().current().score.run.startMelody, edited) << "recorded with the run";
+}
+
+// Beyond 32768 members the simple generator is told to be short, in the window, with its remedy;
+// the 64-bit generator takes the warning away.
+TEST_F(MainWindowTest, APopulationBeyondTheSimpleGeneratorsReachIsWarnedOf) {
+  auto* warning = wxWindow::FindWindowByName("reachWarning", window);
+  auto* generator = wxStaticCast(wxWindow::FindWindowByName("generatorField", window), wxChoice);
+  EXPECT_EQ(generator->GetStringSelection(), "jednostavni (15-bitni)");
+  struct Case {
+    const char* population;
+    int generator;
+    bool warned;
+  };
+  for (const Case& c : {Case{"32768", 0, false}, Case{"50000", 0, true}, Case{"50000", 1, false},
+                        Case{"abc", 0, false}, Case{"50000", 0, true}}) {
+    generator->SetSelection(c.generator);
+    wxCommandEvent chosen(wxEVT_CHOICE, generator->GetId());
+    chosen.SetEventObject(generator);
+    generator->ProcessWindowEvent(chosen);
+    field("populationSizeField").SetValue(c.population);
+    EXPECT_EQ(warning->IsShown(), c.warned) << c.population << " " << c.generator;
+    if (c.warned) {
+      EXPECT_TRUE(wxStaticCast(warning, wxStaticText)->GetLabel().Contains("64-bitni generator"));
+    }
+  }
+}
+
+// Fields are disabled while a run works.
+TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
+  const DroppedOutput quiet;
+  fill("30", "400000", "0.3");
+  pressRun();
+  for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField", "tempoField",
+                           "instrumentField", "generatorField"}) {
+    EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
+  }
+  press(stopId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(wxWindow::FindWindowByName("tempoField", window)->IsEnabled());
 }
 
 // A run stopped before it found anything leaves the previous melody, and says so.

@@ -22,6 +22,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include "gui/EventLoop.h"
@@ -146,6 +148,48 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
   for (const char* extension : {".mid", ".musicxml", ".wav", ".png", ".svg"}) {
     const std::string saved = testsupport::fileContents(folder + "/window/melodija-9" + extension);
+    EXPECT_FALSE(saved.empty()) << extension;
+    EXPECT_TRUE(saved == testsupport::fileContents(composed + extension)) << extension << " differs";
+  }
+}
+
+// With every new choice set (tempo, instrument, the 64-bit generator, a decimal comma), the window's
+// melody and files are the composer's with the same options; a later change of the sound reaches
+// the files of the melody already shown.
+TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
+  field("populationSizeField", "40");
+  field("generationsField", "6");
+  field("mutationField", "0,25");
+  field("seedField", "21");
+  wxStaticCast(wxWindow::FindWindowByName("generatorField", window), wxChoice)->SetSelection(1);
+  wxStaticCast(wxWindow::FindWindowByName("tempoField", window), wxSpinCtrl)->SetValue(90);
+  auto& instrument = *wxStaticCast(wxWindow::FindWindowByName("instrumentField", window), wxSpinCtrl);
+  instrument.SetValue(19);
+  {
+    const testsupport::Capture trace(std::cout);
+    wxCommandEvent run(wxEVT_BUTTON, runButtonId);
+    window->ProcessWindowEvent(run);
+    ASSERT_TRUE(testsupport::loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
+  }
+  // Chosen after the run, as a person tries another sound for the melody.
+  instrument.SetValue(40);
+  wxCommandEvent changed(wxEVT_SPINCTRL, instrument.GetId());
+  changed.SetEventObject(&instrument);
+  instrument.ProcessWindowEvent(changed);
+  answerWith("m.mid");
+  choose(saveMidiId);
+  answerWith("m.wav");
+  choose(saveWavId);
+
+  const std::string composed = folder + "/compose/m";
+  const testsupport::ProgramOutcome outcome = testsupport::runProgram(
+      TAVREL_COMPOSE, {"--population", "40", "--generations", "6", "--mutation", "0.25", "--seed", "21",
+                       "--generator", "mt64", "--tempo", "90", "--instrument", "40", "--quiet", "--midi",
+                       composed + ".mid", "--wav", composed + ".wav"});
+  ASSERT_EQ(outcome.code, 0) << outcome.errors;
+  EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), tavrel::noteNamesText(window->staff().shownNotes()));
+  for (const char* extension : {".mid", ".wav"}) {
+    const std::string saved = testsupport::fileContents(folder + "/window/m" + extension);
     EXPECT_FALSE(saved.empty()) << extension;
     EXPECT_TRUE(saved == testsupport::fileContents(composed + extension)) << extension << " differs";
   }
