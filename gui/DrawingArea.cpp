@@ -97,7 +97,8 @@ void DrawingArea::onPaint(wxPaintEvent&) {
   if (selected) {
     const wxDCPenChanger frame(dc, wxPen(wxColour(0, 90, 200), 2));
     const wxDCBrushChanger hollow(dc, *wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(noteLeft(static_cast<int>(*selected)) - columnBefore, columnTop, columnWidth, columnHeight);
+    dc.DrawRectangle(noteLeft(static_cast<int>(*selected)) - columnBefore, columnTop, columnWidth,
+                     columnHeight);
   }
 }
 

@@ -65,7 +65,8 @@ wxEND_EVENT_TABLE()
 MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(650, 250)),
       runs(
-          *this, [this](const std::vector<FitnessPoint>& points, const Melody& best) { showProgress(points, best); },
+          *this,
+          [this](const std::vector<FitnessPoint>& points, const Melody& best) { showProgress(points, best); },
           [this](const std::optional<Melody>& best, bool stopped) { runFinished(best, stopped); }) {
   buildMenu();
   createStatusFields(*this);
@@ -75,9 +76,8 @@ MainWindow::MainWindow(const wxString& title)
   buildStaff(panel);
   layOut(panel, settings, choices);
   fitWholeStaff(panel);
-  drawingArea->onEdit([this](std::size_t position, std::int8_t from, std::int8_t to) {
-    noteEdited(position, from, to);
-  });
+  drawingArea->onEdit(
+      [this](std::size_t position, std::int8_t from, std::int8_t to) { noteEdited(position, from, to); });
   chooseHistoryFile = [this](bool saving) {
     wxFileDialog dialog(this, saving ? "Spremi povijest melodija" : "Otvori povijest melodija", "",
                         "povijest.xml", "XML (*.xml)|*.xml",
@@ -145,8 +145,9 @@ wxSizer* MainWindow::buildSettings(wxWindow* panel) {
 // The choices beyond the three settings, folded away at first so that the window starts as it
 // always has: how the melody sounds, and the generator the run draws with.
 wxWindow* MainWindow::buildChoices(wxWindow* panel) {
-  choicesPane = new wxCollapsiblePane(panel, wxID_ANY, "Ostali izbori", wxDefaultPosition, wxDefaultSize,
-                                      wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE, wxDefaultValidator, "choicesPane");
+  choicesPane =
+      new wxCollapsiblePane(panel, wxID_ANY, "Ostali izbori", wxDefaultPosition, wxDefaultSize,
+                            wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE, wxDefaultValidator, "choicesPane");
   wxWindow* pane = choicesPane->GetPane();
   const auto spin = [pane](const char* name, int low, int high, int initial) {
     return new wxSpinCtrl(pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low, high,
@@ -222,7 +223,8 @@ void MainWindow::fitWholeStaff(wxWindow* panel) {
   const wxSize needed = panel->GetSizer()->GetMinSize();
   drawingArea->SetMinSize(wxDefaultSize);
   const wxSize client = GetClientSize();
-  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()), std::max(client.GetHeight(), needed.GetHeight()));
+  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()),
+                std::max(client.GetHeight(), needed.GetHeight()));
 }
 
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }
@@ -273,8 +275,9 @@ void MainWindow::onSavePlotCommand(wxCommandEvent&) {
     return;
   }
   const wxString path = dialog.GetPath();
-  showMessage(*this, saveFitnessPlot(history, wxSize(plotWidth, plotHeight), path) ? "Graf je spremljen: " + path
-                                                                                   : "Graf nije spremljen: " + path);
+  showMessage(*this, saveFitnessPlot(history, wxSize(plotWidth, plotHeight), path)
+                         ? "Graf je spremljen: " + path
+                         : "Graf nije spremljen: " + path);
 }
 
 wxFrame& MainWindow::plotWindow() {
@@ -326,8 +329,9 @@ void MainWindow::saveHistory() {
   const std::string path = chooseHistoryFile(true);
   if (path.empty()) return;
   std::string reason;
-  showMessage(*this, wxString::FromUTF8(melodies.save(path, &reason) ? "Povijest je spremljena: " + path
-                                                                     : "Povijest nije spremljena: " + path + ": " + reason));
+  showMessage(*this, wxString::FromUTF8(melodies.save(path, &reason)
+                                            ? "Povijest je spremljena: " + path
+                                            : "Povijest nije spremljena: " + path + ": " + reason));
 }
 
 void MainWindow::openHistory() {
@@ -345,9 +349,10 @@ void MainWindow::openHistory() {
 
 wxFrame& MainWindow::historyWindow() {
   if (historyFrame == nullptr) {
-    historyFrame = new wxFrame(this, wxID_ANY, "Tavrel - povijest", wxDefaultPosition, wxSize(plotWidth, plotHeight));
-    historyList = new wxListBox(historyFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE,
-                                wxDefaultValidator, "historyList");
+    historyFrame =
+        new wxFrame(this, wxID_ANY, "Tavrel - povijest", wxDefaultPosition, wxSize(plotWidth, plotHeight));
+    historyList = new wxListBox(historyFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                wxLB_SINGLE, wxDefaultValidator, "historyList");
     historyList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
       if (!runs.running() && melodies.select(static_cast<std::size_t>(event.GetSelection()))) showEntry();
     });
@@ -364,14 +369,16 @@ wxFrame& MainWindow::historyWindow() {
 void MainWindow::showEntry() {
   if (historyList != nullptr) {
     wxArrayString lines;
-    for (std::size_t i = 0; i < melodies.size(); ++i) lines.Add(wxString::FromUTF8(describeEntry(melodies.at(i))));
+    for (std::size_t i = 0; i < melodies.size(); ++i)
+      lines.Add(wxString::FromUTF8(describeEntry(melodies.at(i))));
     historyList->Set(lines);
     if (!melodies.empty()) historyList->SetSelection(static_cast<int>(melodies.currentIndex()));
   }
   if (melodies.empty()) return;
   const HistoryEntry& entry = melodies.current();
   drawingArea->setNotes(entry.score.notes);
-  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)), fitnessStatusField);
+  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)),
+                fitnessStatusField);
   SetStatusText(wxString::Format("Sjeme: %d", entry.score.run.seed), seedStatusField);
   melodyItems->setMelody(entry.score);
   drawingArea->Refresh(true);
@@ -387,7 +394,8 @@ void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t 
   entry.score.tempo = tempoField->GetValue();
   entry.score.instrument = instrumentField->GetValue();
   entry.fitness = melodyFitness(entry.score.notes);
-  entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" + std::to_string(to);
+  entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" +
+                 std::to_string(to);
   const std::optional<std::size_t> selected = drawingArea->selectedNote();
   if (firstEdit) {
     melodies.add(std::move(entry));
@@ -396,8 +404,9 @@ void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t 
   }
   showEntry();
   drawingArea->selectNote(selected);
-  showMessage(*this, wxString::Format("Nota %d je premjestena; fitness uredene melodije: %d", static_cast<int>(position) + 1,
-                                      static_cast<int>(melodies.current().fitness)));
+  showMessage(*this,
+              wxString::Format("Nota %d je premjestena; fitness uredene melodije: %d",
+                               static_cast<int>(position) + 1, static_cast<int>(melodies.current().fitness)));
 }
 
 void MainWindow::onCharHook(wxKeyEvent& event) {
@@ -419,8 +428,10 @@ void MainWindow::onSoundChosen(wxCommandEvent&) {
 
 void MainWindow::showReachWarning() {
   ComposeSettings settings;
-  const std::optional<std::int64_t> size = vendil::toWholeNumber(populationSizeField->GetValue().utf8_string().c_str());
-  settings.populationSize = size && *size > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(*size, UINT32_MAX)) : 0;
+  const std::optional<std::int64_t> size =
+      vendil::toWholeNumber(populationSizeField->GetValue().utf8_string().c_str());
+  settings.populationSize =
+      size && *size > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(*size, UINT32_MAX)) : 0;
   settings.generator = chosenGenerator();
   const bool beyond = beyondGeneratorReach(settings);
   if (beyond == reachWarning->IsShown()) {
@@ -438,7 +449,8 @@ void MainWindow::fitChoices() {
   panel->Layout();
   const wxSize needed = panel->GetSizer()->GetMinSize();
   const wxSize client = GetClientSize();
-  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()), std::max(client.GetHeight(), needed.GetHeight()));
+  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()),
+                std::max(client.GetHeight(), needed.GetHeight()));
   panel->Layout();
 }
 
@@ -503,8 +515,9 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
 }
 
 void MainWindow::showRunning(bool underWay) {
-  for (wxWindow* field : std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField,
-                                                          seedField, tempoField, instrumentField, generatorField}) {
+  for (wxWindow* field :
+       std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField, seedField,
+                                        tempoField, instrumentField, generatorField}) {
     field->Enable(!underWay);
   }
   programMenu->Enable(runButtonId, !underWay);
@@ -554,7 +567,8 @@ void MainWindow::showMelody(const std::optional<Melody>& best) {
   }
   ComposeSettings run = runSettings;
   run.trace = nullptr;
-  melodies.add({Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue()}, best->fitness, ""});
+  melodies.add(
+      {Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue()}, best->fitness, ""});
   showEntry();
 }
 

@@ -59,7 +59,8 @@ vendil::XmlElement entryElement(const HistoryEntry& entry) {
 // Every attribute present and a number of its kind; the notes and the start melody scale notes.
 bool readEntry(const vendil::XmlElement& element, HistoryEntry& entry) {
   const auto whole = [&element](const char* name, std::int64_t low, std::int64_t high, std::int64_t& value) {
-    const auto number = vendil::toWholeNumber(element.attributeValue(name) ? element.attributeValue(name) : "");
+    const auto number =
+        vendil::toWholeNumber(element.attributeValue(name) ? element.attributeValue(name) : "");
     if (!number || *number < low || *number > high) return false;
     value = *number;
     return true;
@@ -67,14 +68,19 @@ bool readEntry(const vendil::XmlElement& element, HistoryEntry& entry) {
   std::int64_t seed = 0, population = 0, generations = 0, tempo = 0, instrument = 0;
   const char* generator = element.attributeValue("generator");
   const char* edits = element.attributeValue("edits");
-  const auto mutation = vendil::toRealNumber<double>(element.attributeValue("mutation") ? element.attributeValue("mutation") : "");
-  const auto fitness = vendil::toRealNumber<double>(element.attributeValue("fitness") ? element.attributeValue("fitness") : "");
+  const auto mutation = vendil::toRealNumber<double>(
+      element.attributeValue("mutation") ? element.attributeValue("mutation") : "");
+  const auto fitness = vendil::toRealNumber<double>(
+      element.attributeValue("fitness") ? element.attributeValue("fitness") : "");
   ComposeSettings& run = entry.score.run;
   if (!whole("seed", INT32_MIN, INT32_MAX, seed) || !whole("population", 1, UINT32_MAX, population) ||
-      !whole("generations", 0, UINT32_MAX, generations) || !whole("tempo", lowestTempo, highestTempo, tempo) ||
-      !whole("instrument", 0, highestInstrument, instrument) || !mutation || !fitness || generator == nullptr ||
-      edits == nullptr || !readIndices(element.attributeValue("notes"), entry.score.notes) ||
-      entry.score.notes.size() != melodyLength || !readIndices(element.attributeValue("start"), run.startMelody)) {
+      !whole("generations", 0, UINT32_MAX, generations) ||
+      !whole("tempo", lowestTempo, highestTempo, tempo) ||
+      !whole("instrument", 0, highestInstrument, instrument) || !mutation || !fitness ||
+      generator == nullptr || edits == nullptr ||
+      !readIndices(element.attributeValue("notes"), entry.score.notes) ||
+      entry.score.notes.size() != melodyLength ||
+      !readIndices(element.attributeValue("start"), run.startMelody)) {
     return false;
   }
   const std::string generatorName = generator;

@@ -10,9 +10,9 @@
 namespace tavrel {
 
 struct HistoryEntry {
-  Score score;          // the notes as shown, the run's settings (start melody included), the sound
+  Score score;  // the notes as shown, the run's settings (start melody included), the sound
   double fitness = 0.0;
-  std::string edits;    // the hand edits after the run, "position:from>to" separated by spaces
+  std::string edits;  // the hand edits after the run, "position:from>to" separated by spaces
 };
 
 class MelodyHistory {

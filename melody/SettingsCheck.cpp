@@ -32,7 +32,8 @@ std::optional<SettingsRefusal> readSettings(const SettingsTexts& texts, ComposeS
   if (!generations) return SettingsRefusal::generationsNotWhole;
   if (*generations < 0) return SettingsRefusal::generationsNegative;
   if (*generations > most) return SettingsRefusal::generationsBeyondRange;
-  const auto mutationProbability = vendil::toRealNumber<double>(withDecimalPoint(texts.mutationProbability).c_str());
+  const auto mutationProbability =
+      vendil::toRealNumber<double>(withDecimalPoint(texts.mutationProbability).c_str());
   if (!mutationProbability) return SettingsRefusal::mutationNotReal;
   // Written so that a not-a-number fails too.
   if (!(*mutationProbability >= 0.0 && *mutationProbability <= 1.0)) {

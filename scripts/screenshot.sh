@@ -5,7 +5,8 @@
 # the window after it, and the fitness plot window after it.
 #
 # Usage: scripts/screenshot.sh [output.png]     (default: screenshot.png)
-# Writes output.png (after the run), output-choices.png, output-during.png and output-plot.png.
+# Writes output.png (after the run), output-choices.png, output-during.png, output-plot.png and
+# output-history.png (the list of melodies after two runs).
 # The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another;
 # TAVREL_GENERATIONS sets the run's length (default 30000).
 set -euo pipefail
@@ -14,6 +15,7 @@ output="$(realpath -m "${1:-screenshot.png}")"
 during="${output%.png}-during.png"
 choices="${output%.png}-choices.png"
 plot="${output%.png}-plot.png"
+history="${output%.png}-history.png"
 generations="${TAVREL_GENERATIONS:-30000}"
 program="${TAVREL_BIN:-$root/build/bin/tavrel}"
 if [ ! -x "$program" ]; then
@@ -76,7 +78,21 @@ plot_window="$(timeout 10 xdotool search --sync --onlyvisible --name '^Tavrel - 
 xdotool windowmove "$plot_window" 0 300
 sleep 0.5
 import -window "$plot_window" "$plot"
+
+# A second, short run (the focus is still in the generations field), and the list of both melodies.
+xdotool windowfocus "$window" 2>/dev/null || true
+xdotool mousemove --window "$window" 20 20
+xdotool key ctrl+a type 30
+xdotool key ctrl+r
+sleep 2
+xdotool key ctrl+h
+history_window="$(timeout 10 xdotool search --sync --onlyvisible --name '^Tavrel - povijest$' | head -n 1)" \
+  || fail "the history window did not open"
+xdotool windowmove "$history_window" 0 300
+sleep 0.5
+import -window "$history_window" "$history"
 echo "$choices"
 echo "$during"
 echo "$output"
 echo "$plot"
+echo "$history"

@@ -102,7 +102,8 @@ void Synthesizer::normalise(const Score& score) {
   sequencer_.reset();
   fluid_synth_system_reset(synth_.get());
   if (peak > 0.0f) {
-    fluid_synth_set_gain(synth_.get(), static_cast<float>(fluid_synth_get_gain(synth_.get()) * normalisedPeak / peak));
+    fluid_synth_set_gain(synth_.get(),
+                         static_cast<float>(fluid_synth_get_gain(synth_.get()) * normalisedPeak / peak));
   }
 }
 

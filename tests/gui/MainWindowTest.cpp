@@ -125,7 +125,8 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_GE(window->staff().GetSize().GetWidth(), staffSurfaceWidth);
   EXPECT_EQ(window->staff().scale(), 1.0);
   const wxSize screen = wxGetDisplaySize();
-  EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - size.GetWidth()) / 2, (screen.y - size.GetHeight()) / 2));
+  EXPECT_EQ(window->GetPosition(),
+            wxPoint((screen.x - size.GetWidth()) / 2, (screen.y - size.GetHeight()) / 2));
 
   std::vector<wxString> texts;
   for (const wxStaticText* label : labels()) texts.push_back(label->GetLabel());
@@ -153,7 +154,8 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   const wxMenuItem* run = menus->GetMenu(0)->FindItemByPosition(0);
   EXPECT_EQ(run->GetId(), runButtonId);
   EXPECT_EQ(run->GetItemLabel(), "&Pokreni\tCtrl+R");
-  EXPECT_EQ(menus->GetMenu(0)->FindItemByPosition(1)->GetItemLabel(), "&Nastavi od ove melodije\tCtrl+Shift+R");
+  EXPECT_EQ(menus->GetMenu(0)->FindItemByPosition(1)->GetItemLabel(),
+            "&Nastavi od ove melodije\tCtrl+Shift+R");
   const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(2);
   EXPECT_EQ(stop->GetId(), stopId);
   EXPECT_EQ(stop->GetItemLabel(), "&Zaustavi");
@@ -203,7 +205,8 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
     staff.SetSize(size);
     EXPECT_EQ(staff.scale(), scale) << size.x;
     EXPECT_EQ(staff.GetVirtualSize().GetHeight(), static_cast<int>(100 * scale)) << size.x;
-    EXPECT_EQ(staff.GetVirtualSize().GetWidth(), std::max(static_cast<int>(850 * scale), staff.GetClientSize().x))
+    EXPECT_EQ(staff.GetVirtualSize().GetWidth(),
+              std::max(static_cast<int>(850 * scale), staff.GetClientSize().x))
         << size.x;
   }
 }
@@ -583,8 +586,8 @@ TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
   const DroppedOutput quiet;
   fill("30", "400000", "0.3");
   pressRun();
-  for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField", "tempoField",
-                           "instrumentField", "generatorField"}) {
+  for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField",
+                           "tempoField", "instrumentField", "generatorField"}) {
     EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
   }
   press(stopId);

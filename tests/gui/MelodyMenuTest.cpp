@@ -187,7 +187,8 @@ TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
                        "--generator", "mt64", "--tempo", "90", "--instrument", "40", "--quiet", "--midi",
                        composed + ".mid", "--wav", composed + ".wav"});
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
-  EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')), tavrel::noteNamesText(window->staff().shownNotes()));
+  EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
+            tavrel::noteNamesText(window->staff().shownNotes()));
   for (const char* extension : {".mid", ".wav"}) {
     const std::string saved = testsupport::fileContents(folder + "/window/m" + extension);
     EXPECT_FALSE(saved.empty()) << extension;

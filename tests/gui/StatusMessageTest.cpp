@@ -34,7 +34,8 @@ TEST(StatusMessage, ALongMessageIsCutBetweenWordsAndWholeInTheTip) {
     EXPECT_TRUE(message.StartsWith(kept)) << shown;
     EXPECT_EQ(message[kept.size()], ' ') << "cut inside a word: " << shown;
   }
-  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(fitnessStatusField), "") << "the fitness field is left alone";
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(fitnessStatusField), "")
+      << "the fitness field is left alone";
   frame->Destroy();
 }
 

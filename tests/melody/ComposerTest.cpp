@@ -189,8 +189,9 @@ TEST(Compose, GeneratorReachIsExceededOnlyBySimpleDrawsOverAPopulationOf32768) {
     tavrel::Generator generator;
     bool beyond;
   };
-  for (const Case& c : {Case{32768, tavrel::Generator::simple, false}, Case{32769, tavrel::Generator::simple, true},
-                        Case{50000, tavrel::Generator::wide, false}}) {
+  for (const Case& c :
+       {Case{32768, tavrel::Generator::simple, false}, Case{32769, tavrel::Generator::simple, true},
+        Case{50000, tavrel::Generator::wide, false}}) {
     tavrel::ComposeSettings settings;
     settings.populationSize = c.population;
     settings.generator = c.generator;

@@ -61,8 +61,8 @@ TEST(SettingsCheck, AcceptsTheEdgesOfEachRangeAndKeepsTheOtherSettings) {
 }
 
 TEST(SettingsCheck, ReadsADecimalCommaAsThePoint) {
-  for (const auto& [text, value] : std::vector<std::pair<std::string, double>>{
-           {"0,3", 0.3}, {" ,5", 0.5}, {"1,0", 1.0}, {"3e-1", 0.3}}) {
+  for (const auto& [text, value] :
+       std::vector<std::pair<std::string, double>>{{"0,3", 0.3}, {" ,5", 0.5}, {"1,0", 1.0}, {"3e-1", 0.3}}) {
     ComposeSettings settings;
     EXPECT_EQ(readSettings({"30", "30", text}, settings), std::nullopt) << text;
     EXPECT_EQ(settings.mutationProbability, value) << text;
