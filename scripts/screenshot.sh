@@ -79,9 +79,9 @@ xdotool windowmove "$plot_window" 0 300
 sleep 0.5
 import -window "$plot_window" "$plot"
 
-# A second, short run (the focus is still in the generations field), and the list of both melodies.
-xdotool windowfocus "$window" 2>/dev/null || true
-xdotool mousemove --window "$window" 20 20
+# A second, short run, and the list of both melodies. The fields gave up the focus while they were
+# disabled, so the generations field is clicked (its place in the window as the program lays it out).
+xdotool mousemove --window "$window" "$(( $(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') - 90 ))" 78 click 1
 xdotool key ctrl+a type 30
 xdotool key ctrl+r
 sleep 2
