@@ -80,7 +80,9 @@ sleep 0.5
 import -window "$plot_window" "$plot"
 
 # A second, short run, and the list of both melodies. The fields gave up the focus while they were
-# disabled, so the generations field is clicked (its place in the window as the program lays it out).
+# disabled, so the generations field is clicked (its place in the window as the program lays it out);
+# the plot window took the keyboard when it opened.
+xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" "$(( $(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') - 90 ))" 78 click 1
 xdotool key ctrl+a type 30
 xdotool key ctrl+r

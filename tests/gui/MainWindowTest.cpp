@@ -305,6 +305,7 @@ TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitnessAndWritesTheTr
     EXPECT_EQ(trace.text(), expectedTrace.str());
     EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(expected->fitness)));
     EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), wxString::Format("Sjeme: %d", c.seed));
+    EXPECT_EQ(gauge().GetValue(), gaugeRange) << "a finished run fills the gauge";
     EXPECT_EQ(window->staff().shownNotes(), expected->notes);
     EXPECT_EQ(gauge().GetValue(), gaugeRange);
     ASSERT_EQ(window->fitnessHistory().size(), c.generations + 1);
@@ -576,7 +577,8 @@ TEST_F(MainWindowTest, APopulationBeyondTheSimpleGeneratorsReachIsWarnedOf) {
     field("populationSizeField").SetValue(c.population);
     EXPECT_EQ(warning->IsShown(), c.warned) << c.population << " " << c.generator;
     if (c.warned) {
-      EXPECT_TRUE(wxStaticCast(warning, wxStaticText)->GetLabel().Contains("64-bitni generator"));
+      const wxString text = wxStaticCast(warning, wxStaticText)->GetLabel();
+      EXPECT_TRUE(text.Contains("32768") && text.Contains("64-bitni")) << text;
     }
   }
 }
