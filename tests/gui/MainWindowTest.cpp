@@ -305,7 +305,6 @@ TEST_F(MainWindowTest, RunShowsTheBestMelodyAndItsTruncatedFitnessAndWritesTheTr
     EXPECT_EQ(trace.text(), expectedTrace.str());
     EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(expected->fitness)));
     EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), wxString::Format("Sjeme: %d", c.seed));
-    EXPECT_EQ(gauge().GetValue(), gaugeRange) << "a finished run fills the gauge";
     EXPECT_EQ(window->staff().shownNotes(), expected->notes);
     EXPECT_EQ(gauge().GetValue(), gaugeRange);
     ASSERT_EQ(window->fitnessHistory().size(), c.generations + 1);
