@@ -304,8 +304,11 @@ void MainWindow::onClose(wxCloseEvent& event) {
   event.Skip();
 }
 
+// While a run works the staff is the run's; the list can still be looked at and saved.
 void MainWindow::onHistoryCommand(wxCommandEvent& event) {
-  switch (event.GetId()) {
+  const int id = event.GetId();
+  if (runs.running() && (id == historyBackId || id == historyForwardId)) return;
+  switch (id) {
     case historyBackId:
       if (melodies.back()) showEntry();
       break;
@@ -386,8 +389,9 @@ void MainWindow::showEntry() {
 
 // The first edit of a composed melody makes a new entry, so that the composed one stays; further
 // edits change that entry. Each edit is recorded beside the run that composed the melody.
+// A note moved while a run works is on a staff the run repaints; it is not kept.
 void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t to) {
-  if (melodies.empty()) return;
+  if (runs.running() || melodies.empty()) return;
   HistoryEntry entry = melodies.current();
   const bool firstEdit = entry.edits.empty();
   entry.score.notes = drawingArea->shownNotes();
