@@ -397,7 +397,7 @@ void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t 
   entry.score.notes = drawingArea->shownNotes();
   entry.score.tempo = tempoField->GetValue();
   entry.score.instrument = instrumentField->GetValue();
-  entry.fitness = melodyFitness(entry.score.notes);
+  entry.fitness = scoreMelody(entry.score.notes, entry.score.run.style, entry.score.run.key).score;
   entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" +
                  std::to_string(to);
   const std::optional<std::size_t> selected = drawingArea->selectedNote();

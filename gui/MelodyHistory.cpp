@@ -1,5 +1,8 @@
 #include "gui/MelodyHistory.h"
 
+#include "melody/Key.h"
+#include "melody/MelodyStyle.h"
+
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -47,6 +50,9 @@ vendil::XmlElement entryElement(const HistoryEntry& entry) {
   element.addAttribute("generations", std::to_string(run.generations).c_str());
   element.addAttribute("mutation", exact(run.mutationProbability).c_str());
   element.addAttribute("generator", run.generator == Generator::wide ? "mt64" : "simple");
+  element.addAttribute("style", styleName(run.style));
+  element.addAttribute("key", tonicName(run.key.tonic));
+  element.addAttribute("mode", modeName(run.key.mode));
   element.addAttribute("start", indicesText(run.startMelody).c_str());
   element.addAttribute("tempo", std::to_string(entry.score.tempo).c_str());
   element.addAttribute("instrument", std::to_string(entry.score.instrument).c_str());
@@ -84,7 +90,15 @@ bool readEntry(const vendil::XmlElement& element, HistoryEntry& entry) {
     return false;
   }
   const std::string generatorName = generator;
-  if (generatorName != "simple" && generatorName != "mt64") return false;
+  const auto text = [&element](const char* name) {
+    return std::string(element.attributeValue(name) ? element.attributeValue(name) : "");
+  };
+  const auto style = styleNamed(text("style"));
+  const auto tonic = tonicNamed(text("key"));
+  const auto mode = modeNamed(text("mode"));
+  if ((generatorName != "simple" && generatorName != "mt64") || !style || !tonic || !mode) return false;
+  run.style = *style;
+  run.key = {*tonic, *mode};
   run.seed = static_cast<std::int32_t>(seed);
   run.populationSize = static_cast<std::uint32_t>(population);
   run.generations = static_cast<std::uint32_t>(generations);

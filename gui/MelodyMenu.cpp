@@ -175,7 +175,7 @@ bool MelodyMenu::save(int itemId, const std::string& path, std::string* reason) 
     *reason = "ime slike mora zavrsavati s .png ili .svg";
     return false;
   }
-  return writeStaffPicture(path, *format, score->notes, reason);
+  return writeStaffPicture(path, *format, score->notes, reason, score->run.key);
 }
 
 void MelodyMenu::onCopyNotes(wxCommandEvent&) {
@@ -184,7 +184,7 @@ void MelodyMenu::onCopyNotes(wxCommandEvent&) {
     fail("Note nisu kopirane: meduspremnik nije dostupan.");
     return;
   }
-  wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes)));
+  wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes, score->run.key)));
   wxTheClipboard->Close();
   showMessage(frame, "Note su kopirane.");
 }

@@ -1,10 +1,12 @@
 #include "gui/StaffDrawing.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <wx/brush.h>
 
 #include "gui/Pictures.h"
+#include "melody/Pitch.h"
 
 namespace tavrel {
 namespace {
@@ -22,9 +24,10 @@ constexpr std::size_t mostNotes = 16;
 constexpr int notesPerBar = 4;
 constexpr int noteDistance = 40;
 constexpr int firstNoteX = 60;
-// Index 0 (a1) lies on the second ledger line below the staff; each index is half a line higher.
+// Staff step 0 (a1 of the default key) lies on the second ledger line below the staff; each step is
+// half a line higher.
 constexpr int lowestHeadHeight = 122;
-constexpr int firstDownNote = 9;
+constexpr int firstDownStep = 9;
 // Where the head's centre lies below the top edge of each note picture.
 constexpr int upNoteHeadOffset = 34;
 constexpr int downNoteHeadOffset = 6;
@@ -35,15 +38,97 @@ constexpr int ledgerAfter = 20;
 constexpr int fallbackHeadWidth = 14;
 constexpr int fallbackHeadHeight = 11;
 
-void drawNote(wxDC& dc, const StaffPictures& pictures, int position, int index) {
-  const bool stemUp = index < firstDownNote;
-  const int x = noteLeft(position);
-  const int height = lowestHeadHeight - index * lineDistance / 2;
-  for (int l = 1; l <= (4 - index) / 2; ++l) {
+// Key signatures: the staff steps (above A3) of the sharps, in the order they are added (F C G D A
+// E B), and of the flats (B E A D G C F), as the treble staff places them.
+constexpr int sharpSteps[] = {12, 9, 13, 10, 7, 11, 8};
+constexpr int flatSteps[] = {8, 11, 7, 10, 6, 9, 5};
+constexpr int signatureX = 48;
+constexpr int signatureDistance = 8;
+// With a key signature the first bar's notes start after it and end no later than this.
+constexpr int lastFirstBarNoteX = 196;
+// An accidental's centre lies this far left of its note's left edge.
+constexpr int accidentalBefore = 7;
+
+int headHeight(int step) { return lowestHeadHeight - step * lineDistance / 2; }
+
+// The accidentals, drawn as lines about a centre on the head's height: a sharp, a flat, a natural.
+void drawSharp(wxDC& dc, int x, int y) {
+  dc.DrawLine(x - 2, y - 8, x - 2, y + 8);
+  dc.DrawLine(x + 2, y - 9, x + 2, y + 7);
+  dc.DrawLine(x - 4, y - 2, x + 4, y - 4);
+  dc.DrawLine(x - 4, y + 4, x + 4, y + 2);
+}
+
+void drawFlat(wxDC& dc, int x, int y) {
+  dc.DrawLine(x - 3, y - 12, x - 3, y + 5);
+  dc.DrawLine(x - 3, y + 5, x + 3, y);
+  dc.DrawLine(x + 3, y, x + 2, y - 3);
+  dc.DrawLine(x + 2, y - 3, x - 3, y - 1);
+}
+
+void drawNatural(wxDC& dc, int x, int y) {
+  dc.DrawLine(x - 3, y - 10, x - 3, y + 4);
+  dc.DrawLine(x + 3, y - 4, x + 3, y + 10);
+  dc.DrawLine(x - 3, y - 2, x + 3, y - 4);
+  dc.DrawLine(x - 3, y + 4, x + 3, y + 2);
+}
+
+void drawAccidental(wxDC& dc, int alter, int x, int y) {
+  if (alter > 0) {
+    drawSharp(dc, x, y);
+  } else if (alter < 0) {
+    drawFlat(dc, x, y);
+  } else {
+    drawNatural(dc, x, y);
+  }
+}
+
+// Draws the key's signature after the clef; the number of its accidentals.
+int drawKeySignature(wxDC& dc, const Key& key) {
+  const int signature = keySignature(key);
+  const int count = std::abs(signature);
+  for (int i = 0; i < count; ++i) {
+    const int step = signature > 0 ? sharpSteps[i] : flatSteps[i];
+    drawAccidental(dc, signature > 0 ? 1 : -1, signatureX + signatureDistance * i, headHeight(step));
+  }
+  return count;
+}
+
+// Where each note's left edge lies: four notes a bar; a key signature narrows the first bar.
+class NotePlaces {
+ public:
+  explicit NotePlaces(int signatureCount)
+      : firstX_(signatureCount == 0
+                    ? firstNoteX
+                    : std::max(firstNoteX, signatureX + signatureDistance * signatureCount + 14)),
+        firstBarDistance_(signatureCount == 0 ? noteDistance
+                                              : (lastFirstBarNoteX - firstX_) / (notesPerBar - 1)) {}
+
+  int x(int position) const {
+    if (position < notesPerBar) {
+      return firstX_ + firstBarDistance_ * position;
+    }
+    return firstNoteX + noteDistance * (position + position / notesPerBar);
+  }
+
+ private:
+  int firstX_;
+  int firstBarDistance_;
+};
+
+void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, std::int8_t note) {
+  const NotatedPitch pitch = notatedPitch(key, note);
+  const int step = staffStep(pitch);
+  const bool stemUp = step < firstDownStep;
+  const int height = headHeight(step);
+  if (pitch.alter != signatureAlter(key, pitch.step)) {
+    drawAccidental(dc, pitch.alter, x - accidentalBefore, height);
+  }
+  for (int l = 1; l <= (4 - step) / 2; ++l) {
     const int y = staffBottom + lineDistance * l;
     dc.DrawLine(x - ledgerBefore, y, x + ledgerAfter, y);
   }
-  for (int m = 1; m <= (index - 12) / 2; ++m) {
+  for (int m = 1; m <= (step - 12) / 2; ++m) {
     const int y = staffTop - lineDistance * m;
     dc.DrawLine(x - ledgerBefore, y, x + ledgerAfter, y);
   }
@@ -59,7 +144,7 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, int position, int index) 
 
 }  // namespace
 
-int noteLeft(int position) { return firstNoteX + noteDistance * (position + position / notesPerBar); }
+int noteLeft(int position, const Key& key) { return NotePlaces(std::abs(keySignature(key))).x(position); }
 
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;
@@ -69,7 +154,8 @@ StaffPictures loadStaffPictures() {
   return pictures;
 }
 
-void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes) {
+void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes,
+               const Key& key) {
   for (int i = 0; i < 5; ++i) {
     const int y = staffTop + lineDistance * i;
     dc.DrawLine(staffLeft, y, staffRight, y);
@@ -82,9 +168,10 @@ void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::i
   if (pictures.clef.IsOk()) {
     dc.DrawBitmap(pictures.clef, clefX, clefY, true);
   }
+  const NotePlaces places(drawKeySignature(dc, key));
   const std::size_t count = std::min(mostNotes, notes.size());
   for (std::size_t k = 0; k < count; ++k) {
-    drawNote(dc, pictures, static_cast<int>(k), notes[k]);
+    drawNote(dc, pictures, key, places.x(static_cast<int>(k)), notes[k]);
   }
 }
 

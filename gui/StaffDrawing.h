@@ -6,6 +6,8 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 
+#include "melody/Key.h"
+
 namespace tavrel {
 
 // A picture of the whole drawing, in pixels: as wide as the window's 850 by 100 surface, and
@@ -25,10 +27,14 @@ struct StaffPictures {
 // The three pictures from the data folder (see findPicture); each missing one is named on standard error.
 StaffPictures loadStaffPictures();
 
-// The left edge of the note at the position (0..15), where its picture and its ledger lines start.
-int noteLeft(int position);
+// The left edge of the note at the position (0..15) on a staff of the key, where its picture and its
+// ledger lines start.
+int noteLeft(int position, const Key& key = Key{});
 
-// Draws the five lines, the bar lines, the clef and at most 16 notes with the context's pen.
-void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes);
+// Draws the five lines, the bar lines, the clef, the key's signature and at most 16 notes of the key
+// (with the accidentals the signature does not give) with the context's pen. The default key has no
+// signature and keeps the notes where they always were.
+void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes,
+               const Key& key = Key{});
 
 }  // namespace tavrel

@@ -10,7 +10,6 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
-#include "melody/NoteVectorEval.h"
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
@@ -25,6 +24,7 @@ void declareRunParameters(vendil::Registry& registry, const ComposeSettings& set
   registry.declare("population.size", std::uint32_t(settings.populationSize));
   registry.declare("term.maxgen", std::uint32_t(settings.generations));
   registry.declare("mutation.indprob", double(settings.mutationProbability));
+  registry.declare(melodyStyleKey, std::string(styleName(settings.style)));
 }
 
 // The best member so far: the hall of fame's after a generation; before the first one, which has no
@@ -66,7 +66,7 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   }
   state->useTrace(settings.trace);
   declareRunParameters(*state->registry(), settings);
-  state->useEvaluator(std::make_shared<NoteVectorEval>());
+  state->useEvaluator(makeEvaluator(settings.style, settings.key));
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
   // A failed initialisation is reported by run, which then refuses to start.
   if (state->initialize()) {
@@ -104,14 +104,6 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
 
 bool beyondGeneratorReach(const ComposeSettings& settings) {
   return settings.generator == Generator::simple && settings.populationSize > simpleGeneratorReach;
-}
-
-double melodyFitness(const std::vector<std::int8_t>& notes) {
-  auto melody = std::make_shared<NoteVector>(static_cast<std::uint32_t>(notes.size()));
-  melody->notes = notes;
-  auto individual = std::make_shared<vendil::Individual>();
-  individual->push_back(melody);
-  return NoteVectorEval().evaluate(individual)->value;
 }
 
 std::int32_t freshSeed() {

@@ -9,6 +9,7 @@
 
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
+#include "melody/MelodyStyle.h"
 
 namespace tavrel {
 
@@ -34,6 +35,8 @@ struct ComposeSettings {
   // Called on the run's thread after the initial evaluation and after every generation; false
   // ends the run after that generation. Empty: the run goes to its last generation unwatched.
   std::function<bool(const vendil::GenerationReport&)> watch;
+  MelodyStyle style = MelodyStyle::intervals;  // how melodies are scored; published as melodyStyleKey
+  Key key;  // the tonic and mode the note indices are degrees of (default A natural minor)
   Generator generator = Generator::simple;
   // Put in the place of member 0 of the initial population once the population has been drawn, so
   // that every draw of the run stays where it was. Empty: the population is all drawn.
@@ -55,9 +58,6 @@ vendil::StateP prepareComposition(const ComposeSettings& settings);
 
 // Whether the population is larger than the run's generator reaches.
 bool beyondGeneratorReach(const ComposeSettings& settings);
-
-// The melody's fitness as a run would score it.
-double melodyFitness(const std::vector<std::int8_t>& notes);
 
 // A seed for a run that was given none, from the system's entropy source: two runs started in the
 // same second differ, and the seed, once shown, composes the same melody again. Never 0.

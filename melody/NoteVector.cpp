@@ -21,15 +21,6 @@ const std::array<const char*, 23> noteNames = {"a1",  "a#1", "h1",  "c1",  "c#1"
                                                "f1",  "f#1", "g1",  "g#1", "a2",  "a#2", "h2",  "c2",
                                                "c#2", "d2",  "d#2", "e2",  "f2",  "f#2", "g2"};
 
-std::string noteNamesText(const std::vector<std::int8_t>& notes) {
-  std::string text;
-  for (const std::int8_t note : notes) {
-    text += noteNames[static_cast<std::size_t>(scalePitches[static_cast<std::size_t>(note)])];
-    text += ' ';
-  }
-  return text;
-}
-
 NoteVector::NoteVector(std::uint32_t noteCount) : size(noteCount) { name = "NoteVector"; }
 
 bool NoteVector::initialize(const vendil::StateP& state) {
@@ -84,14 +75,11 @@ bool NoteVector::read(const vendil::XmlElement& element) {
   }
   std::vector<std::int8_t> read(size);
   for (std::size_t i = 0; i < size; ++i) {
-    const auto named = [&](std::int8_t pitch) {
-      return names[i] == noteNames[static_cast<std::size_t>(pitch)];
-    };
-    const auto found = std::find_if(scalePitches.begin(), scalePitches.end(), named);
-    if (found == scalePitches.end()) {
+    const auto index = noteIndexNamed(names[i]);
+    if (!index) {
       return false;
     }
-    read[i] = static_cast<std::int8_t>(found - scalePitches.begin());
+    read[i] = *index;
   }
   notes = std::move(read);
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vendil/genotypes/Genotype.h>
+#include "melody/Pitch.h"
 
 namespace tavrel {
 
@@ -15,9 +16,6 @@ extern const std::array<std::int8_t, 14> scalePitches;
 extern const std::array<std::int8_t, 4> chordNotes;
 // Note names by pitch 0..22.
 extern const std::array<const char*, 23> noteNames;
-
-// The notes by name, each followed by one space: the text of a melody's XML element.
-std::string noteNamesText(const std::vector<std::int8_t>& notes);
 
 class NoteVector : public vendil::Genotype {
  public:

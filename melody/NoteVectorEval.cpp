@@ -24,10 +24,20 @@ bool isReusable(const vendil::FitnessP& fitness) {
 
 }  // namespace
 
-NoteVectorEval::NoteVectorEval() {
-  for (std::size_t later = 0; later < scalePitches.size(); ++later) {
-    for (std::size_t earlier = 0; earlier < scalePitches.size(); ++earlier) {
-      const int distance = std::abs(scalePitches[later] - scalePitches[earlier]);
+vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value) {
+  vendil::FitnessP fitness =
+      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
+  fitness->valid = true;
+  fitness->value = value;
+  return fitness;
+}
+
+NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
+
+NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) {
+  for (std::size_t later = 0; later < indexPitches.size(); ++later) {
+    for (std::size_t earlier = 0; earlier < indexPitches.size(); ++earlier) {
+      const int distance = std::abs(indexPitches[later] - indexPitches[earlier]);
       std::int32_t score = intervalScores[static_cast<std::size_t>(distance % 12)];
       // Leaps wider than an octave count a fifth of their reduced interval; the octave itself keeps 10.
       if (distance > 12) {
@@ -45,13 +55,7 @@ vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual)
   for (std::size_t i = 1; i < notes.size(); ++i) {
     total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
   }
-  // A fitness that only this individual holds is rewritten rather than replaced, so that a step of a
-  // run allocates nothing; nobody else can see the change.
-  vendil::FitnessP fitness =
-      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
-  fitness->valid = true;
-  fitness->value = static_cast<double>(total);
-  return fitness;
+  return maximisedFitness(individual, static_cast<double>(total));
 }
 
 }  // namespace tavrel

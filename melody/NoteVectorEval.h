@@ -10,9 +10,15 @@ namespace tavrel {
 // Score of an interval, by its size in semitones modulo 12.
 extern const std::array<std::int32_t, 12> intervalScores;
 
+// A valid FitnessMax with the value for the individual: its own one when no one else holds it (so
+// that a step of a run allocates nothing; nobody else can see the change), else a new one.
+vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value);
+
 class NoteVectorEval : public vendil::EvaluateOp {
  public:
   NoteVectorEval();
+  // Intervals between the pitches of each note index given (scalePitches for the default).
+  explicit NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches);
   // A FitnessMax holding the sum of the interval scores of the melody in genotype 0: the individual's
   // own one when no one else holds it, else a new one.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 #include <vendil/framework/NumberConversion.h>
 #include "melody/Composer.h"
 #include "melody/NoteVector.h"
+#include "melody/Pitch.h"
 #include "melody/SettingsCheck.h"
 
 namespace tavrel {
@@ -81,11 +84,85 @@ bool readGenerator(const std::string& text, ComposeSettings& settings, std::ostr
   return refuse(errors, "--generator", text, "must be simple or mt64");
 }
 
+bool readStyle(const std::string& text, MelodyStyle& style, std::ostream& errors) {
+  const auto named = styleNamed(text);
+  if (!named) {
+    return refuse(errors, "--style", text, "must be intervals or melodic");
+  }
+  style = *named;
+  return true;
+}
+
+// The choices listed one after the other, for a refusal.
+template <typename Choice, std::size_t Count, typename Namer>
+std::string choiceList(const Choice (&choices)[Count], Namer name) {
+  std::string list;
+  for (const Choice& choice : choices) {
+    list += list.empty() ? "" : " ";
+    list += name(choice);
+  }
+  return list;
+}
+
+bool readKey(const ComposeOptions& options, Key& key, std::ostream& errors) {
+  constexpr int tonics[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const auto tonic = tonicNamed(options.key);
+  if (!tonic) {
+    return refuse(errors, "--key", options.key, ("must be one of " + choiceList(tonics, tonicName)).c_str());
+  }
+  const auto mode = modeNamed(options.mode);
+  if (!mode) {
+    return refuse(errors, "--mode", options.mode, ("must be one of " + choiceList(modes, modeName)).c_str());
+  }
+  key = {*tonic, *mode};
+  return true;
+}
+
+bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>& notes,
+               std::ostream& errors) {
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    const auto index = noteIndexNamed(word, key);
+    if (!index) {
+      constexpr std::int8_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+      const std::string names = choiceList(indices, [&key](std::int8_t note) { return noteName(key, note); });
+      return refuse(errors, "--score", text,
+                    ("unknown note \"" + word + "\"; the notes are " + names).c_str());
+    }
+    notes.push_back(*index);
+  }
+  constexpr std::size_t fewestNotes = 2;
+  return notes.size() >= fewestNotes || refuse(errors, "--score", text, "needs at least 2 notes");
+}
+
+int scoreCommand(const ComposeOptions& options, const ComposeSettings& settings, std::ostream& out,
+                 std::ostream& errors) {
+  std::vector<std::int8_t> notes;
+  if (!readNotes(options.scoreNotes, settings.key, notes, errors)) {
+    return exitBadUsage;
+  }
+  const StyleScore scored = scoreMelody(notes, settings.style, settings.key);
+  if (options.explain) {
+    for (const ScoreLine& line : scored.breakdown) {
+      out << line.feature << ": " << line.value << " * " << line.weight << " = " << line.contribution << '\n';
+    }
+  }
+  out << "Ocjena: " << scored.score << std::endl;
+  return exitSuccess;
+}
+
 }  // namespace
 
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors) {
   Score score;
   ComposeSettings& settings = score.run;
+  if (!readStyle(options.style, settings.style, errors) || !readKey(options, settings.key, errors)) {
+    return exitBadUsage;
+  }
+  if (options.scoring) {
+    return scoreCommand(options, settings, out, errors);
+  }
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
@@ -105,7 +182,7 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
     return exitRunFailed;
   }
   if (options.quiet) {
-    out << noteNamesText(melody->notes) << std::endl;
+    out << noteNamesText(melody->notes, settings.key) << std::endl;
   }
   // The truncated whole number the window's status bar shows.
   out << "Najbolji fitness: " << static_cast<int>(melody->fitness) << std::endl;

@@ -17,6 +17,12 @@ struct ComposeOptions {
   std::string tempo = "120";
   std::string instrument = "0";
   std::string generator = "simple";  // or "mt64", the 64-bit generator
+  std::string style = "intervals";   // "intervals" or "melodic"
+  std::string key = "a";             // the tonic: c, c#, d, … h
+  std::string mode = "minor";        // minor, harmonic, major, dorian, phrygian, lydian, mixolydian
+  bool scoring = false;              // score the melody in scoreNotes instead of composing
+  std::string scoreNotes;            // note names as --quiet prints them, e.g. "e1 c1 a2"
+  bool explain = false;              // with scoring, one line per feature before the score
   MelodyFileRequest files;
 };
 
@@ -29,6 +35,8 @@ constexpr int exitFileFailed = 3;  // the melody was found but a file or the pla
 // Checks the options, runs the evolution and prints its trace (unless quiet) and the result on out,
 // then writes the files asked for and plays the melody. A refused option gives one line on errors
 // naming it and its value, and no run.
+// With scoring, prints the score of the given melody ("Ocjena: S") instead, preceded with explain by
+// the breakdown; a name that is not a scale note is refused with the valid names.
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors);
 
 }  // namespace tavrel

@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev libpugixml-dev libcli11-dev nlohmann-json3-dev
   libwxgtk3.2-dev xvfb xauth x11-utils xdotool imagemagick
   libopenmpi-dev openmpi-bin
-  libsmf-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm librsvg2-bin
+  libsmf-dev midicsv libfluidsynth-dev libasound2-dev fluid-soundfont-gm librsvg2-bin
   clang libclang-rt-14-dev clang-format doxygen
 )
 

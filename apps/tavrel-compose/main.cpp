@@ -46,8 +46,22 @@ int composer(int argc, char** argv) {
                  "Random generator: simple (15-bit draws, up to 32768 members) or mt64 (64-bit)")
       ->type_name("KIND")
       ->capture_default_str();
+  app.add_option("--style", options.style, "How melodies are scored: intervals or melodic")
+      ->type_name("NAME")
+      ->capture_default_str();
+  app.add_option("--key", options.key, "Tonic: c, c#, d, d#, e, f, f#, g, g#, a, a#, h")
+      ->type_name("NOTE")
+      ->capture_default_str();
+  app.add_option("--mode", options.mode, "Mode: minor, harmonic, major, dorian, phrygian, lydian, mixolydian")
+      ->type_name("NAME")
+      ->capture_default_str();
+  auto* score = app.add_option("--score", options.scoreNotes,
+                               "Print the score of the melody given as note names, e.g. \"e1 c1 a2\"")
+                    ->type_name("NOTES");
+  app.add_flag("--explain", options.explain, "With --score, print each feature's part first");
   try {
     app.parse(argc, argv);
+    options.scoring = score->count() > 0;
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
       return app.exit(error);

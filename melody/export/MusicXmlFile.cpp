@@ -11,8 +11,8 @@ namespace {
 using vendil::XmlElement;
 
 constexpr std::size_t notesPerMeasure = 4;
-// Notes from this index up have their stems down, as on the window's staff.
-constexpr std::int8_t firstStemDownNote = 9;
+// Notes from this staff step (the middle line) up have their stems down, as on the window's staff.
+constexpr int firstStemDownStep = 9;
 
 XmlElement child(XmlElement parent, const char* name, const std::string& text = std::string()) {
   XmlElement element = parent.addChild(XmlElement::createTopElement(name));
@@ -34,7 +34,22 @@ void addIdentification(XmlElement& score, const Score& melody) {
   addSetting(miscellaneous, "mutation", vendil::formatNumber(melody.run.mutationProbability));
   addSetting(miscellaneous, "tempo", std::to_string(melody.tempo));
   addSetting(miscellaneous, "instrument", std::to_string(melody.instrument));
+  // Named only when chosen, so that the files of the default run read as they always did.
+  if (melody.run.style != MelodyStyle::intervals) {
+    addSetting(miscellaneous, "style", styleName(melody.run.style));
+  }
+  if (!isDefaultKey(melody.run.key)) {
+    addSetting(miscellaneous, "key", tonicName(melody.run.key.tonic));
+    addSetting(miscellaneous, "mode", modeName(melody.run.key.mode));
+  }
 }
+
+// The mode as the key element names it: both minors are "minor".
+const char* keyModeName(Mode mode) {
+  return mode == Mode::naturalMinor || mode == Mode::harmonicMinor ? "minor" : modeName(mode);
+}
+
+const char* accidentalName(int alter) { return alter < 0 ? "flat" : alter > 0 ? "sharp" : "natural"; }
 
 void addPartList(XmlElement& score, const Score& melody) {
   XmlElement part = child(child(score, "part-list"), "score-part");
@@ -49,13 +64,13 @@ void addPartList(XmlElement& score, const Score& melody) {
   child(midi, "midi-program", std::to_string(melody.instrument + 1));  // counted from 1 here
 }
 
-// The first measure's key (A minor), time, clef and tempo mark.
+// The first measure's key, time, clef and tempo mark.
 void addOpening(XmlElement& measure, const Score& melody) {
   XmlElement attributes = child(measure, "attributes");
   child(attributes, "divisions", "1");
   XmlElement key = child(attributes, "key");
-  child(key, "fifths", "0");
-  child(key, "mode", "minor");
+  child(key, "fifths", std::to_string(keySignature(melody.run.key)));
+  child(key, "mode", keyModeName(melody.run.key.mode));
   XmlElement time = child(attributes, "time");
   child(time, "beats", "4");
   child(time, "beat-type", "4");
@@ -70,15 +85,22 @@ void addOpening(XmlElement& measure, const Score& melody) {
   child(direction, "sound").addAttribute("tempo", std::to_string(melody.tempo).c_str());
 }
 
-void addNote(XmlElement& measure, std::int8_t index) {
+void addNote(XmlElement& measure, const Key& key, std::int8_t index) {
   XmlElement note = child(measure, "note");
   XmlElement pitch = child(note, "pitch");
-  const NotatedPitch notated = notatedPitch(index);
+  const NotatedPitch notated = notatedPitch(key, index);
   child(pitch, "step", std::string(1, notated.step));
+  if (notated.alter != 0) {
+    child(pitch, "alter", std::to_string(notated.alter));
+  }
   child(pitch, "octave", std::to_string(notated.octave));
   child(note, "duration", "1");
   child(note, "type", "quarter");
-  child(note, "stem", index < firstStemDownNote ? "up" : "down");
+  // Shown where the key signature does not give it: the leading tone of harmonic minor.
+  if (notated.alter != signatureAlter(key, notated.step)) {
+    child(note, "accidental", accidentalName(notated.alter));
+  }
+  child(note, "stem", staffStep(notated) < firstStemDownStep ? "up" : "down");
 }
 
 void addPart(XmlElement& score, const Score& melody) {
@@ -91,7 +113,7 @@ void addPart(XmlElement& score, const Score& melody) {
       measure.addAttribute("number", std::to_string(k / notesPerMeasure + 1).c_str());
       if (k == 0) addOpening(measure, melody);
     }
-    addNote(measure, melody.notes[k]);
+    addNote(measure, melody.run.key, melody.notes[k]);
   }
 }
 

@@ -11,6 +11,13 @@ std::string describeRun(const Score& score) {
   text << "Tavrel: seed " << score.run.seed << ", population " << score.run.populationSize << ", generations "
        << score.run.generations << ", mutation " << vendil::formatNumber(score.run.mutationProbability)
        << ", tempo " << score.tempo << ", instrument " << score.instrument;
+  // Named only when it is not the default, so that files of the interval score read as they always did.
+  if (score.run.style != MelodyStyle::intervals) {
+    text << ", style " << styleName(score.run.style);
+  }
+  if (!isDefaultKey(score.run.key)) {
+    text << ", key " << tonicName(score.run.key.tonic) << ' ' << modeName(score.run.key.mode);
+  }
   return text.str();
 }
 

@@ -10,7 +10,7 @@
 namespace tavrel {
 
 struct Score {
-  std::vector<std::int8_t> notes;  // note indices 0..13, one quarter note each
+  std::vector<std::int8_t> notes;  // note indices 0..13 in run.key, one quarter note each
   ComposeSettings run;             // the settings and the seed the melody came from
   int tempo = 120;                 // quarter notes per minute
   int instrument = 0;              // General MIDI program, 0 (acoustic grand piano) to 127
@@ -24,7 +24,8 @@ constexpr int ticksPerQuarter = 480;
 constexpr int noteVelocity = 90;
 
 // One line naming the seed and the settings, e.g. "Tavrel: seed 7, population 30, generations 30,
-// mutation 0.3, tempo 120, instrument 0".
+// mutation 0.3, tempo 120, instrument 0", followed by ", style melodic" for a style other than
+// the interval score and ", key d dorian" for a key other than A natural minor.
 std::string describeRun(const Score& score);
 
 }  // namespace tavrel

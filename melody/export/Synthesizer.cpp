@@ -122,7 +122,7 @@ void Synthesizer::queue(const Score& score) {
   fluid_event_set_dest(event.get(), destination_);
   unsigned int tick = std::max(fluid_sequencer_get_tick(sequencer_.get()), endTick_);
   for (std::int8_t note : score.notes) {
-    const int key = midiKey(note);
+    const int key = midiKey(score.run.key, note);
     fluid_event_noteon(event.get(), channel, static_cast<short>(key), noteVelocity);
     send(sequencer_.get(), event.get(), tick);
     tick += ticksPerQuarter;

@@ -73,6 +73,11 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
       {"extra"},
       {"--tempo", "10"},
       {"--instrument", "200"},
+      {"--style", "nice"},
+      {"--score", "e1 x9"},
+      {"--score", "e1"},
+      {"--key", "b"},
+      {"--mode", "ionian"},
   };
   for (const auto& arguments : cases) {
     const testsupport::ProgramOutcome outcome = runCompose(arguments);
@@ -86,11 +91,25 @@ TEST(TavrelCompose, BadInputEndsWithOneLineAndExitCode2) {
   }
 }
 
+// Scoring composes nothing: only the score line, whatever the other options say.
+TEST(TavrelCompose, ScorePrintsOnlyTheScore) {
+  const testsupport::ProgramOutcome intervals = runCompose({"--score", "e1 c1 a2", "--population", "5"});
+  EXPECT_EQ(intervals.code, 0);
+  EXPECT_EQ(intervals.errors, "");
+  EXPECT_EQ(intervals.out, "Ocjena: 85\n");  // a major third, 40, and a major sixth, 45
+  const testsupport::ProgramOutcome melodic =
+      runCompose({"--style", "melodic", "--score", "h1 a1", "--explain"});
+  EXPECT_EQ(melodic.code, 0);
+  EXPECT_EQ(lines(melodic.out).size(), 18u);
+  EXPECT_EQ(lines(melodic.out).back().rfind("Ocjena: ", 0), 0u);
+}
+
 TEST(TavrelCompose, HelpShowsTheUsage) {
   const testsupport::ProgramOutcome outcome = runCompose({"--help"});
   EXPECT_EQ(outcome.code, 0);
   for (const char* option : {"--population", "--generations", "--mutation", "--seed", "--quiet", "--midi",
-                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument"}) {
+                             "--musicxml", "--wav", "--png", "--svg", "--play", "--tempo", "--instrument",
+                             "--style", "--key", "--mode", "--score", "--explain"}) {
     EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
   }
 }

@@ -417,7 +417,8 @@ TEST_F(MainWindowTest, OneRunAtATimeGrowsOnTheStaffAndAStopKeepsItsBestMelody) {
     EXPECT_EQ(occurrences(trace.text(), "Best of run"), 1u) << "one run";
     const std::vector<std::int8_t> kept = window->staff().shownNotes();
     ASSERT_EQ(kept.size(), melodyLength);
-    EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(melodyFitness(kept))));
+    EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d",
+                                         static_cast<int>(scoreMelody(kept, MelodyStyle::intervals).score)));
     EXPECT_EQ(message(), "Evolucija je zaustavljena; prikazana je najbolja melodija do tada.");
     EXPECT_LT(gauge().GetValue(), gaugeRange);
     EXPECT_TRUE(button().IsEnabled());
@@ -540,8 +541,9 @@ TEST_F(MainWindowTest, AnEditedMelodySeedsTheNextRun) {
   const HistoryEntry& entry = window->melodyHistory().current();
   EXPECT_EQ(entry.score.run.seed, 5);
   EXPECT_EQ(entry.edits, "0:" + std::to_string(composed[0]) + ">" + std::to_string(edited[0]));
-  EXPECT_EQ(entry.fitness, melodyFitness(edited));
-  EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d", static_cast<int>(melodyFitness(edited))));
+  EXPECT_EQ(entry.fitness, scoreMelody(edited, MelodyStyle::intervals).score);
+  EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d",
+                                       static_cast<int>(scoreMelody(edited, MelodyStyle::intervals).score)));
   EXPECT_FALSE(staff.moveSelectedNote(step > 0 ? 14 : -14)) << "never beyond the scale";
 
   ComposeSettings received;
@@ -552,7 +554,7 @@ TEST_F(MainWindowTest, AnEditedMelodySeedsTheNextRun) {
   chooseMenuItem(continueId);
   ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
   EXPECT_EQ(received.startMelody, edited);
-  EXPECT_GE(window->melodyHistory().current().fitness, melodyFitness(edited));
+  EXPECT_GE(window->melodyHistory().current().fitness, scoreMelody(edited, MelodyStyle::intervals).score);
   EXPECT_EQ(window->melodyHistory().current().score.run.startMelody, edited) << "recorded with the run";
 }
 

@@ -61,6 +61,8 @@ TEST_F(MelodyHistoryTest, SavedListOpensAsItWas) {
   history.add(entry(-7));
   HistoryEntry second = entry(2147483647);
   second.score.run.generator = Generator::wide;
+  second.score.run.style = MelodyStyle::melodic;
+  second.score.run.key = {11, Mode::harmonicMinor};
   second.score.run.mutationProbability = 0.1 + 0.2;
   second.score.run.startMelody = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
   second.score.tempo = 300;
@@ -84,6 +86,9 @@ TEST_F(MelodyHistoryTest, SavedListOpensAsItWas) {
     EXPECT_EQ(b.score.run.generations, a.score.run.generations);
     EXPECT_EQ(b.score.run.mutationProbability, a.score.run.mutationProbability);
     EXPECT_EQ(b.score.run.generator, a.score.run.generator);
+    EXPECT_EQ(b.score.run.style, a.score.run.style);
+    EXPECT_EQ(b.score.run.key.tonic, a.score.run.key.tonic);
+    EXPECT_EQ(b.score.run.key.mode, a.score.run.key.mode);
     EXPECT_EQ(b.score.run.startMelody, a.score.run.startMelody);
     EXPECT_EQ(b.score.tempo, a.score.tempo);
     EXPECT_EQ(b.score.instrument, a.score.instrument);
@@ -115,6 +120,8 @@ TEST_F(MelodyHistoryTest, AFileThatIsNoListLeavesTheListAsItWas) {
       replaced("tempo=\"120\"", "tempo=\"10\""),
       replaced("generator=\"simple\"", "generator=\"other\""),
       replaced("seed=\"5\"", "seed=\"five\""),
+      replaced("style=\"intervals\"", "style=\"other\""),
+      replaced("mode=\"minor\"", "mode=\"aeolian\""),
   };
   for (const std::string& text : broken) {
     std::ofstream(folder + "/bad.xml") << text;

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include "melody/MelodicEval.h"
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
 #include "support/TraceSplit.h"
 #include <vendil/framework/Checkpoint.h>
+#include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Deme.h>
@@ -138,6 +140,34 @@ TEST(Compose, ResumedFromACheckpointGoesOnAsTheRunNeverStopped) {
   EXPECT_EQ(rest.str(), testsupport::traceAfter(whole.str(), 4, 1, 20));
 }
 
+// The melodic style scores the run's melodies by the melodic features, publishes its name under
+// the shared key, and leaves the draws as they were: with a single melody selection has no choice,
+// so the melody comes out the same under either style.
+TEST(Compose, MelodicStyleScoresByTheMelodicFeaturesAndNamesItself) {
+  auto settings = smallRun(17);
+  settings.style = tavrel::MelodyStyle::melodic;
+  const auto melodic = tavrel::compose(settings);
+  ASSERT_TRUE(melodic);
+  EXPECT_EQ(melodic->fitness, tavrel::melodicScore(melodic->notes));
+  const auto again = tavrel::compose(settings);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->notes, melodic->notes);
+
+  EXPECT_EQ(tavrel::prepareComposition(settings)->registry()->get<std::string>(tavrel::melodyStyleKey),
+            "melodic");
+  EXPECT_EQ(tavrel::prepareComposition(smallRun(17))->registry()->get<std::string>(tavrel::melodyStyleKey),
+            "intervals");
+
+  auto first = smallRun(5);
+  first.populationSize = 1;
+  first.generations = 0;
+  const auto byIntervals = tavrel::compose(first);
+  first.style = tavrel::MelodyStyle::melodic;
+  const auto byFeatures = tavrel::compose(first);
+  ASSERT_TRUE(byIntervals && byFeatures);
+  EXPECT_EQ(byFeatures->notes, byIntervals->notes);
+}
+
 TEST(Compose, EmptyPopulationGivesNoMelody) {
   auto settings = smallRun(3);
   settings.populationSize = 0;
@@ -176,11 +206,10 @@ TEST(Compose, WatchBestFollowsTheRunToItsMelody) {
   const auto melody = tavrel::compose(settings);
   ASSERT_TRUE(melody);
   ASSERT_EQ(seen.size(), settings.generations + 1);
-  EXPECT_GE(seen.front().fitness, tavrel::melodyFitness(settings.startMelody));
+  EXPECT_GE(seen.front().fitness, scoreOf(settings.startMelody));
   for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k].fitness, seen[k - 1].fitness) << k;
   EXPECT_EQ(seen.back().notes, melody->notes);
   EXPECT_EQ(seen.back().fitness, melody->fitness);
-  EXPECT_EQ(tavrel::melodyFitness(melody->notes), scoreOf(melody->notes));
 }
 
 TEST(Compose, GeneratorReachIsExceededOnlyBySimpleDrawsOverAPopulationOf32768) {

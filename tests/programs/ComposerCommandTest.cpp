@@ -71,6 +71,10 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
       {"instrument", "128", "--instrument \"128\": must lie between 0 and 127\n"},
       {"generator", "mt19937", "--generator \"mt19937\": must be simple or mt64\n"},
       {"generator", "", "--generator \"\": must be simple or mt64\n"},
+      {"style", "Melodic", "--style \"Melodic\": must be intervals or melodic\n"},
+      {"key", "b", "--key \"b\": must be one of c c# d d# e f f# g g# a a# h\n"},
+      {"mode", "aeolian",
+       "--mode \"aeolian\": must be one of minor harmonic major dorian phrygian lydian mixolydian\n"},
   };
   for (const Case& c : cases) {
     tavrel::ComposeOptions options = seeded(false);
@@ -81,6 +85,9 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
      : option == "tempo"       ? options.tempo
      : option == "instrument"  ? options.instrument
      : option == "generator"   ? options.generator
+     : option == "style"       ? options.style
+     : option == "key"         ? options.key
+     : option == "mode"        ? options.mode
                                : options.seed) = c.value;
     const Outcome outcome = command(options);
     EXPECT_EQ(outcome.code, tavrel::exitBadUsage) << c.option << " " << c.value;
@@ -163,6 +170,130 @@ TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
   EXPECT_EQ(::stat((folder + "/m.mid").c_str(), &status), 0);
   EXPECT_EQ(::stat((folder + "/m.wav").c_str(), &status), 0);
   std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// The A-minor scale up and down, scored by both styles: the interval score's 180 and the melodic
+// breakdown worked out by hand (the two Zipf distances aside).
+TEST(ComposeCommand, ScorePrintsTheScoreAndExplainsItFeatureByFeature) {
+  const char* scale = "a1 h1 c1 d1 e1 f1 g1 a2 g1 f1 e1 d1 c1 h1 a1 a1";
+  struct Case {
+    const char* style;
+    bool explain;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"intervals", false, "Ocjena: 180\n"},
+      {"intervals", true, "intervalScores: 180 * 1 = 180\nOcjena: 180\n"},
+      {"melodic", false, "Ocjena: 88.9351\n"},
+      {"melodic", true,
+       "stepMotion: 0.933333 * 60 = 56\n"
+       "wideLeaps: 0 * -60 = 0\n"
+       "unfilledGaps: 0 * -6 = 0\n"
+       "tritones: 0 * -10 = 0\n"
+       "rangeExcess: 0 * -4 = 0\n"
+       "rangeShortfall: 0 * -3 = 0\n"
+       "arch: 1 * 8 = 8\n"
+       "tonicEnding: 1 * 30 = 30\n"
+       "stepIntoTonic: 0 * 10 = 0\n"
+       "halfCadence: 0 * 8 = 0\n"
+       "strongBeatHarmony: 1 * 12 = 12\n"
+       "intervalRuns: 0 * -15 = 0\n"
+       "oscillation: 0 * -8 = 0\n"
+       "fewPitches: 0 * -15 = 0\n"
+       "pitchZipf: 0.693934 * -10 = -6.93934\n"
+       "intervalZipf: 1.01256 * -10 = -10.1256\n"
+       "barRepeat: 0 * 9 = 0\n"
+       "Ocjena: 88.9351\n"},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeOptions options;
+    options.scoring = true;
+    options.scoreNotes = scale;
+    options.style = c.style;
+    options.explain = c.explain;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitSuccess) << c.style;
+    EXPECT_EQ(outcome.errors, "") << c.style;
+    EXPECT_EQ(outcome.out, c.out) << c.style << (c.explain ? " explained" : "");
+  }
+}
+
+TEST(ComposeCommand, ScoreRefusesWhatIsNoMelodyWithOneLine) {
+  struct Case {
+    const char* notes;
+    const char* style;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"e1 x9 a1", "intervals",
+       "--score \"e1 x9 a1\": unknown note \"x9\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 "
+       "g2\n"},
+      {"e1 g#1", "melodic",  // a name of the table that is no scale note
+       "--score \"e1 g#1\": unknown note \"g#1\"; the notes are a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2\n"},
+      {"e1", "melodic", "--score \"e1\": needs at least 2 notes\n"},
+      {"", "intervals", "--score \"\": needs at least 2 notes\n"},
+      {"e1 a1", "pretty", "--style \"pretty\": must be intervals or melodic\n"},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeOptions options;
+    options.scoring = true;
+    options.scoreNotes = c.notes;
+    options.style = c.style;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitBadUsage) << c.notes;
+    EXPECT_EQ(outcome.errors, c.message);
+    EXPECT_EQ(outcome.out, "") << c.notes;
+  }
+}
+
+// A composed run with a style and a key prints what the library composes with the same settings
+// (the window's way), the melody named in its key.
+TEST(ComposeCommand, StyleAndKeyComposeAsTheLibraryDoes) {
+  struct Case {
+    const char* style;
+    const char* key;
+    const char* mode;
+    tavrel::MelodyStyle libraryStyle;
+    tavrel::Key libraryKey;
+  };
+  const Case cases[] = {
+      {"melodic", "a", "minor", tavrel::MelodyStyle::melodic, {}},
+      {"melodic", "a", "harmonic", tavrel::MelodyStyle::melodic, {9, tavrel::Mode::harmonicMinor}},
+      {"intervals", "f#", "lydian", tavrel::MelodyStyle::intervals, {6, tavrel::Mode::lydian}},
+  };
+  for (const Case& c : cases) {
+    tavrel::ComposeSettings settings;
+    settings.populationSize = 12;
+    settings.generations = 4;
+    settings.seed = 9;
+    settings.style = c.libraryStyle;
+    settings.key = c.libraryKey;
+    const auto melody = tavrel::compose(settings);
+    ASSERT_TRUE(melody);
+    tavrel::ComposeOptions options = seeded(true);
+    options.style = c.style;
+    options.key = c.key;
+    options.mode = c.mode;
+    const Outcome outcome = command(options);
+    EXPECT_EQ(outcome.code, tavrel::exitSuccess);
+    EXPECT_EQ(outcome.out, tavrel::noteNamesText(melody->notes, c.libraryKey) + "\nNajbolji fitness: " +
+                               std::to_string(static_cast<int>(melody->fitness)) + "\n")
+        << c.style << " " << c.key << " " << c.mode;
+  }
+}
+
+// --score reads the names of the chosen key and scores with its intervals: a1 g#1 a2 is a semitone
+// below the octave in harmonic minor (a fifth and a semitone), g1 is no note of it.
+TEST(ComposeCommand, ScoreReadsTheNamesOfTheKey) {
+  tavrel::ComposeOptions options;
+  options.scoring = true;
+  options.mode = "harmonic";
+  options.scoreNotes = "a1 e1 g#1 a2";  // a fifth 35, a major third 40, a minor second 5
+  EXPECT_EQ(command(options).out, "Ocjena: 80\n");
+  options.scoreNotes = "a1 g1";
+  EXPECT_EQ(
+      command(options).errors,
+      "--score \"a1 g1\": unknown note \"g1\"; the notes are a1 h1 c1 d1 e1 f1 g#1 a2 h2 c2 d2 e2 f2 g#2\n");
 }
 
 }  // namespace

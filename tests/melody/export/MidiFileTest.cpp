@@ -3,6 +3,7 @@
 
 #include <smf.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,7 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
                        "instrument 40"}));
   ASSERT_EQ(notes.size(), 32u);
   for (std::size_t k = 0; k < 16; ++k) {
-    const auto key = static_cast<unsigned char>(tavrel::midiKey(score.notes[k]));
+    const auto key = static_cast<unsigned char>(tavrel::midiKey(score.run.key, score.notes[k]));
     const Event& on = notes[2 * k];
     const Event& off = notes[2 * k + 1];
     EXPECT_EQ(on.pulses, static_cast<int>(480 * k)) << k;
@@ -65,6 +66,82 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
     EXPECT_EQ(off.bytes[0], 0x80) << k;
     EXPECT_EQ(off.bytes[1], key) << k;
   }
+}
+
+// A chosen key is named by a key-signature event before the first note (sharps or flats, then 1 for
+// minor) and sounds from its own tonic; the default key has none (see the kept bytes below).
+TEST_F(ExportTest, MidiFileNamesAChosenKeyAndPlaysItsPitches) {
+  struct Case {
+    tavrel::Key key;
+    unsigned char sharps;
+    unsigned char minor;
+    int firstKey;  // of note index 0
+  };
+  const Case cases[] = {
+      {{11, tavrel::Mode::harmonicMinor}, 2, 1, 59},  // h minor
+      {{5, tavrel::Mode::major}, 0xFF, 0, 65},        // F major: one flat
+      {{2, tavrel::Mode::dorian}, 0, 0, 62},          // d dorian: no signature
+  };
+  for (const Case& c : cases) {
+    score.run.key = c.key;
+    const std::string file = path("keyed.mid");
+    ASSERT_TRUE(tavrel::writeMidiFile(file, score, nullptr));
+    const std::unique_ptr<smf_t, decltype(&smf_delete)> smf(smf_load(file.c_str()), smf_delete);
+    ASSERT_TRUE(smf);
+    std::vector<std::vector<unsigned char>> signatures;
+    int firstKey = -1;
+    while (smf_event_t* event = smf_get_next_event(smf.get())) {
+      if (event->midi_buffer[0] == 0xFF && event->midi_buffer[1] == 0x59) {
+        signatures.emplace_back(event->midi_buffer + 3, event->midi_buffer + event->midi_buffer_length);
+      } else if (event->midi_buffer[0] == 0x90 && firstKey < 0) {
+        firstKey = event->midi_buffer[1];
+      }
+    }
+    EXPECT_EQ(signatures, (std::vector<std::vector<unsigned char>>{{c.sharps, c.minor}})) << c.key.tonic;
+    EXPECT_EQ(firstKey, c.firstKey) << c.key.tonic;
+  }
+}
+
+// A run named in more than 127 bytes (the largest settings and a style) is written whole; the
+// MIDI library refuses such a text, so midicsv reads it back.
+TEST_F(ExportTest, MidiFileNamesALongRunWhole) {
+  score.run.seed = -2147483647;
+  score.run.populationSize = 4294967295u;
+  score.run.generations = 4294967295u;
+  score.run.mutationProbability = 0.123456;
+  score.run.style = tavrel::MelodyStyle::melodic;
+  score.tempo = 300;
+  score.instrument = 127;
+  const std::string description = tavrel::describeRun(score);
+  ASSERT_GT(description.size(), 127u);
+  const std::string file = path("long.mid");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeMidiFile(file, score, &reason)) << reason;
+  const std::string csv = path("long.csv");
+  ASSERT_EQ(std::system(("midicsv '" + file + "' '" + csv + "'").c_str()), 0);
+  EXPECT_NE(contents(csv).find("1, 0, Text_t, \"" + description + "\"\n"), std::string::npos)
+      << contents(csv);
+}
+
+// The bytes the file has always had for this score (format 0, no running status, the end of the
+// track at the last note's end), so that files written before and after agree byte for byte.
+TEST_F(ExportTest, MidiFileKeepsItsBytes) {
+  const std::string file = path("melody.mid");
+  ASSERT_TRUE(tavrel::writeMidiFile(file, score, nullptr));
+  const std::string expected =
+      "4D546864000000060000000101E04D54726B0000010900FF030654617672656C00FF015554617672656C3A2073656564"
+      "20372C20706F70756C6174696F6E2032352C2067656E65726174696F6E732031322C206D75746174696F6E20302E3235"
+      "2C2074656D706F2039302C20696E737472756D656E7420343000FF58040402180800FF51030A2C2A00C0280090395A83"
+      "6080390000903B5A8360803B0000903C5A8360803C0000903E5A8360803E000090405A83608040000090415A83608041"
+      "000090435A83608043000090455A83608045000090475A83608047000090485A836080480000904A5A8360804A000090"
+      "4C5A8360804C0000904D5A8360804D0000904F5A8360804F000090405A83608040000090395A836080390000FF2F00";
+  std::string hex;
+  for (const unsigned char byte : contents(file)) {
+    const char digits[] = "0123456789ABCDEF";
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0xF];
+  }
+  EXPECT_EQ(hex, expected);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(ExportTest, MusicXmlScoreReadsBackAsFourMeasuresOfTheMelodysPitches) {
     int notePosition = 0;
     for (XmlElement note; !(note = measure.findChild("note", &notePosition)).isEmpty(); ++k) {
       ASSERT_LT(k, score.notes.size());
-      const tavrel::NotatedPitch pitch = tavrel::notatedPitch(score.notes[k]);
+      const tavrel::NotatedPitch pitch = tavrel::notatedPitch(score.run.key, score.notes[k]);
       EXPECT_EQ(text(note.findChild("pitch"), "step"), std::string(1, pitch.step)) << k;
       EXPECT_EQ(text(note.findChild("pitch"), "octave"), std::to_string(pitch.octave)) << k;
       EXPECT_EQ(text(note, "duration"), "1") << k;  // one division: a quarter
@@ -69,6 +69,49 @@ TEST_F(ExportTest, MusicXmlScoreReadsBackAsFourMeasuresOfTheMelodysPitches) {
     }
   }
   EXPECT_EQ(k, 16u);
+}
+
+// A chosen key: its signature and mode, each note's alteration, an accidental where the signature
+// does not give it (the raised seventh of harmonic minor), and the key among the run's settings.
+TEST_F(ExportTest, MusicXmlScoreCarriesTheKeyAndTheAccidentals) {
+  score.run.key = {11, tavrel::Mode::harmonicMinor};  // h minor: f# and c#, the leading tone a#
+  score.run.style = tavrel::MelodyStyle::melodic;
+  score.notes = {0, 6, 7, 3, 13, 8, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::string file = path("keyed.musicxml");
+  ASSERT_TRUE(tavrel::writeMusicXmlFile(file, score, nullptr));
+  vendil::XmlParseReport report;
+  const XmlElement top = vendil::parseFromFile(file.c_str(), "score-partwise", &report);
+  ASSERT_FALSE(top.isEmpty()) << report.error;
+  std::map<std::string, std::string> settings;
+  const XmlElement miscellaneous = top.findChild("identification").findChild("miscellaneous");
+  for (int i = 0; i < miscellaneous.childCount(); ++i) {
+    settings[miscellaneous.childAt(i).attributeValue("name")] = miscellaneous.childAt(i).textAt(0);
+  }
+  EXPECT_EQ(settings["style"], "melodic");
+  EXPECT_EQ(settings["key"], "h");
+  EXPECT_EQ(settings["mode"], "harmonic");
+  const XmlElement part = top.findChild("part");
+  const XmlElement key = part.findChild("measure").findChild("attributes").findChild("key");
+  EXPECT_EQ(text(key, "fifths"), "2");
+  EXPECT_EQ(text(key, "mode"), "minor");
+  // Step, alteration, octave and accidental of the first bars' notes.
+  const char* expected[] = {"B3", "A+14sharp", "B4", "E4", "A+15sharp", "C+15", "D4", "C+14"};
+  int measurePosition = 0;
+  std::size_t k = 0;
+  for (XmlElement measure;
+       k < std::size(expected) && !(measure = part.findChild("measure", &measurePosition)).isEmpty();) {
+    int notePosition = 0;
+    for (XmlElement note;
+         !(note = measure.findChild("note", &notePosition)).isEmpty() && k < std::size(expected); ++k) {
+      const XmlElement pitch = note.findChild("pitch");
+      const std::string alter = text(pitch, "alter");
+      EXPECT_EQ(text(pitch, "step") + (alter.empty() ? "" : (alter == "1" ? "+1" : alter)) +
+                    text(pitch, "octave") + text(note, "accidental"),
+                expected[k])
+          << k;
+    }
+  }
+  EXPECT_EQ(k, std::size(expected));
 }
 
 }  // namespace

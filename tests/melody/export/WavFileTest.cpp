@@ -100,7 +100,8 @@ TEST_F(ExportTest, WavAudioSoundsEachQuarterNoteAtItsPitchAndEndsAfterTheRelease
     const auto begin = static_cast<std::size_t>((k + 0.2) * quarter * wave.rate);
     const auto length = static_cast<std::size_t>(0.4 * quarter * wave.rate);
     ASSERT_LT(begin + length + wave.rate / 100, wave.mono.size());
-    const double expected = 440.0 * std::pow(2.0, (tavrel::midiKey(score.notes[k]) - 69) / 12.0);
+    const double expected =
+        440.0 * std::pow(2.0, (tavrel::midiKey(score.run.key, score.notes[k]) - 69) / 12.0);
     const double heard = fundamental(wave.mono, begin, length, wave.rate);
     EXPECT_NEAR(heard / expected, 1.0, 0.03) << "note " << k << ": " << heard << " Hz, expected " << expected;
   }

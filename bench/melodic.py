@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Melodic benchmark: composes 20 seeds x population 3000 x 100 generations with --style melodic
+(and the same runs with --style intervals for the time) and prints, over all melodies, how they
+move and land.
+
+    bench/melodic.py BUILD_BIN_DIR [extra tavrel-compose options...]
+
+The tonic is counted as a, so keys other than A take their figures from every line but the
+ending; modes of A (--mode harmonic, --mode major ...) are measured whole.
+"""
+import os
+import subprocess
+import sys
+import time
+
+SEEDS = range(1, 21)
+RUN = ["--population", "3000", "--generations", "100", "--quiet"]
+# Pitch in semitones above a1 for each name the composer prints.
+NAMES = ["a1", "a#1", "h1", "c1", "c#1", "d1", "d#1", "e1", "f1", "f#1", "g1", "g#1",
+         "a2", "a#2", "h2", "c2", "c#2", "d2", "d#2", "e2", "f2", "f#2", "g2", "g#2"]
+PITCH = {name: pitch for pitch, name in enumerate(NAMES)}
+
+
+def compose(binary, style, seed, extra):
+    start = time.perf_counter()
+    result = subprocess.run([binary, "--seed", str(seed), "--style", style] + RUN + extra,
+                            check=True, capture_output=True, text=True)
+    return result.stdout.splitlines()[0].split(), time.perf_counter() - start
+
+
+def longest_run(intervals):
+    longest = run = 0
+    for i, interval in enumerate(intervals):
+        run = run + 1 if i > 0 and interval == intervals[i - 1] else 1
+        longest = max(longest, run)
+    return longest
+
+
+def figures(melodies):
+    steps = wide = total = tonic = longest = 0
+    fewest = None
+    for names in melodies:
+        pitches = [PITCH[name] for name in names]
+        intervals = [b - a for a, b in zip(pitches, pitches[1:])]
+        steps += sum(1 for d in intervals if abs(d) in (1, 2))
+        wide += sum(1 for d in intervals if abs(d) > 7)
+        total += len(intervals)
+        distinct = len(set(pitches))
+        fewest = distinct if fewest is None else min(fewest, distinct)
+        tonic += pitches[-1] % 12 == 0
+        longest = max(longest, longest_run(intervals))
+    return [f"{100.0 * steps / total:.1f} %", f"{100.0 * wide / total:.1f} %", str(fewest),
+            f"{tonic} of {len(melodies)}", str(longest)]
+
+
+def main():
+    binary = os.path.join(sys.argv[1], "tavrel-compose")
+    extra = sys.argv[2:]
+    melodies = {"melodic": [], "intervals": []}
+    seconds = {"melodic": 0.0, "intervals": 0.0}
+    for seed in SEEDS:
+        for style in melodies:
+            names, elapsed = compose(binary, style, seed, extra)
+            melodies[style].append(names)
+            seconds[style] += elapsed
+    labels = ["steps (1-2 semitones)", "leaps beyond a fifth", "distinct pitches in a melody, fewest",
+              "ending on the tonic", "longest run of one interval"]
+    targets = [">= 60 %", "<= 10 %", ">= 6", ">= 18 of 20", "<= 3"]
+    print(f"{len(SEEDS)} seeds ({SEEDS.start}-{SEEDS.stop - 1}), {' '.join(RUN[:4])}")
+    print(f"{'figure':38} {'melodic':>10} {'intervals':>10}  target")
+    for label, melodic, intervals, target in zip(labels, figures(melodies["melodic"]),
+                                                 figures(melodies["intervals"]), targets):
+        print(f"{label:38} {melodic:>10} {intervals:>10}  {target}")
+    count = len(SEEDS)
+    print(f"{'time per run (whole process)':38} {seconds['melodic'] / count:>9.3f}s "
+          f"{seconds['intervals'] / count:>9.3f}s  ratio {seconds['melodic'] / seconds['intervals']:.2f}, <= 2")
+    print(f"load average: {os.getloadavg()[0]:.2f}")
+    for seed, names in list(zip(SEEDS, melodies["melodic"]))[:4]:
+        print(f"seed {seed}: {' '.join(names)}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,314 @@
+#include "melody/MelodicEval.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "melody/NoteVectorEval.h"
+#include <memory>
+
+#include "melody/NoteVector.h"
+#include <vendil/population/Individual.h>
+
+namespace tavrel {
+
+void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices,
+                        const std::array<std::int8_t, 14>& indexPitches) {
+  notes = noteIndices;
+  pitches.clear();
+  intervals.clear();
+  for (const std::int8_t note : notes) {
+    pitches.push_back(indexPitches[static_cast<std::size_t>(note)]);
+  }
+  for (std::size_t i = 1; i < pitches.size(); ++i) {
+    intervals.push_back(pitches[i] - pitches[i - 1]);
+  }
+}
+
+namespace {
+
+constexpr int notesPerBar = 4;
+constexpr int degreesPerOctave = 7;
+// A leap that asks to be filled: a fourth or wider.
+constexpr int fillableLeap = 5;
+// Wider than a fifth.
+constexpr int wideLeap = 7;
+// An octave and a minor third.
+constexpr int singableRange = 15;
+constexpr int fullRange = 12;
+constexpr int longestFreeRun = 3;
+constexpr int fewestFreePitches = 5;
+
+bool isStep(int interval) { return std::abs(interval) == 1 || std::abs(interval) == 2; }
+bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
+int degree(std::int8_t note) { return note % degreesPerOctave; }
+bool isTonic(std::int8_t note) { return degree(note) == 0; }
+
+template <typename Predicate>
+double shareOf(const std::vector<int>& intervals, Predicate holds) {
+  if (intervals.empty()) {
+    return 0.0;
+  }
+  const auto count = std::count_if(intervals.begin(), intervals.end(), holds);
+  return static_cast<double>(count) / static_cast<double>(intervals.size());
+}
+
+double stepMotion(const MelodyLine& line) { return shareOf(line.intervals, isStep); }
+
+double wideLeaps(const MelodyLine& line) {
+  return shareOf(line.intervals, [](int interval) { return std::abs(interval) > wideLeap; });
+}
+
+// Leaps not answered by a step back, and pairs of leaps one way: each counts 1. A filled leap
+// earns nothing, so that filling never pays better than moving by step in the first place.
+double unfilledGaps(const MelodyLine& line) {
+  const auto& intervals = line.intervals;
+  int count = 0;
+  for (std::size_t i = 0; i + 1 < intervals.size(); ++i) {
+    if (!isLeap(intervals[i])) {
+      continue;
+    }
+    const int next = intervals[i + 1];
+    const bool turnsBack = next != 0 && (next > 0) != (intervals[i] > 0);
+    count += !(turnsBack && isStep(next));
+    count += isLeap(next) && !turnsBack;
+  }
+  return count;
+}
+
+double tritones(const MelodyLine& line) {
+  constexpr int tritone = 6;
+  return static_cast<double>(std::count_if(line.intervals.begin(), line.intervals.end(),
+                                           [](int interval) { return std::abs(interval) == tritone; }));
+}
+
+int range(const MelodyLine& line) {
+  if (line.pitches.empty()) {
+    return 0;
+  }
+  const auto [low, high] = std::minmax_element(line.pitches.begin(), line.pitches.end());
+  return *high - *low;
+}
+
+// Semitones beyond an octave and a third.
+double rangeExcess(const MelodyLine& line) { return std::max(0, range(line) - singableRange); }
+
+// Semitones short of an octave: a tune that stays within a few neighbouring notes is noodling.
+double rangeShortfall(const MelodyLine& line) { return std::max(0, fullRange - range(line)); }
+
+// 1 when the highest note lies inside the melody and both ends lie at least a third below it.
+double arch(const MelodyLine& line) {
+  const auto& pitches = line.pitches;
+  if (pitches.size() < 5) {
+    return 0.0;
+  }
+  const auto peak = std::max_element(pitches.begin(), pitches.end());
+  const auto position = peak - pitches.begin();
+  const bool inside = position >= 2 && position + 3 <= static_cast<std::ptrdiff_t>(pitches.size());
+  constexpr int third = 3;
+  return inside && *peak - pitches.front() >= third && *peak - pitches.back() >= third ? 1.0 : 0.0;
+}
+
+double tonicEnding(const MelodyLine& line) {
+  return !line.notes.empty() && isTonic(line.notes.back()) ? 1.0 : 0.0;
+}
+
+double stepIntoTonic(const MelodyLine& line) {
+  return !line.intervals.empty() && isTonic(line.notes.back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
+}
+
+// The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
+double halfCadence(const MelodyLine& line) {
+  constexpr std::size_t endOfBar2 = 2 * notesPerBar - 1;
+  if (line.notes.size() <= endOfBar2) {
+    return 0.0;
+  }
+  const int d = degree(line.notes[endOfBar2]);
+  return d == 4 || d == 6 || d == 1 ? 1.0 : 0.0;
+}
+
+// The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
+double strongBeatHarmony(const MelodyLine& line) {
+  // Scale degrees (0 the tonic) of each chord, as a set of bits.
+  constexpr std::array<unsigned, 3> chords = {0b0010101u, 0b0101001u, 0b1010010u};
+  const std::size_t bars = line.notes.size() / notesPerBar;
+  if (bars == 0) {
+    return 0.0;
+  }
+  std::size_t harmonised = 0;
+  for (std::size_t bar = 0; bar < bars; ++bar) {
+    const unsigned beats =
+        (1u << degree(line.notes[bar * notesPerBar])) | (1u << degree(line.notes[bar * notesPerBar + 2]));
+    harmonised += std::any_of(chords.begin(), chords.end(),
+                              [beats](unsigned chord) { return (beats & chord) == beats; });
+  }
+  return static_cast<double>(harmonised) / static_cast<double>(bars);
+}
+
+// Intervals beyond the third in a row of one and the same interval.
+double intervalRuns(const MelodyLine& line) {
+  int excess = 0;
+  int run = 0;
+  for (std::size_t i = 0; i < line.intervals.size(); ++i) {
+    run = i > 0 && line.intervals[i] == line.intervals[i - 1] ? run + 1 : 1;
+    excess += run > longestFreeRun;
+  }
+  return excess;
+}
+
+// Places where two notes alternate: A B A B.
+double oscillation(const MelodyLine& line) {
+  const auto& notes = line.notes;
+  int count = 0;
+  for (std::size_t i = 3; i < notes.size(); ++i) {
+    count += notes[i] == notes[i - 2] && notes[i - 1] == notes[i - 3] && notes[i] != notes[i - 1];
+  }
+  return count;
+}
+
+double fewPitches(const MelodyLine& line) {
+  std::array<bool, 14> used{};
+  for (const std::int8_t note : line.notes) {
+    used[static_cast<std::size_t>(note)] = true;
+  }
+  const auto distinct = std::count(used.begin(), used.end(), true);
+  return static_cast<double>(std::max<std::ptrdiff_t>(0, fewestFreePitches - distinct));
+}
+
+// Natural logarithms of 0..16, the ranks and counts a 16-note melody gives; longer melodies
+// compute theirs.
+double logOf(int number) {
+  static const auto table = [] {
+    std::array<double, 17> logs{};
+    for (std::size_t i = 1; i < logs.size(); ++i) {
+      logs[i] = std::log(static_cast<double>(i));
+    }
+    return logs;
+  }();
+  return number < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(number)]
+                                                 : std::log(static_cast<double>(number));
+}
+
+// How far the slope of log frequency over log rank lies from -1; a single kind of value lies
+// as far as values that all occur once (slope 0).
+template <std::size_t Kinds>
+double zipfDistance(const std::array<int, Kinds>& counts) {
+  std::array<int, Kinds> frequencies{};
+  const auto end =
+      std::copy_if(counts.begin(), counts.end(), frequencies.begin(), [](int c) { return c > 0; });
+  std::sort(frequencies.begin(), end, std::greater<int>());
+  const int ranks = static_cast<int>(end - frequencies.begin());
+  double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
+  for (int rank = 0; rank < ranks; ++rank) {
+    const double x = logOf(rank + 1);
+    const double y = logOf(frequencies[static_cast<std::size_t>(rank)]);
+    sumX += x;
+    sumY += y;
+    sumXX += x * x;
+    sumXY += x * y;
+  }
+  if (ranks < 2) {
+    return 1.0;
+  }
+  const double slope = (ranks * sumXY - sumX * sumY) / (ranks * sumXX - sumX * sumX);
+  return std::abs(slope + 1.0);
+}
+
+// Pitches and interval sizes within two octaves less a semitone: 0..23 in every mode.
+constexpr std::size_t pitchKinds = 24;
+
+double pitchZipf(const MelodyLine& line) {
+  std::array<int, pitchKinds> counts{};
+  for (const int pitch : line.pitches) {
+    ++counts[static_cast<std::size_t>(pitch)];
+  }
+  return zipfDistance(counts);
+}
+
+double intervalZipf(const MelodyLine& line) {
+  std::array<int, pitchKinds> counts{};
+  for (const int interval : line.intervals) {
+    ++counts[static_cast<std::size_t>(std::abs(interval))];
+  }
+  return zipfDistance(counts);
+}
+
+// The share of bar 1's three inner motions (in scale steps) that bar 3 repeats: a repeat or a
+// sequence of the opening.
+double barRepeat(const MelodyLine& line) {
+  constexpr std::size_t bar3 = 2 * notesPerBar;
+  if (line.notes.size() < bar3 + notesPerBar) {
+    return 0.0;
+  }
+  int same = 0;
+  for (std::size_t i = 1; i < notesPerBar; ++i) {
+    same += line.notes[i] - line.notes[i - 1] == line.notes[bar3 + i] - line.notes[bar3 + i - 1];
+  }
+  return same / static_cast<double>(notesPerBar - 1);
+}
+
+}  // namespace
+
+const std::vector<MelodicFeature>& melodicFeatures() {
+  static const std::vector<MelodicFeature> features = {
+      {"stepMotion", 60.0, stepMotion},
+      {"wideLeaps", -60.0, wideLeaps},
+      {"unfilledGaps", -6.0, unfilledGaps},
+      {"tritones", -10.0, tritones},
+      {"rangeExcess", -4.0, rangeExcess},
+      {"rangeShortfall", -3.0, rangeShortfall},
+      {"arch", 8.0, arch},
+      {"tonicEnding", 30.0, tonicEnding},
+      {"stepIntoTonic", 10.0, stepIntoTonic},
+      {"halfCadence", 8.0, halfCadence},
+      {"strongBeatHarmony", 12.0, strongBeatHarmony},
+      {"intervalRuns", -15.0, intervalRuns},
+      {"oscillation", -8.0, oscillation},
+      {"fewPitches", -15.0, fewPitches},
+      {"pitchZipf", -10.0, pitchZipf},
+      {"intervalZipf", -10.0, intervalZipf},
+      {"barRepeat", 9.0, barRepeat},
+  };
+  return features;
+}
+
+namespace {
+
+double scoreOf(const MelodyLine& line) {
+  double score = 0.0;
+  for (const MelodicFeature& feature : melodicFeatures()) {
+    score += feature.weight * feature.measure(line);
+  }
+  return score;
+}
+
+}  // namespace
+
+std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key) {
+  MelodyLine line;
+  line.assign(notes, keyPitches(key));
+  std::vector<FeatureScore> scores;
+  for (const MelodicFeature& feature : melodicFeatures()) {
+    const double value = feature.measure(line);
+    // Plus zero, so that a feature that did not count shows 0 and not -0 under a negative weight.
+    scores.push_back({&feature, value, feature.weight * value + 0.0});
+  }
+  return scores;
+}
+
+double melodicScore(const std::vector<std::int8_t>& notes, const Key& key) {
+  MelodyLine line;
+  line.assign(notes, keyPitches(key));
+  return scoreOf(line);
+}
+
+MelodicEval::MelodicEval(const Key& key) : pitches_(keyPitches(key)) {}
+
+vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
+  line_.assign(static_cast<const NoteVector&>(*(*individual)[0]).notes, pitches_);
+  return maximisedFitness(individual, scoreOf(line_));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,166 @@
+#include "melody/MelodicEval.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "melody/Composer.h"
+#include "melody/NoteVector.h"
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
+
+namespace {
+
+std::vector<std::int8_t> melody(const std::string& names) {
+  std::istringstream words(names);
+  std::vector<std::int8_t> notes;
+  for (std::string name; words >> name;) {
+    notes.push_back(*tavrel::noteIndexNamed(name));
+  }
+  return notes;
+}
+
+double measureOf(const std::string& feature, const std::string& names) {
+  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(melody(names))) {
+    if (part.feature->name == feature) {
+      return part.value;
+    }
+  }
+  ADD_FAILURE() << "no feature " << feature;
+  return 0.0;
+}
+
+// Each feature measured on melodies small enough to count by hand.
+TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
+  struct Case {
+    const char* feature;
+    const char* melody;
+    double value;
+  };
+  const Case cases[] = {
+      {"stepMotion", "a1 h1 c1", 1.0},  // a major and a minor second
+      {"stepMotion", "a1 c1 e1", 0.0},  // thirds are not steps
+      {"stepMotion", "a1 h1 e1", 0.5},
+      {"stepMotion", "a1 a1", 0.0},  // a repeated note is no step
+      {"wideLeaps", "a1 f1", 1.0},   // a minor sixth
+      {"wideLeaps", "a1 e1", 0.0},   // the fifth itself is not beyond a fifth
+      {"wideLeaps", "a1 h1 a2", 0.5},
+      {"unfilledGaps", "a1 d1 c1", 0.0},  // a fourth up, a step back down
+      {"unfilledGaps", "a1 d1 e1", 1.0},  // a fourth followed by a step on the same way
+      {"unfilledGaps", "a1 d1 g1", 2.0},  // unfilled, and two leaps one way
+      {"unfilledGaps", "a1 d1 a1", 1.0},  // turned back by a leap, not a step
+      {"unfilledGaps", "e1 d1 a1", 0.0},  // a leap as the last motion has nothing to answer it
+      {"unfilledGaps", "a1 c1 e1", 0.0},  // thirds are no leaps
+      {"tritones", "h1 f1 h1", 2.0},
+      {"tritones", "c1 f1 c1", 0.0},  // fourths
+      {"rangeExcess", "a1 c2", 0.0},  // an octave and a minor third
+      {"rangeExcess", "a1 d2", 2.0},
+      {"rangeShortfall", "a1 a2", 0.0},
+      {"rangeShortfall", "a1 e1", 5.0},
+      {"arch", "a1 c1 e1 c1 a1", 1.0},
+      {"arch", "e1 d1 c1 h1 a1", 0.0},  // the peak at the start
+      {"arch", "a1 h1 c1 e1 d1", 0.0},  // the peak too near the end
+      {"arch", "c1 d1 e1 d1 d1", 0.0},  // the end only a step below the peak
+      {"arch", "a1 c1 e1 a1", 0.0},     // too short for an arch
+      {"tonicEnding", "e1 a1", 1.0},
+      {"tonicEnding", "e1 a2", 1.0},
+      {"tonicEnding", "a1 e1", 0.0},
+      {"stepIntoTonic", "h1 a1", 1.0},
+      {"stepIntoTonic", "g1 a2", 1.0},
+      {"stepIntoTonic", "e1 a1", 0.0},  // the tonic by a leap
+      {"stepIntoTonic", "h1 c1", 0.0},  // a step, not to the tonic
+      {"halfCadence", "a1 h1 c1 d1 c1 h1 a1 e1", 1.0},
+      {"halfCadence", "a1 h1 c1 d1 c1 d1 c1 h1", 1.0},
+      {"halfCadence", "a1 h1 c1 d1 c1 h1 h1 g1", 1.0},
+      {"halfCadence", "a1 h1 c1 d1 c1 h1 h1 a1", 0.0},
+      {"halfCadence", "a1 h1 c1 d1 c1 h1 e1", 0.0},           // no bar 2 to end
+      {"strongBeatHarmony", "a1 h1 c1 d1", 1.0},              // a and c: i
+      {"strongBeatHarmony", "d1 e1 f1 e1", 1.0},              // d and f: iv
+      {"strongBeatHarmony", "h1 c1 g1 f1", 1.0},              // h and g: V
+      {"strongBeatHarmony", "a1 c1 h1 c1 e1 f1 e1 d1", 0.5},  // a and h share no chord
+      {"strongBeatHarmony", "a1 h1 c1", 0.0},                 // no whole bar
+      {"intervalRuns", "a1 a1 a1 a1", 0.0},                   // three repeats are still free
+      {"intervalRuns", "a1 a1 a1 a1 a1 a1", 2.0},
+      {"intervalRuns", "a1 h1 a1 h1 a1 h1", 0.0},  // up and down are different intervals
+      {"oscillation", "a1 h1 a1 h1", 1.0},
+      {"oscillation", "a1 h1 a1 h1 a1", 2.0},
+      {"oscillation", "a1 a1 a1 a1", 0.0},
+      {"fewPitches", "a1 h1 c1 d1 e1", 0.0},
+      {"fewPitches", "a1 h1 a1 h1", 3.0},
+      {"fewPitches", "a1 a2", 3.0},          // an octave apart is two pitches
+      {"pitchZipf", "a1 a1 h1", 0.0},        // frequencies 2, 1: a slope of exactly -1
+      {"pitchZipf", "a1 h1", 1.0},           // all equally often: slope 0
+      {"pitchZipf", "a1 a1", 1.0},           // a single pitch counts as far off
+      {"intervalZipf", "a1 h1 c1 h1", 0.0},  // sizes 2, 1, 1
+      {"intervalZipf", "a1 h1 c1", 1.0},
+      {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 c1 d1 e1 c1", 1.0},  // a sequence a third higher
+      {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 a1 h1 c1 c1", 2.0 / 3.0},
+      {"barRepeat", "a1 h1 c1 a1 e1 e1 e1 e1 c1 d1 e1", 0.0},  // no whole bar 3
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(measureOf(c.feature, c.melody), c.value) << c.feature << ": " << c.melody;
+  }
+}
+
+// The key's mode gives the intervals: f to g# is an augmented second in harmonic minor, no step,
+// and g# to a the step into the tonic.
+TEST(MelodicEval, TheModeGivesTheIntervals) {
+  const tavrel::Key harmonic{9, tavrel::Mode::harmonicMinor};
+  const std::vector<std::int8_t> notes = {5, 6, 7};  // f1 g1 a2, or f1 g#1 a2
+  const auto measure = [&notes](const tavrel::Key& key, const char* feature) {
+    for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(notes, key)) {
+      if (std::string(part.feature->name) == feature) return part.value;
+    }
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(measure({}, "stepMotion"), 1.0);
+  EXPECT_DOUBLE_EQ(measure(harmonic, "stepMotion"), 0.5);
+  EXPECT_DOUBLE_EQ(measure(harmonic, "stepIntoTonic"), 1.0);
+  EXPECT_NE(tavrel::melodicScore(notes, harmonic), tavrel::melodicScore(notes));
+
+  auto genotype = std::make_shared<tavrel::NoteVector>(3);
+  genotype->notes = notes;
+  auto individual = std::make_shared<vendil::Individual>();
+  individual->push_back(genotype);
+  EXPECT_DOUBLE_EQ(tavrel::MelodicEval(harmonic).evaluate(individual)->value,
+                   tavrel::melodicScore(notes, harmonic));
+}
+
+// The score is the weighted sum the breakdown lists, and the evaluator gives the individual that
+// score, whatever fitness it held before.
+TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
+  const auto notes = melody("e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2");
+  double sum = 0.0;
+  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(notes)) {
+    EXPECT_DOUBLE_EQ(part.contribution, part.feature->weight * part.value) << part.feature->name;
+    sum += part.contribution;
+  }
+  EXPECT_DOUBLE_EQ(tavrel::melodicScore(notes), sum);
+
+  auto genotype = std::make_shared<tavrel::NoteVector>(tavrel::melodyLength);
+  genotype->notes = notes;
+  auto individual = std::make_shared<vendil::Individual>();
+  individual->push_back(genotype);
+  individual->fitness = std::make_shared<vendil::FitnessMax>();
+  tavrel::MelodicEval evaluator;
+  const auto fitness = evaluator.evaluate(individual);
+  ASSERT_NE(std::dynamic_pointer_cast<vendil::FitnessMax>(fitness), nullptr);
+  EXPECT_TRUE(fitness->isValid());
+  EXPECT_DOUBLE_EQ(fitness->value, sum);
+}
+
+// What the evaluator is for: a stepwise tune that closes on the tonic outranks arpeggio drills
+// and random notes, which the interval score ranks above it.
+TEST(MelodicEval, ATuneOutranksDrillsAndRandomNotes) {
+  const double tune = tavrel::melodicScore(melody("e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2"));
+  for (const char* other :
+       {"e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1", "h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1 d1 f1 h1",
+        "c1 g2 e1 a1 f2 d1 h2 c2 a1 e2 g1 c1 d2 f1 h1 e1"}) {
+    EXPECT_GT(tune, tavrel::melodicScore(melody(other))) << other;
+  }
+}
+
+}  // namespace
