@@ -31,8 +31,9 @@ constexpr int columnHeight = 116;
 
 }  // namespace
 
-void DrawingArea::setNotes(std::vector<std::int8_t> newNotes) {
+void DrawingArea::setNotes(std::vector<std::int8_t> newNotes, const Key& newKey) {
   notes = std::move(newNotes);
+  key = newKey;
   if (selected && *selected >= notes.size()) selected.reset();
 }
 
@@ -40,7 +41,7 @@ std::optional<std::size_t> DrawingArea::noteAt(const wxPoint& point) const {
   const wxPoint surface = CalcUnscrolledPosition(point);
   const double x = surface.x / drawingScale;
   for (std::size_t k = 0; k < std::min<std::size_t>(notes.size(), 16); ++k) {
-    const int left = noteLeft(static_cast<int>(k)) - columnBefore;
+    const int left = noteLeft(static_cast<int>(k), key) - columnBefore;
     if (x >= left && x < left + columnWidth) return k;
   }
   return std::nullopt;
@@ -69,16 +70,16 @@ void DrawingArea::onLeftDown(wxMouseEvent& event) {
 }
 
 void DrawingArea::onKeyDown(wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
+  const int pressed = event.GetKeyCode();
   if (!selected || event.HasAnyModifiers()) {
     event.Skip();
     return;
   }
-  if (key == WXK_UP || key == WXK_DOWN) {
-    moveSelectedNote(key == WXK_UP ? 1 : -1);
-  } else if (key == WXK_LEFT && *selected > 0) {
+  if (pressed == WXK_UP || pressed == WXK_DOWN) {
+    moveSelectedNote(pressed == WXK_UP ? 1 : -1);
+  } else if (pressed == WXK_LEFT && *selected > 0) {
     selectNote(*selected - 1);
-  } else if (key == WXK_RIGHT && *selected + 1 < std::min<std::size_t>(notes.size(), 16)) {
+  } else if (pressed == WXK_RIGHT && *selected + 1 < std::min<std::size_t>(notes.size(), 16)) {
     selectNote(*selected + 1);
   } else {
     event.Skip();
@@ -97,7 +98,7 @@ void DrawingArea::onPaint(wxPaintEvent&) {
   if (selected) {
     const wxDCPenChanger frame(dc, wxPen(wxColour(0, 90, 200), 2));
     const wxDCBrushChanger hollow(dc, *wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(noteLeft(static_cast<int>(*selected)) - columnBefore, columnTop, columnWidth,
+    dc.DrawRectangle(noteLeft(static_cast<int>(*selected), key) - columnBefore, columnTop, columnWidth,
                      columnHeight);
   }
 }
@@ -113,6 +114,6 @@ void DrawingArea::onSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes); }
+void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes, key); }
 
 }  // namespace tavrel

@@ -27,8 +27,9 @@ class DrawingArea : public wxScrolledWindow {
   // Loads the three pictures; the owner sets the background and the scrollable surface.
   explicit DrawingArea(wxWindow* parent);
 
-  // Replaces the melody without repainting; the caller asks for the repaint.
-  void setNotes(std::vector<std::int8_t> newNotes);
+  // Replaces the melody and the key it is written in without repainting; the caller asks for the
+  // repaint.
+  void setNotes(std::vector<std::int8_t> newNotes, const Key& newKey = Key{});
   const std::vector<std::int8_t>& shownNotes() const { return notes; }
 
   // Replaces the pictures; an invalid note picture is drawn as a plain head, a clef not at all.
@@ -60,6 +61,7 @@ class DrawingArea : public wxScrolledWindow {
 
   StaffPictures pictures;
   std::vector<std::int8_t> notes;
+  Key key;
   double drawingScale = 1.0;
   std::optional<std::size_t> selected;
   EditHandler editHandler;

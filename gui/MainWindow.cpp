@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/menuitem.h>
 #include <wx/panel.h>
@@ -12,6 +13,8 @@
 #include <vendil/framework/NumberConversion.h>
 #include "gui/FitnessPlot.h"
 #include "gui/StatusMessage.h"
+#include "melody/Key.h"
+#include "melody/MelodyStyle.h"
 
 namespace tavrel {
 namespace {
@@ -159,6 +162,19 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   generatorField = new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, generators, 0,
                                 wxDefaultValidator, "generatorField");
   generatorField->SetSelection(0);
+  const auto choice = [pane](const char* name, const wxArrayString& items, int initial) {
+    auto* field = new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
+                               wxDefaultValidator, name);
+    field->SetSelection(initial);
+    return field;
+  };
+  wxArrayString styles, tonics, modeNames;
+  for (const MelodyStyle style : melodyStyles) styles.Add(styleName(style));
+  for (int tonic = 0; tonic < pitchClasses; ++tonic) tonics.Add(tonicName(tonic));
+  for (const Mode mode : modes) modeNames.Add(modeName(mode));
+  styleField = choice("styleField", styles, 0);
+  tonicField = choice("tonicField", tonics, Key{}.tonic);
+  modeField = choice("modeField", modeNames, 0);
   reachWarning = new wxStaticText(pane, wxID_ANY,
                                   "Jednostavni generator doseze samo prvih 32768 clanova populacije; "
                                   "ostali nikad ne evoluiraju. Odaberite 64-bitni generator.",
@@ -166,7 +182,7 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   reachWarning->SetForegroundColour(wxColour(160, 0, 0));
   reachWarning->Wrap(reachWarningWidth);
   reachWarning->Hide();
-  auto* grid = new wxFlexGridSizer(3, 2, 3, 3);
+  auto* grid = new wxFlexGridSizer(6, 2, 3, 3);
   grid->AddGrowableCol(1);
   grid->Add(new wxStaticText(pane, wxID_ANY, "Tempo (cetvrtinki u minuti):"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(tempoField, 0, wxEXPAND);
@@ -174,6 +190,12 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   grid->Add(instrumentField, 0, wxEXPAND);
   grid->Add(new wxStaticText(pane, wxID_ANY, "Generator:"), 0, wxALIGN_CENTER_VERTICAL);
   grid->Add(generatorField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Stil ocjene:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(styleField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Tonika:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(tonicField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Nacin:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(modeField, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxEXPAND);
   column->Add(reachWarning, 0, wxTOP, 5);
@@ -379,7 +401,7 @@ void MainWindow::showEntry() {
   }
   if (melodies.empty()) return;
   const HistoryEntry& entry = melodies.current();
-  drawingArea->setNotes(entry.score.notes);
+  drawingArea->setNotes(entry.score.notes, entry.score.run.key);
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)),
                 fitnessStatusField);
   SetStatusText(wxString::Format("Sjeme: %d", entry.score.run.seed), seedStatusField);
@@ -478,6 +500,8 @@ std::optional<ComposeSettings> MainWindow::readSettings() {
   }
   settings.seed = *chosenSeed;
   settings.generator = chosenGenerator();
+  settings.style = melodyStyles[styleField->GetSelection()];
+  settings.key = Key{tonicField->GetSelection(), modes[modeField->GetSelection()]};
   settings.trace = &std::cout;
   return settings;
 }
@@ -521,7 +545,8 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
 void MainWindow::showRunning(bool underWay) {
   for (wxWindow* field :
        std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField, seedField,
-                                        tempoField, instrumentField, generatorField}) {
+                                        tempoField, instrumentField, generatorField, styleField,
+                                        tonicField, modeField}) {
     field->Enable(!underWay);
   }
   programMenu->Enable(runButtonId, !underWay);
@@ -543,7 +568,7 @@ void MainWindow::showProgress(const std::vector<FitnessPoint>& points, const Mel
   showMessage(*this, wxString::Format(wxString::FromUTF8("Generacija %u / %u \u00b7 najbolji fitness %d"),
                                       last.generation, runGenerations, static_cast<int>(last.best)));
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best.fitness)), fitnessStatusField);
-  drawingArea->setNotes(best.notes);
+  drawingArea->setNotes(best.notes, runSettings.key);
   drawingArea->Refresh(false);
 }
 

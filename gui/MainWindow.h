@@ -129,6 +129,9 @@ class MainWindow : public wxFrame {
   wxSpinCtrl* tempoField = nullptr;
   wxSpinCtrl* instrumentField = nullptr;
   wxChoice* generatorField = nullptr;
+  wxChoice* styleField = nullptr;
+  wxChoice* tonicField = nullptr;
+  wxChoice* modeField = nullptr;
   wxStaticText* reachWarning = nullptr;
   wxCollapsiblePane* choicesPane = nullptr;
   wxButton* runButton = nullptr;

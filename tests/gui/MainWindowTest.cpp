@@ -590,7 +590,8 @@ TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
   fill("30", "400000", "0.3");
   pressRun();
   for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField",
-                           "tempoField", "instrumentField", "generatorField"}) {
+                           "tempoField", "instrumentField", "generatorField", "styleField", "tonicField",
+                           "modeField"}) {
     EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
   }
   press(stopId);
