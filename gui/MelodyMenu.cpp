@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "gui/StaffPicture.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "melody/export/MidiFile.h"
 #include "melody/export/MusicXmlFile.h"
@@ -133,7 +134,7 @@ void MelodyMenu::onCopyNotes(wxCommandEvent&) {
     fail("Note nisu kopirane: meduspremnik nije dostupan.");
     return;
   }
-  wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes, score->run.key)));
+  wxTheClipboard->SetData(new wxTextDataObject(melodyText(score->notes, score->lengths, score->run.key)));
   wxTheClipboard->Close();
   frame.SetStatusText("Note su kopirane.");
 }

@@ -10,6 +10,7 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -34,8 +35,12 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   }
   state->useTrace(settings.trace);
   declareRunParameters(*state->registry(), settings);
-  state->useEvaluator(makeEvaluator(settings.style, settings.key));
-  state->useGenotype(std::make_shared<NoteVector>(melodyLength));
+  state->useEvaluator(makeEvaluator(settings.style, settings.key, settings.rhythm));
+  if (settings.rhythm) {
+    state->useGenotype(std::make_shared<RhythmicMelody>());
+  } else {
+    state->useGenotype(std::make_shared<NoteVector>(melodyLength));
+  }
   // A failed initialisation is reported by run, which then refuses to start.
   state->initialize();
   return state;
@@ -64,7 +69,11 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
     return std::nullopt;
   }
   const vendil::Individual& best = *members[0];
-  return Melody{static_cast<const NoteVector&>(*best[0]).notes, best.fitness->value};
+  Melody melody{static_cast<const NoteVector&>(*best[0]).notes, best.fitness->value, {}};
+  if (settings.rhythm) {
+    melody.lengths = static_cast<const RhythmicMelody&>(*best[0]).lengths;
+  }
+  return melody;
 }
 
 std::int32_t freshSeed() {

@@ -24,14 +24,16 @@ struct ComposeSettings {
   std::function<bool(const vendil::GenerationReport&)> watch;
   MelodyStyle style = MelodyStyle::intervals;  // how melodies are scored; published as melodyStyleKey
   Key key;  // the tonic and mode the note indices are degrees of (default A natural minor)
+  bool rhythm = false;  // melodies carry note lengths filling four bars (RhythmicMelody)
 };
 
 struct Melody {
   std::vector<std::int8_t> notes;
   double fitness = 0.0;
+  std::vector<std::int8_t> lengths{};  // in eighths, one per note; empty: every note a quarter
 };
 
-// The number of notes of every composed melody.
+// The number of notes of every melody composed without rhythm.
 constexpr std::uint32_t melodyLength = 16;
 
 // Runs the evolution with the settings; the hall of fame's melody, or none when the run failed.
