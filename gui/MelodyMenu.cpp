@@ -125,7 +125,7 @@ bool MelodyMenu::save(int itemId, const std::string& path, std::string* reason) 
     *reason = "ime slike mora zavrsavati s .png ili .svg";
     return false;
   }
-  return writeStaffPicture(path, *format, score->notes, reason, score->run.key);
+  return writeStaffPicture(path, *format, score->notes, reason, score->run.key, score->lengths);
 }
 
 void MelodyMenu::onCopyNotes(wxCommandEvent&) {
