@@ -119,13 +119,15 @@ bool readNotes(const std::string& text, const Key& key, bool rhythm, std::vector
   bool lengthGiven = rhythm;
   while (words >> word) {
     const auto written = writtenNote(word, key);
+    const std::size_t colon = word.find(':');
+    if (!written && noteIndexNamed(word.substr(0, colon), key)) {
+      return refuse(errors, "--score", text,
+                    ("unknown length \"" + word.substr(colon) + "\"; the lengths are :8 :4 :4. :2").c_str());
+    }
     if (!written) {
       constexpr std::int8_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
       const std::string names = choiceList(indices, [&key](std::int8_t note) { return noteName(key, note); });
-      return refuse(errors, "--score", text,
-                    ("unknown note \"" + word + "\"; the notes are " + names +
-                     ", each optionally followed by :8, :4, :4. or :2")
-                        .c_str());
+      return refuse(errors, "--score", text, ("unknown note \"" + word + "\"; the notes are " + names).c_str());
     }
     notes.push_back(written->note);
     lengths.push_back(written->length);
