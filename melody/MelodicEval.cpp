@@ -21,9 +21,12 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   rhythm = !noteLengths.empty();
   lengths = noteLengths;
   lengths.resize(notes.size(), quarter);
-  heard.clear();
+  std::size_t time = 0;
+  for (const std::int8_t length : lengths) time += static_cast<std::size_t>(length);
+  heard.resize(time);
+  time = 0;
   for (std::size_t i = 0; i < lengths.size(); ++i) {
-    heard.insert(heard.end(), static_cast<std::size_t>(lengths[i]), i);
+    for (std::int8_t k = 0; k < lengths[i]; ++k) heard[time++] = i;
   }
   pitches.clear();
   intervals.clear();

@@ -1,5 +1,6 @@
 #include "melody/RhythmicMelody.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -129,15 +130,18 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   vendil::Randomizer& random = *state->randomizer();
   const auto cut = static_cast<std::size_t>(random.drawInteger(1, lastPlace));
   const bool secondLeads = random.drawInteger(0, 1) == 1;
-  // Copied first: the child may be one of the parents.
-  const RhythmicMelody head = secondLeads ? second : first;
+  const RhythmicMelody& head = secondLeads ? second : first;
   const RhythmicMelody& tail = secondLeads ? first : second;
-  for (std::size_t i = 0; i < offspring.places.size(); ++i) {
-    offspring.places[i] = i < cut ? head.places[i] : tail.places[i];
-  }
+  // The head's genes are copied first, since the child may be the head; a child that is the tail
+  // only takes its own genes back.
+  const auto headPlaces = head.places;
+  const auto headPatterns = head.patterns;
+  std::copy(tail.places.begin() + static_cast<std::ptrdiff_t>(cut), tail.places.end(),
+            offspring.places.begin() + static_cast<std::ptrdiff_t>(cut));
+  std::copy(headPlaces.begin(), headPlaces.begin() + static_cast<std::ptrdiff_t>(cut), offspring.places.begin());
   // A bar that the cut splits takes its rhythm from the tail.
   for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
-    offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? head.patterns[bar] : tail.patterns[bar];
+    offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
   }
   offspring.sound();
   return true;
