@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include <vendil/framework/Operator.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
@@ -32,14 +33,6 @@ class DrawnEval : public vendil::EvaluateOp {
     return fitness;
   }
 };
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
-
-NullBuffer quiet;
-std::string configurationPath;
 
 bool iequals(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -87,30 +80,17 @@ bool withinFuzzLimits(const vendil::XmlElement& top) {
   return genotypes <= mostGenotypes;
 }
 
-void removeConfiguration() { std::remove(configurationPath.c_str()); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The framework's messages are expected output here; libFuzzer's own reports bypass these streams.
-  std::cerr.rdbuf(&quiet);
-  std::cout.rdbuf(&quiet);
-  char pattern[] = "/tmp/vendil-fuzz-configuration-XXXXXX";
-  const int descriptor = mkstemp(pattern);
-  if (descriptor < 0) {
-    std::perror("mkstemp");
-    std::abort();
-  }
-  close(descriptor);
-  configurationPath = pattern;
-  std::atexit(removeConfiguration);
+  fuzzsupport::prepareInputFile("vendil-fuzz-configuration");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
-    std::ofstream file(configurationPath, std::ios::binary | std::ios::trunc);
+    std::ofstream file(fuzzsupport::inputPath(), std::ios::binary | std::ios::trunc);
     file << text;
   }
   auto state = std::make_shared<vendil::State>();
@@ -124,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vendil::Registry& registry = *state->registry();
   registry.declare("population.size", std::uint32_t(3));
   registry.declare("term.maxgen", std::uint32_t(1));
-  const char* argv[] = {"fuzz_configuration", configurationPath.c_str()};
+  const char* argv[] = {"fuzz_configuration", fuzzsupport::inputPath().c_str()};
   if (state->initialize(2, argv)) {
     state->run();
   }

@@ -1,13 +1,16 @@
 #include "programs/ConfiguredRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -17,7 +20,10 @@
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
+#include <vendil/xml/atomicfile.h>
 #include "problems/ProblemEval.h"
+#include "programs/OutputCheck.h"
+#include "programs/OutputLock.h"
 #include "programs/ParameterOverrides.h"
 #include "programs/ProgressLine.h"
 #include "programs/RunCheckpoints.h"
@@ -27,6 +33,20 @@ namespace vendil {
 namespace {
 
 constexpr const char* milestoneKey = "milestone.filename";
+constexpr const char* seedKey = "randomizer.seed";
+// A checkpoint larger than this is no checkpoint of ours, whatever it holds.
+constexpr std::uint64_t checkpointSizeLimit = 1ULL << 30;
+
+// The files a run writes as it goes, and what it knows of them; they live as long as the run.
+struct RunFiles {
+  std::ofstream islandTrace;                   // an island's own trace, in --trace-dir
+  std::shared_ptr<StatisticsFile> statistics;  // --stats
+  std::string statisticsPath;
+  std::optional<std::uint32_t> freshSeed;  // a seed for a run that turns out to be given none
+  std::optional<std::uint32_t> drawnSeed;  // freshSeed, once the run took it
+  OutputLock locks;                        // the checkpoint and the statistics file
+  std::ostream* runErrors = nullptr;       // where the run's own errors go once it is under way
+};
 
 // The --set arguments in order, then --seed; nullopt after a line on errors for a malformed one.
 std::optional<std::vector<ParameterOverride>> collectOverrides(const RunOptions& options,
@@ -56,6 +76,11 @@ bool makeOutputDirectory(const std::string& directory, std::ostream& errors) {
   return true;
 }
 
+// Island R's own trace in --trace-dir.
+std::string islandTracePath(const RunOptions& options, std::size_t rank) {
+  return (std::filesystem::path(options.traceDir) / ("trace-" + std::to_string(rank) + ".txt")).string();
+}
+
 // The islands after the first keep quiet but for the trace they are asked for.
 bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, std::ofstream& trace,
                    std::ostream& errors) {
@@ -64,10 +89,10 @@ bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, st
     if (!makeOutputDirectory(options.traceDir, errors)) {
       return false;
     }
-    const auto path = std::filesystem::path(options.traceDir) / ("trace-" + std::to_string(rank) + ".txt");
+    const std::string path = islandTracePath(options, rank);
     trace.open(path);
     if (!trace) {
-      errors << "vendil: cannot write the trace file \"" << path.string() << "\"" << std::endl;
+      errors << "vendil: cannot write the trace file \"" << path << "\"" << std::endl;
       return false;
     }
     state.useTrace(&trace);
@@ -78,15 +103,24 @@ bool quietenIsland(const RunOptions& options, std::size_t rank, State& state, st
 
 // The statistics file, open and attached to the run; false after one line on errors. An island of
 // several writes a file of its own, as with milestones: one file written by several processes at once
-// would mix their lines.
+// would mix their lines. A write that fails is told once, and the run stops after that generation.
 bool attachStatistics(State& state, const RunOptions& options, std::size_t rank,
-                      std::optional<std::uint32_t> resumedAt, std::ostream& errors) {
+                      std::optional<std::uint32_t> resumedAt, RunFiles& files, std::ostream& errors) {
   auto file = std::make_shared<StatisticsFile>();
-  if (!file->open(islandFileName(outputPath(options, options.statsPath), rank),
-                  *StatisticsFile::formatOf(options.statsPath), resumedAt, errors)) {
+  const std::string path = islandFileName(outputPath(options, options.statsPath), rank);
+  if (!file->open(path, *StatisticsFile::formatOf(options.statsPath), resumedAt, files.drawnSeed, errors)) {
     return false;
   }
-  state.addGenerationObserver([file](const GenerationReport& report) { file->write(report); });
+  // An island's errors while it starts are held back in a text that is gone by the time it runs.
+  state.addGenerationObserver([file, path, &state, &files](const GenerationReport& report) {
+    if (file->failure().empty() && !file->write(report)) {
+      *files.runErrors << "vendil: cannot write statistics file \"" << path << "\": " << file->failure()
+                       << std::endl;
+      state.requestStop();
+    }
+  });
+  files.statistics = file;
+  files.statisticsPath = path;
   return true;
 }
 
@@ -104,13 +138,13 @@ ProgressLimits progressLimits(const Registry& registry) {
   return limits;
 }
 
-void attachProgress(State& state, std::ostream& terminal) {
+void attachProgress(State& state, ProgressLine& line) {
   const ProgressLimits limits = progressLimits(*state.registry());
-  state.addGenerationObserver([&state, &terminal, limits](const GenerationReport& report) {
+  state.addGenerationObserver([&state, &line, limits](const GenerationReport& report) {
     const auto& members = state.hallOfFame()->members();
     // Before the first generation the hall of fame is empty: the first deme's best stands in.
     const double best = !members.empty() && members[0] ? members[0]->fitness->value : report.demes[0].best;
-    showProgress(terminal, progressText(report, best, limits));
+    line.show(report.seconds, progressText(report, best, limits));
   });
 }
 
@@ -125,8 +159,8 @@ bool checkOptions(const RunOptions& options, std::ostream& errors) {
     return false;
   }
   if (!options.statsPath.empty() && !StatisticsFile::formatOf(options.statsPath)) {
-    errors << "vendil: --stats \"" << options.statsPath << "\": the name must end in .csv or .jsonl"
-           << std::endl;
+    errors << "vendil: --stats \"" << options.statsPath
+           << "\": the name must end in .csv or .jsonl, or be - for standard output" << std::endl;
     return false;
   }
   return true;
@@ -143,11 +177,17 @@ void useStreams(State& state, bool quiet, std::ostream& out) {
 
 // A new run reads the configuration file and lets the command line's values replace its values.
 bool initializeNew(State& state, const RunOptions& options, const std::vector<ParameterOverride>& overrides,
-                   std::size_t rank, std::ostream& errors, bool& refused) {
+                   std::size_t rank, RunFiles& files, std::ostream& errors, bool& refused) {
   state.afterConfiguration([&](Registry& registry) {
     if (!applyOverrides(overrides, registry, errors)) {
       refused = true;
       return false;
+    }
+    // A run given no seed (or 0) takes the one drawn for it, and says which, so that it can be repeated.
+    if (files.freshSeed && (!registry.isAssigned(seedKey) || registry.get<std::uint32_t>(seedKey) == 0)) {
+      registry.assignText(seedKey, std::to_string(*files.freshSeed).c_str());
+      files.drawnSeed = files.freshSeed;
+      errors << "seed: " << *files.freshSeed << std::endl;
     }
     // Only a milestone name that was set moves: the default name never switches milestones on.
     if (!options.outDir.empty() && registry.isAssigned(milestoneKey)) {
@@ -200,7 +240,14 @@ std::string runShape(std::uint64_t island, std::uint64_t islands) {
 bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t rank, std::size_t count,
                     std::ostream& errors) {
   std::string reason;
-  if (!checkpoint.read(path, &reason)) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+  } else if (::stat(path.c_str(), &status) == 0 &&
+             static_cast<std::uint64_t>(status.st_size) > checkpointSizeLimit) {
+    reason = "larger than " + std::to_string(checkpointSizeLimit >> 20) + " MiB";
+  }
+  if (!reason.empty() || !checkpoint.read(path, &reason)) {
     errors << "vendil: cannot resume from \"" << path << "\": " << reason << std::endl;
     return false;
   }
@@ -274,12 +321,58 @@ bool reportStarts(const std::vector<std::string>& texts, bool resuming, std::ost
   return false;
 }
 
+// Where checkpoints go: a resumed run goes on writing to the file it came from, unless told otherwise.
+std::string checkpointPathOf(const RunOptions& options) {
+  return !options.checkpointPath.empty() ? outputPath(options, options.checkpointPath) : options.resumePath;
+}
+
+// The run's own files checked against each other and against what it reads, before any work, and the
+// checkpoint and statistics files taken for this run; false after one line on errors.
+bool prepareOutputs(const State& state, const RunOptions& options, std::size_t rank, RunFiles& files,
+                    std::ostream& errors) {
+  const Registry& registry = *state.registry();
+  std::vector<NamedFile> outputs;
+  if (registry.isAssigned(milestoneKey)) {
+    outputs.push_back({milestoneKey, registry.get<std::string>(milestoneKey)});
+  }
+  const std::string checkpointPath =
+      checkpointPathOf(options).empty() ? "" : islandFileName(checkpointPathOf(options), rank);
+  const std::string resumePath = options.resumePath.empty() ? "" : islandFileName(options.resumePath, rank);
+  // Going on writing the checkpoint a run came from is what a resumed run does.
+  if (!checkpointPath.empty() && checkpointPath != resumePath) {
+    outputs.push_back({"--checkpoint", checkpointPath});
+  }
+  const std::string statsPath =
+      options.statsPath.empty() ? "" : islandFileName(outputPath(options, options.statsPath), rank);
+  if (!statsPath.empty()) {
+    outputs.push_back({"--stats", statsPath});
+  }
+  if (rank > 0 && !options.traceDir.empty() && !options.quiet) {
+    outputs.push_back({"--trace-dir", islandTracePath(options, rank)});
+  }
+  const std::vector<NamedFile> inputs = {options.resumePath.empty()
+                                             ? NamedFile{"the configuration file", options.configPath}
+                                             : NamedFile{"the checkpoint", resumePath}};
+  if (!checkOutputs(outputs, inputs, "vendil", errors)) {
+    return false;
+  }
+  for (const NamedFile& owned :
+       {NamedFile{"--checkpoint", checkpointPath}, NamedFile{"--stats", statsPath}}) {
+    std::string reason;
+    if (!owned.path.empty() && !files.locks.take(owned.path, reason)) {
+      errors << "vendil: cannot write " << owned.what << " \"" << owned.path << "\": " << reason << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
 // Everything up to the run itself: the options checked, the output files open and the state
 // initialised from the configuration or the checkpoint. Returns exitSuccess when the run may begin;
 // initialized tells whether the state is ready for it (a new run that is not runs all the same, to
 // say so).
 int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors, State& state,
-             std::ofstream& islandTrace, bool& initialized) {
+             RunFiles& files, bool& initialized) {
   initialized = false;
   const auto overrides = collectOverrides(options, errors);
   if (!overrides || !checkOptions(options, errors)) {
@@ -299,39 +392,45 @@ int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors,
   }
   state.useStrictConfiguration(options.strict);
   state.useEvaluator(std::make_shared<ProblemEval>());
-  const std::optional<std::uint32_t> resumedAt =
-      resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
-  if (!options.statsPath.empty() && !attachStatistics(state, options, rank, resumedAt, errors)) {
-    return exitRunFailed;
-  }
   useStreams(state, options.quiet, out);
   if (joined) {
     state.useIslands(options.islands);
-    if (rank > 0 && !quietenIsland(options, rank, state, islandTrace, errors)) {
+    if (rank > 0 && !quietenIsland(options, rank, state, files.islandTrace, errors)) {
       return exitRunFailed;
     }
   }
   bool refused = false;
   initialized = resuming ? initializeResumed(state, checkpoint, resumePath, errors)
-                         : initializeNew(state, options, *overrides, rank, errors, refused);
+                         : initializeNew(state, options, *overrides, rank, files, errors, refused);
   if (refused) {
     return exitBadUsage;
   }
   // A checkpoint that cannot be used has been reported; a run from scratch would be no resumption.
-  return resuming && !initialized ? exitRunFailed : exitSuccess;
+  if (!initialized) {
+    return resuming ? exitRunFailed : exitSuccess;
+  }
+  if (!prepareOutputs(state, options, rank, files, errors)) {
+    return exitRunFailed;
+  }
+  const std::optional<std::uint32_t> resumedAt =
+      resuming ? std::optional<std::uint32_t>(checkpoint.generation()) : std::nullopt;
+  if (!options.statsPath.empty() && !attachStatistics(state, options, rank, resumedAt, files, errors)) {
+    return exitRunFailed;
+  }
+  return exitSuccess;
 }
 
 // The start of one island of several: what it says is held back, and island 0 writes what the
 // islands said once all have started; every island gives up when any could not start, since none may
 // wait for one that never runs.
 int startIsland(const RunOptions& options, std::ostream& out, std::ostream& errors, State& state,
-                std::ofstream& islandTrace, bool& initialized) {
+                RunFiles& files, bool& initialized) {
   IslandLink& islands = *options.islands;
   std::ostringstream said;
   IslandStart start;
   {
     const ErrorsInto heldBack(said);
-    start.code = startRun(options, out, said, state, islandTrace, initialized);
+    start.code = startRun(options, out, said, state, files, initialized);
   }
   if (start.code == exitSuccess && !initialized) {
     start.code = exitRunFailed;
@@ -346,43 +445,123 @@ int startIsland(const RunOptions& options, std::ostream& out, std::ostream& erro
   return exitSuccess;
 }
 
+// A seed for a run that turns out to be given none, drawn afresh rather than from the clock, whose
+// second repeats across runs started together. Islands take island 0's, which each island's own
+// seed derives from: passed along the ring, island R has it after R steps.
+std::optional<std::uint32_t> freshSeed(const RunOptions& options) {
+  if (!options.resumePath.empty()) {
+    return std::nullopt;
+  }
+  std::random_device device;
+  std::uint32_t seed = 0;
+  while (seed == 0) {
+    seed = device();
+  }
+  if (options.islands && options.islands->count() > 1) {
+    std::string held = std::to_string(seed);
+    for (std::size_t step = 1; step < options.islands->count(); ++step) {
+      const std::string received = options.islands->passAlongRing(held);
+      if (options.islands->rank() == step) {
+        held = received;
+      }
+    }
+    seed = static_cast<std::uint32_t>(std::stoul(held));
+  }
+  return seed;
+}
+
+// A word as the shell reads it back.
+std::string shellWord(const std::string& word) {
+  if (!word.empty() &&
+      word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./:=+-,@%") ==
+          std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (const char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+// The options a resumed run needs besides --resume to go on exactly as this one would have.
+std::string resumeOptions(const RunOptions& options) {
+  std::string words;
+  const auto add = [&words](const std::string& option, const std::string& value) {
+    words += " " + option + (value.empty() ? "" : " " + shellWord(value));
+  };
+  if (!options.outDir.empty()) add("--out-dir", options.outDir);
+  if (!options.statsPath.empty()) add("--stats", options.statsPath);
+  if (options.checkpointEvery != 0) add("--checkpoint-every", std::to_string(options.checkpointEvery));
+  if (!options.traceDir.empty()) add("--trace-dir", options.traceDir);
+  if (options.quiet) add("--quiet", "");
+  if (options.progress) add("--progress", "");
+  return words;
+}
+
+// An island whose run fails while the others go on would leave them waiting for it at the next
+// agreement: it ends the whole job instead, once it has said why.
+bool runIsland(State& state, const RunOptions& options, std::ostream& errors) {
+  if (!options.abandonJob) {
+    return state.run();
+  }
+  bool ran = false;
+  try {
+    ran = state.run();
+  } catch (const std::bad_alloc&) {
+    errors << "vendil: out of memory" << std::endl;
+    options.abandonJob(exitRunFailed);
+  }
+  if (!ran) {
+    options.abandonJob(exitRunFailed);
+  }
+  return ran;
+}
+
 }  // namespace
 
 std::string outputPath(const RunOptions& options, const std::string& name) {
-  return options.outDir.empty() ? name : (std::filesystem::path(options.outDir) / name).string();
+  return options.outDir.empty() || name == standardOutputName
+             ? name
+             : (std::filesystem::path(options.outDir) / name).string();
 }
 
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors) {
   auto state = std::make_shared<State>();
-  std::ofstream islandTrace;
+  RunFiles files;
+  files.freshSeed = freshSeed(options);
+  files.runErrors = &errors;
   bool initialized = false;
   const bool joined = options.islands && options.islands->count() > 1;
-  const int started = joined ? startIsland(options, out, errors, *state, islandTrace, initialized)
-                             : startRun(options, out, errors, *state, islandTrace, initialized);
+  const int started = joined ? startIsland(options, out, errors, *state, files, initialized)
+                             : startRun(options, out, errors, *state, files, initialized);
   if (started != exitSuccess) {
     return started;
   }
   const bool showProgressLine = initialized && options.progress && ::isatty(STDERR_FILENO) == 1;
+  ProgressLine progress(errors);
+  std::optional<ProgressWiper> wiper;
   if (showProgressLine) {
-    attachProgress(*state, errors);
+    attachProgress(*state, progress);
+    if (::isatty(STDOUT_FILENO) == 1) {
+      wiper.emplace(out, progress);
+    }
   }
-  // A resumed run goes on writing checkpoints to the file it came from, unless told otherwise.
-  const std::string checkpointPath =
-      !options.checkpointPath.empty() ? outputPath(options, options.checkpointPath) : options.resumePath;
+  const std::string checkpointPath = checkpointPathOf(options);
   std::optional<RunCheckpoints> checkpoints;
   if (initialized && !checkpointPath.empty()) {
-    checkpoints.emplace(checkpointPath, options.checkpointEvery);
+    checkpoints.emplace(checkpointPath, options.checkpointEvery, resumeOptions(options));
     checkpoints->attach(*state, errors);
   }
   // run reports a failed initialisation itself, and milestone files it could not write.
-  const bool ran = state->run();
-  if (showProgressLine) {
-    errors << std::endl;
-  }
+  const bool ran = runIsland(*state, options, errors);
+  progress.finish();
   if (checkpoints && checkpoints->interruptedCode() != 0) {
     return checkpoints->interruptedCode();
   }
-  return initialized && ran && state->failedMilestoneWrites() == 0 ? exitSuccess : exitRunFailed;
+  const bool written = state->failedMilestoneWrites() == 0 && !(checkpoints && checkpoints->failed()) &&
+                       !(files.statistics && !files.statistics->failure().empty());
+  return initialized && ran && written ? exitSuccess : exitRunFailed;
 }
 
 }  // namespace vendil

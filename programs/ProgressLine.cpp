@@ -54,4 +54,52 @@ void showProgress(std::ostream& terminal, const std::string& text) {
   terminal << '\r' << text << "\x1b[K" << std::flush;
 }
 
+void ProgressLine::show(double seconds, const std::string& text) {
+  if (drawnAt_ && seconds - *drawnAt_ < interval && seconds >= *drawnAt_) {
+    pending_ = text;
+    return;
+  }
+  showProgress(terminal_, text);
+  drawnAt_ = seconds;
+  pending_.clear();
+  visible_ = true;
+}
+
+void ProgressLine::wipe() {
+  if (visible_) {
+    terminal_ << "\r\x1b[K" << std::flush;
+    visible_ = false;
+  }
+}
+
+void ProgressLine::finish() {
+  if (!pending_.empty()) {
+    showProgress(terminal_, pending_);
+    pending_.clear();
+    visible_ = true;
+  }
+  if (visible_) {
+    terminal_ << std::endl;
+    visible_ = false;
+  }
+}
+
+ProgressWiper::ProgressWiper(std::ostream& stream, ProgressLine& line)
+    : stream_(stream), target_(stream.rdbuf(this)), line_(line) {}
+
+ProgressWiper::~ProgressWiper() { stream_.rdbuf(target_); }
+
+int ProgressWiper::overflow(int character) {
+  line_.wipe();
+  return character == traits_type::eof() ? traits_type::not_eof(character)
+                                         : target_->sputc(static_cast<char>(character));
+}
+
+std::streamsize ProgressWiper::xsputn(const char* text, std::streamsize count) {
+  line_.wipe();
+  return target_->sputn(text, count);
+}
+
+int ProgressWiper::sync() { return target_->pubsync(); }
+
 }  // namespace vendil

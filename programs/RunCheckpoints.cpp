@@ -15,7 +15,14 @@ volatile std::sig_atomic_t caughtSignal = 0;
 
 extern "C" void noteSignal(int number) { caughtSignal = number; }
 
-void catchSignal(int number) {
+// Catches the signal unless it is ignored (as nohup leaves SIGHUP); the action it had is kept.
+void catchSignal(int number, std::vector<std::pair<int, struct sigaction>>& previous) {
+  struct sigaction before {};
+  sigaction(number, nullptr, &before);
+  if (before.sa_handler == SIG_IGN) {
+    return;
+  }
+  previous.emplace_back(number, before);
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
@@ -32,8 +39,9 @@ std::string islandFileName(const std::string& name, std::size_t island) {
 }
 
 RunCheckpoints::~RunCheckpoints() {
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
+  for (const auto& [number, action] : previous_) {
+    sigaction(number, &action, nullptr);
+  }
 }
 
 void RunCheckpoints::attach(State& state, std::ostream& errors) {
@@ -42,8 +50,9 @@ void RunCheckpoints::attach(State& state, std::ostream& errors) {
     islands_ = state.islands();
   }
   ownPath_ = islandFileName(path_, islands_ ? islands_->rank() : 0);
-  catchSignal(SIGINT);
-  catchSignal(SIGTERM);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    catchSignal(number, previous_);
+  }
   state.addGenerationObserver([this, &state, &errors](const GenerationReport& report) {
     afterGeneration(state, report.generation, errors);
   });
@@ -66,22 +75,26 @@ void RunCheckpoints::afterGeneration(State& state, std::uint32_t generation, std
     if (save(state, errors) && (!islands_ || islands_->rank() == 0)) {
       errors << "vendil: interrupted after generation " << generation
              << "; resume with: " << (islands_ ? "mpirun -n " + std::to_string(islands_->count()) + " " : "")
-             << "vendil --resume " << path_ << std::endl;
+             << "vendil --resume " << path_ << resumeOptions_ << std::endl;
     }
     // Nothing more is printed: the resumed run prints the rest.
     state.useTrace(nullptr);
     state.requestStop();
     return;
   }
-  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !ending) {
+  if (every_ != 0 && generation != 0 && generation % every_ == 0 && !ending && !failed_) {
     save(state, errors);
   }
 }
 
-bool RunCheckpoints::save(const State& state, std::ostream& errors) const {
+// A run whose checkpoints cannot be written is no longer safe to leave running: it stops after this
+// generation, with its best of run, and ends as failed.
+bool RunCheckpoints::save(State& state, std::ostream& errors) {
   std::string reason;
   if (!Checkpoint::write(state, ownPath_, &reason)) {
     errors << "vendil: cannot write checkpoint \"" << ownPath_ << "\": " << reason << std::endl;
+    failed_ = true;
+    state.requestStop();
     return false;
   }
   return true;

@@ -2,7 +2,6 @@
 // The figures of every deme after every generation, written for scripts and spreadsheets: one
 // record per deme per generation, as CSV with a header row or as JSON Lines.
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,24 +14,40 @@ class StatisticsFile {
  public:
   enum class Format { Csv, JsonLines };
 
-  // The format the name's ending asks for (".csv", ".jsonl"); nullopt for any other name.
+  // The format the name's ending asks for (".csv", ".jsonl"; CSV for "-", standard output); nullopt
+  // for any other name.
   static std::optional<Format> formatOf(const std::string& path);
 
-  // Creates or empties the file (a CSV file starts with its header row); false after one line on
-  // errors when it cannot be written. A resumed run gives its checkpoint's generation: the file's
-  // whole records up to that generation stay, and the run's records follow them.
+  StatisticsFile() = default;
+  ~StatisticsFile();
+  StatisticsFile(const StatisticsFile&) = delete;
+  StatisticsFile& operator=(const StatisticsFile&) = delete;
+
+  // Replaces the file whole with its start (a CSV file's header row), or, for a resumed run given its
+  // checkpoint's generation, with its whole records up to that generation, which the run's records
+  // then follow (a file lacking some of those records is told, in one line); false after one line on
+  // errors when it cannot be written. A link is followed, a
+  // device or pipe is written as it comes, and "-" is standard output. A run seeded by a drawn seed
+  // gives it: a CSV file starts with the comment line "# seed: S", a JSON Lines file with {"seed":S}.
   bool open(const std::string& path, Format format, std::optional<std::uint32_t> resumedAt,
-            std::ostream& errors);
-  // Writes one record per deme and flushes them, so that the file can be followed during the run.
-  void write(const GenerationReport& report);
+            std::optional<std::uint32_t> drawnSeed, std::ostream& errors);
+  // Writes one record per deme at once, so that the file can be followed during the run. False once
+  // a write failed, after which nothing more is written; failure() holds the system's reason.
+  bool write(const GenerationReport& report);
+  const std::string& failure() const { return failure_; }
 
  private:
-  std::string recordsUpTo(const std::string& path, std::uint32_t generation) const;
-  void writeCsv(const GenerationReport& report);
-  void writeJsonLines(const GenerationReport& report);
+  std::string startOf(std::optional<std::uint32_t> drawnSeed) const;
+  std::string recordsUpTo(const std::string& path, std::uint32_t generation,
+                          std::optional<std::uint32_t>& lastKept) const;
+  std::string csvRecords(const GenerationReport& report) const;
+  std::string jsonRecords(const GenerationReport& report) const;
+  bool put(const std::string& text);
 
-  std::ofstream file_;
+  int descriptor_ = -1;
+  bool ownsDescriptor_ = false;  // standard output stays open
   Format format_ = Format::Csv;
+  std::string failure_;
 };
 
 }  // namespace vendil

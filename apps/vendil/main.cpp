@@ -1,5 +1,6 @@
 // vendil: runs an evolution described by an XML configuration file, or goes on with a saved one.
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
+int runner(int argc, char** argv, const vendil::IslandLinkP& islands,
+           const std::function<void(int)>& abandonJob) {
   CLI::App app{
       "Runs the evolution that an XML configuration file describes, scored by a built-in\n"
       "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
@@ -27,12 +29,13 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
                   ->type_name("KEY=VALUE")
                   ->allow_extra_args(false);
   auto* seedOption =
-      app.add_option("--seed", seed, "Random seed (randomizer.seed); 0 seeds from the clock")->type_name("S");
+      app.add_option("--seed", seed, "Random seed (randomizer.seed); without one, or 0, a fresh seed is drawn and printed")->type_name("S");
   app.add_flag("--quiet", options.quiet, "No trace: only the best of the run and the statistics");
   auto* strict =
       app.add_flag("--strict", options.strict,
                    "An unknown section or key, or a file cut off or stopped by a NUL byte, is an error");
-  app.add_option("--stats", options.statsPath, "Per-generation statistics of every deme (.csv or .jsonl)")
+  app.add_option("--stats", options.statsPath,
+                 "Per-generation statistics of every deme (.csv or .jsonl; - for standard output)")
       ->type_name("FILE");
   app.add_flag("--progress", options.progress, "A progress line on standard error, when it is a terminal");
   app.add_option("--out-dir", options.outDir,
@@ -62,6 +65,9 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands) {
     options.seed = seed;
   }
   options.islands = islands;
+  if (islands && islands->count() > 1) {
+    options.abandonJob = abandonJob;
+  }
   return vendil::runConfiguration(options, std::cout, std::cerr);
 }
 
@@ -73,8 +79,11 @@ int main(int argc, char** argv) {
   // Under mpirun every process is one island; started directly, the program is a single run.
   const vendil::MpiSession mpi(argc, argv);
   const vendil::IslandLinkP islands = mpi.islands();
+  const std::function<void(int)> abandonJob = [&mpi](int code) { mpi.abandon(code); };
 #else
   const vendil::IslandLinkP islands;
+  const std::function<void(int)> abandonJob;
 #endif
-  return vendil::runProgram("vendil", [argc, argv, &islands] { return runner(argc, argv, islands); });
+  return vendil::runProgram(
+      "vendil", [argc, argv, &islands, &abandonJob] { return runner(argc, argv, islands, abandonJob); });
 }

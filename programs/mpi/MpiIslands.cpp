@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -122,6 +123,13 @@ MpiSession::~MpiSession() {
   if (joined_) {
     MPI_Finalize();
   }
+}
+
+void MpiSession::abandon(int code) const {
+  std::cout.flush();
+  std::cerr.flush();
+  MPI_Abort(MPI_COMM_WORLD, code);
+  std::_Exit(code);  // MPI_Abort does not come back; this is for the compiler
 }
 
 IslandLinkP MpiSession::islands() const { return joined_ ? std::make_shared<MpiIslandLink>() : nullptr; }

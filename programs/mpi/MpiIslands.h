@@ -15,6 +15,9 @@ class MpiSession {
 
   // The job's islands; empty when the program runs by itself.
   IslandLinkP islands() const;
+  // Ends every process of the job at once with the code, after flushing what this one printed: for an
+  // island that fails while the others would wait for it.
+  [[noreturn]] void abandon(int code) const;
 
  private:
   bool joined_ = false;

@@ -84,7 +84,7 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
   for (const Case& c : cases) {
     const std::string path = c.path[0] == '/' ? c.path : folder_ + c.path;
     SCOPED_TRACE(path);
-    const auto outcome = runProgram(VENDIL_RUNNER, {path, "--quiet"}, folder_);
+    const auto outcome = runProgram(VENDIL_RUNNER, {path, "--quiet", "--seed", "1"}, folder_);
     EXPECT_EQ(outcome.code, c.code);
     std::string expected = c.errors;
     for (std::size_t at; (at = expected.find('$')) != std::string::npos;) expected.replace(at, 1, path);
@@ -163,12 +163,14 @@ TEST_F(FailureMessages, AMilestoneThatCannotBeWrittenLeavesThePreviousOne) {
   EXPECT_EQ(names.size(), 2u) << "a temporary file was left behind";
 }
 
-TEST_F(FailureMessages, MilestonesNeitherFollowLinksNorReplaceTheConfiguration) {
-  const std::string precious = file("precious.txt", "not a milestone\n");
-  std::filesystem::create_symlink(precious, folder_ + "onemax-milestone.xml");
+// A link at the milestone's name stays a link: the file it points to takes the milestone.
+TEST_F(FailureMessages, MilestonesFollowLinksAndNeverReplaceTheConfiguration) {
+  std::filesystem::create_directory(folder_ + "kept");
+  const std::string pointee = file("kept/milestone.xml", "an older milestone\n");
+  std::filesystem::create_symlink("kept/milestone.xml", folder_ + "onemax-milestone.xml");
   ASSERT_EQ(runProgram(VENDIL_RUNNER, {file("run.xml", example("onemax")), "--quiet"}, folder_).code, 0);
-  EXPECT_EQ(fileContents(precious), "not a milestone\n");
-  EXPECT_FALSE(std::filesystem::is_symlink(folder_ + "onemax-milestone.xml"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "onemax-milestone.xml"));
+  EXPECT_EQ(fileContents(pointee).rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Vendil>\n\t<HallOfFame", 0), 0u);
 
   const std::string itself = file("itself.xml", example("onemax"));
   const auto outcome = runProgram(VENDIL_RUNNER, {itself, "--set", "milestone.filename=" + itself}, folder_);

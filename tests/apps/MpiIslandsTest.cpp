@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,27 @@ TEST_F(Islands, AMistakeEveryIslandMakesIsWrittenOnce) {
     const std::string said = outcome.errors.substr(0, outcome.errors.find("----"));
     EXPECT_EQ(occurrences(said, mistake), 1u) << said;
   }
+}
+
+// An island whose statistics file fails in mid-run (a pipe whose reader has gone) stops every island
+// after that generation: the job ends at once as failed, with the reason said once and the best of
+// the run printed.
+TEST_F(Islands, AnIslandWhoseWritesFailStopsEveryIsland) {
+  const std::string directory = freshDirectory();
+  ASSERT_EQ(mkfifo((directory + "s.csv.1").c_str(), 0600), 0);
+  std::string command = "head -c 3000 s.csv.1 > got.txt & " VENDIL_MPIEXEC;
+  for (const std::string& argument :
+       underMpirun(2, {islandsExample(), "--set", "term.maxgen=100000", "--quiet", "--stats", "s.csv"})) {
+    command += " " + argument;
+  }
+  // Opened for reading and writing at the end, the pipe lets the reader go whatever the job did.
+  const auto outcome =
+      runProgram("/bin/sh", {"-c", command + "; code=$?; : <>s.csv.1; wait; exit $code"}, directory);
+  EXPECT_NE(outcome.code, 0);
+  const std::string said = outcome.errors.substr(0, outcome.errors.find("----"));
+  EXPECT_EQ(said, "vendil: cannot write statistics file \"s.csv.1\": Broken pipe\n");
+  EXPECT_EQ(outcome.out.rfind("\nBest of run: \n", 0), 0u) << outcome.out;
+  std::filesystem::remove_all(directory);
 }
 
 std::vector<pid_t> childrenOf(pid_t parent) {

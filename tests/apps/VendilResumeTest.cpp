@@ -158,10 +158,11 @@ void writeLongRun(const std::string& directory) {
 // Report of the run: from "Best of run" on.
 std::string reportOf(const std::string& out) { return out.substr(out.find("\nBest of run: \n")); }
 
-// SIGINT and SIGTERM let the generation finish, write the checkpoint, say so, and end the program
-// with 130 or 143 without the report; the resumed run ends with the report of the run never stopped.
+// SIGINT, SIGTERM and SIGHUP let the generation finish, write the checkpoint, say so with the command
+// that goes on, and end the program with 128 + the signal without the report; the command it gives
+// ends with the report of the run never stopped.
 TEST(VendilInterrupt, ASignalSavesTheRunAndResumingFinishesIt) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     const std::string directory = freshDirectory();
     writeLongRun(directory);
@@ -175,8 +176,9 @@ TEST(VendilInterrupt, ASignalSavesTheRunAndResumingFinishesIt) {
     const std::string errors = fileContents(directory + "background.err");
     EXPECT_EQ(fileContents(directory + "background.out"), "");
     EXPECT_EQ(errors.rfind("vendil: interrupted after generation ", 0), 0u) << errors;
-    EXPECT_NE(errors.find("; resume with: vendil --resume c.xml\n"), std::string::npos) << errors;
-    const auto resumed = runProgram(VENDIL_RUNNER, {"--quiet", "--resume", "c.xml"}, directory);
+    const std::string hint = "; resume with: vendil --resume c.xml --stats s.csv --quiet\n";
+    EXPECT_NE(errors.find(hint), std::string::npos) << errors;
+    const auto resumed = runProgram(VENDIL_RUNNER, {"--resume", "c.xml", "--stats", "s.csv", "--quiet"}, directory);
     std::filesystem::remove_all(directory);
     EXPECT_EQ(resumed.code, 0) << resumed.errors;
     EXPECT_EQ(resumed.out, reportOf(whole.out));

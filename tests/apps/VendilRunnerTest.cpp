@@ -169,8 +169,8 @@ TEST(VendilRunner, StrictRefusesUnknownNamesInTheFile) {
   const std::string config = directory + "typo.xml";
   std::ofstream(config) << "<Vendil><Genotype><BitString><Entry key=\"size\">8</Entry></BitString></Genotype>"
                            "<Registry><Entry key=\"term.maxgn\">3</Entry></Registry></Vendil>";
-  const auto lenient = runProgram(VENDIL_RUNNER, {"--quiet", config}, directory);
-  const auto strict = runProgram(VENDIL_RUNNER, {"--quiet", "--strict", config}, directory);
+  const auto lenient = runProgram(VENDIL_RUNNER, {"--quiet", "--seed", "2", config}, directory);
+  const auto strict = runProgram(VENDIL_RUNNER, {"--quiet", "--seed", "2", "--strict", config}, directory);
   std::filesystem::remove_all(directory);
   EXPECT_EQ(lenient.code, 0);
   EXPECT_EQ(lenient.errors, "Kljuc term.maxgn nije registriran.\n");
@@ -288,7 +288,8 @@ TEST(VendilRunner, StatisticsFilesHoldEveryDemeOfEveryGeneration) {
 TEST(VendilRunner, StatisticsFileNameMustSayItsFormat) {
   const auto outcome = runProgram(VENDIL_RUNNER, {"--stats", "s.txt", example("onemax")});
   EXPECT_EQ(outcome.code, 2);
-  EXPECT_EQ(outcome.errors, "vendil: --stats \"s.txt\": the name must end in .csv or .jsonl\n");
+  EXPECT_EQ(outcome.errors,
+            "vendil: --stats \"s.txt\": the name must end in .csv or .jsonl, or be - for standard output\n");
 }
 
 // The progress line is for a terminal only: into a file, standard error stays as it was.

@@ -163,21 +163,22 @@ TEST(BinaryInitialize, RefusesParametersThatAdmitNoCoding) {
       {{0, 10, 1, 0}, 0, "Binary.dimension: 0 is below 1\n"},
       {{0, 10, 9, 1},
        0,
-       "Binary.precision: 9 with Binary.lbound 0 and Binary.ubound 10 needs codes beyond 32 bits\n"},
+       "Binary.precision: 9 with Binary.lbound 0 and Binary.ubound 10"
+       " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31\n"},
       // 1e6 steps fit, but codes times the width of 10000 do not.
       {{0, 10000, 2, 1},
        0,
-       "Binary.precision: 2 with Binary.lbound 0 and Binary.ubound 10000 needs codes beyond 32 bits\n"},
+       "Binary.precision: 2 with Binary.lbound 0 and Binary.ubound 10000"
+       " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31\n"},
       // Scaled bounds beyond 32 bits, though the interval itself is narrow.
       {{300000000, 300000001, 1, 1},
        0,
-       "Binary.precision: 1 with Binary.lbound 300000000 and Binary.ubound 300000001 needs codes beyond 32 "
-       "bits\n"},
+       "Binary.precision: 1 with Binary.lbound 300000000 and Binary.ubound 300000001"
+       " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31\n"},
       {{-2000000000, 2000000000, 0, 1},
        0,
-       "Binary.precision: 0 with Binary.lbound -2000000000 and Binary.ubound 2000000000 needs codes beyond "
-       "32 "
-       "bits\n"},
+       "Binary.precision: 0 with Binary.lbound -2000000000 and Binary.ubound 2000000000"
+       " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream trace;

@@ -102,6 +102,15 @@ TEST(BitStringCopy, KeepsNameIndexAndBitsAndChangesIndependently) {
   EXPECT_EQ(textOf(*original), "0000");
 }
 
+// A position is a drawn code: a string longer than 32768 bits is beyond the 15-bit draws.
+TEST(BitStringCodeBits, AreTheBitsOfAPosition) {
+  const std::pair<std::uint32_t, std::int32_t> cases[] = {
+      {1, 0}, {2, 1}, {32768, 15}, {32769, 16}, {40000, 16}};
+  for (const auto& [size, bits] : cases) {
+    EXPECT_EQ(BitString(size).codeBits(), bits) << size;
+  }
+}
+
 TEST(BitStringOperators, EveryCallMakesNewOperators) {
   BitString genotype;
   EXPECT_NE(genotype.crossoverOperators().front(), genotype.crossoverOperators().front());

@@ -51,5 +51,26 @@ TEST(ProgressLine, RewritesTheLineInPlace) {
   EXPECT_EQ(terminal.str(), "\rgeneration 1\x1b[K\rgeneration 2\x1b[K");
 }
 
+// Draws come at most every interval of the run's seconds; the last one kept is drawn at the end, and
+// what the run prints meanwhile starts on a wiped line.
+TEST(ProgressLine, DrawsAtMostEveryIntervalWipesItselfForOtherTextAndEndsComplete) {
+  std::ostringstream terminal;
+  std::ostringstream out;
+  ProgressLine line(terminal);
+  {
+    const ProgressWiper wiper(out, line);
+    line.show(0.0, "g0");
+    line.show(0.01, "g1");
+    line.show(ProgressLine::interval + 0.01, "g2");
+    line.show(ProgressLine::interval + 0.02, "g3");
+    out << "Run stopped\n";
+    line.show(ProgressLine::interval + 0.03, "g4");
+    line.finish();
+  }
+  out << "after";
+  EXPECT_EQ(terminal.str(), "\rg0\x1b[K\rg2\x1b[K\r\x1b[K\rg4\x1b[K\n");
+  EXPECT_EQ(out.str(), "Run stopped\nafter");
+}
+
 }  // namespace
 }  // namespace vendil

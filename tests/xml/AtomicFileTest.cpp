@@ -1,13 +1,17 @@
-// Whole-file writes: the old file survives every failure, links are replaced, devices written in place.
+// Whole-file writes: the old file survives every failure, links are followed, devices written in place.
 #include <dirent.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,17 +88,126 @@ TEST_F(AtomicFileTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   EXPECT_EQ(names(), std::vector<std::string>{"milestone.txt"});
 }
 
-TEST_F(AtomicFileTest, ALinkAtTheTargetIsReplacedAndWhatItPointsToIsUntouched) {
-  std::string pointee = path("precious.txt");
-  std::string link = path("milestone.txt");
-  put(pointee, "precious");
-  ASSERT_EQ(symlink(pointee.c_str(), link.c_str()), 0);
-  ASSERT_TRUE(writeFileAtomically(link, "milestone"));
+// A link stays a link: the file it ends in is replaced in its own folder, however the link is written.
+TEST_F(AtomicFileTest, ALinkIsFollowedToTheFileItEndsInWhichIsReplacedInItsOwnFolder) {
+  ASSERT_EQ(mkdir(path("music").c_str(), 0755), 0);
+  put(path("music/old.mid"), "old");
+  struct Case {
+    const char* link;
+    std::string pointsTo;
+    const char* endsIn;
+  };
+  const Case cases[] = {
+      {"absolute", path("music/old.mid"), "music/old.mid"},
+      {"relative", "music/old.mid", "music/old.mid"},
+      {"chained", "absolute", "music/old.mid"},
+      {"dangling", "music/new.mid", "music/new.mid"},  // the file it names is made
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(symlink(c.pointsTo.c_str(), path(c.link).c_str()), 0);
+    ASSERT_TRUE(writeFileAtomically(path(c.link), c.link)) << c.link;
+    struct stat status;
+    ASSERT_EQ(lstat(path(c.link).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.link;
+    EXPECT_EQ(fileContents(path(c.endsIn)), c.link);
+  }
+  DIR* music = opendir(path("music").c_str());
+  int entries = 0;
+  while (readdir(music) != nullptr) ++entries;
+  closedir(music);
+  EXPECT_EQ(entries, 4);  // ".", "..", old.mid and new.mid: no temporary left in the target's folder
+  std::remove(path("music/old.mid").c_str());
+  std::remove(path("music/new.mid").c_str());
+  rmdir(path("music").c_str());
+}
+
+TEST_F(AtomicFileTest, ALoopOfLinksIsRefused) {
+  ASSERT_EQ(symlink("b", path("a").c_str()), 0);
+  ASSERT_EQ(symlink("a", path("b").c_str()), 0);
+  std::string reason;
+  EXPECT_FALSE(writeFileAtomically(path("a"), "text", &reason));
+  EXPECT_EQ(reason, "Too many levels of symbolic links");
+}
+
+// A pipe, named or reached through a descriptor under /proc, directly or by a link, takes the
+// bytes as they come and stays what it was.
+TEST_F(AtomicFileTest, APipeIsWrittenInPlaceHoweverItIsNamed) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(ends[1]);
+  ASSERT_EQ(symlink(descriptor.c_str(), path("to-descriptor").c_str()), 0);
+  ASSERT_EQ(symlink("fifo", path("to-fifo").c_str()), 0);
+  for (const std::string& name : {descriptor, path("to-descriptor")}) {
+    ASSERT_TRUE(writeFileAtomically(name, "through")) << name;
+    char bytes[16] = {};
+    ASSERT_EQ(read(ends[0], bytes, sizeof bytes), 7);
+    EXPECT_EQ(std::string(bytes, 7), "through");
+  }
+  close(ends[0]);
+  close(ends[1]);
+  for (const char* name : {"fifo", "to-fifo"}) {
+    const pid_t reader = fork();
+    if (reader == 0) {
+      std::ifstream fifo(path("fifo"));
+      std::string line;
+      std::getline(fifo, line);
+      _exit(line == "melody" ? 0 : 1);
+    }
+    ASSERT_TRUE(writeFileAtomically(path(name), std::string("melody\n"))) << name;
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+  }
   struct stat status;
-  ASSERT_EQ(lstat(link.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(fileContents(link), "milestone");
-  EXPECT_EQ(fileContents(pointee), "precious");
+  ASSERT_EQ(lstat(path("fifo").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// "-" is standard output, after what the program printed there before.
+TEST_F(AtomicFileTest, ADashIsStandardOutput) {
+  const std::string captured = path("stdout.txt");
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(dup2(file, STDOUT_FILENO), 0);
+  std::printf("printed before ");
+  const bool written = writeFileAtomically("-", "and the file");
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(file);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(fileContents(captured), "printed before and the file");
+}
+
+// Names as long as a folder allows can be written, and the temporaries of killed writers go.
+TEST_F(AtomicFileTest, TemporaryNamesFitAndThoseOfDeadWritersAreRemoved) {
+  const std::string longest(255, 'n');
+  ASSERT_TRUE(writeFileAtomically(path(longest.c_str()), "long"));
+  EXPECT_EQ(fileContents(path(longest.c_str())), "long");
+  std::remove(path(longest.c_str()).c_str());
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = ".run.ckpt." + std::to_string(gone) + ".3.tmp";
+  const std::string alive = ".run.ckpt." + std::to_string(getppid()) + ".3.tmp";
+  put(path(stale.c_str()), "left by a killed run");
+  put(path(alive.c_str()), "a run still writing");
+  put(path(".run.ckpt.notes.tmp"), "a user's");
+  ASSERT_TRUE(writeFileAtomically(path("run.ckpt"), "checkpoint"));
+  std::vector<std::string> left = names();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{alive, ".run.ckpt.notes.tmp", "run.ckpt"}));
+}
+
+TEST_F(AtomicFileTest, ATrialTellsWhetherAnOutputCanBeWrittenAndLeavesNothing) {
+  std::string reason;
+  EXPECT_TRUE(canWriteOutput(path("new.ckpt"), &reason)) << reason;
+  EXPECT_TRUE(canWriteOutput("-"));
+  EXPECT_FALSE(canWriteOutput(path("missing/new.ckpt"), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_TRUE(names().empty());
 }
 
 TEST_F(AtomicFileTest, FailuresNameTheirReasonAndLeaveTheOldFile) {
@@ -120,16 +233,23 @@ TEST_F(AtomicFileTest, FailuresNameTheirReasonAndLeaveTheOldFile) {
   EXPECT_EQ(names().size(), 2u);
 }
 
-TEST_F(AtomicFileTest, ADeviceIsWrittenInPlace) {
-  EXPECT_TRUE(writeFileAtomically("/dev/null", "text"));
-  struct stat status;
-  ASSERT_EQ(stat("/dev/null", &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
-  if (access("/dev/full", W_OK) == 0) {
-    std::string reason;
-    EXPECT_FALSE(writeFileAtomically("/dev/full", "text", &reason));
-    EXPECT_EQ(reason, "No space left on device");
+// The device nodes are made in the test's folder (as root): nothing under /dev is touched.
+TEST_F(AtomicFileTest, ADeviceIsWrittenInPlaceAndItsErrorsReported) {
+  if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "device nodes cannot be made here";
   }
+  ASSERT_EQ(symlink("null", path("to-null").c_str()), 0);
+  for (const char* name : {"null", "to-null"}) {
+    EXPECT_TRUE(writeFileAtomically(path(name), "text")) << name;
+  }
+  struct stat status;
+  ASSERT_EQ(stat(path("null").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  std::string reason;
+  EXPECT_FALSE(writeFileAtomically(path("full"), "text", &reason));
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_EQ(names().size(), 3u);
 }
 
 // A library that writes by name gets the temporary file's name, never the target's.

@@ -44,6 +44,9 @@ bool RouletteWheel::initialize(const StateP& state) {
   selectionPressure = registry.get<double>(name + ".selpressure");
   // A pressure of 1 or less is refused by the wheel, which then keeps its own.
   wheelSelector->setSelectionPressure(selectionPressure);
+  if (!Mutation::probabilityUsable(name + ".indmutprob", mutationProbability)) {
+    return false;
+  }
   // The pair count is a count: a negative share (or not a number) has no meaning.
   if (!(crossoverProbability >= 0.0)) {
     std::cerr << "Error: " << name << ".crxprob must be at least 0, not "

@@ -11,6 +11,7 @@
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
+#include <vendil/genotypes/Genotype.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
@@ -89,9 +90,26 @@ bool readPopulation(const XmlElement& element, Population& population) {
   return true;
 }
 
+// The name of a genotype whose kind cannot read back what it writes (a host's kind without read),
+// which would make a checkpoint that no run can resume; empty when every one reads back.
+std::string unreadableGenotype(const Population& population) {
+  for (const GenotypeP& genotype : *population.front()->front()) {
+    XmlElement written;
+    genotype->write(written);
+    if (!genotype->copy()->read(written)) {
+      return genotype->name;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 bool Checkpoint::write(const State& state, const std::string& path, std::string* reason) {
+  const std::string unreadable = unreadableGenotype(*state.population());
+  if (!unreadable.empty()) {
+    return fail(reason, "the genotype " + unreadable + " cannot be read back from a checkpoint");
+  }
   XmlElement top = XmlElement::createTopElement(topName);
   top.addAttribute("version", formatVersion);
   top.addAttribute("generation", std::to_string(state.generation()).c_str());

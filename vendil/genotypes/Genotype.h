@@ -46,7 +46,8 @@ class Genotype {
   /// making any of it. *setting receives the parameter that sets the size with its value, as a
   /// message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
   virtual std::uint64_t estimateBytes(const StateP& state, std::string* setting) const;
-  /// Bits of one code the kind draws at random (Binary: bits per variable); 0, the base, for kinds
+  /// Bits of one code the kind draws at random (Binary: bits per variable; BitString: the bits of a
+  /// position); 0, the base, for kinds
   /// that draw no codes. The context warns when the simple generator's draws cannot reach them all.
   virtual std::int32_t codeBits() const { return 0; }
 

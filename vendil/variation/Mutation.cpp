@@ -1,7 +1,9 @@
 #include <vendil/variation/Mutation.h>
 
+#include <iostream>
 #include <memory>
 
+#include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -28,7 +30,16 @@ bool Mutation::initialize(const StateP& context) {
   // Only a value given in the configuration counts; the declared default never reaches the field.
   geneProbability =
       registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
-  return true;
+  return probabilityUsable("mutation.indprob", indProbability) &&
+         probabilityUsable("mutation.geneprob", geneProbability);
+}
+
+bool Mutation::probabilityUsable(const std::string& key, double value) {
+  if (value >= 0.0 && value <= 1.0) {
+    return true;
+  }
+  std::cerr << "Error: " << key << " must be from 0 to 1, not " << formatNumber(value) << std::endl;
+  return false;
 }
 
 std::uint32_t Mutation::mutate(const std::vector<IndividualP>& pool) {

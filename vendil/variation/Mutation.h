@@ -2,6 +2,7 @@
 /// @file
 /// The mutation manager: decides per individual whether it mutates, and mutates genotype 0.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <vendil/framework/Forward.h>
@@ -14,8 +15,11 @@ class Mutation {
   /// Declares "mutation.indprob" (0.3) and "mutation.geneprob" (0.01).
   void declareParameters(const StateP& context);
   /// Reads the two probabilities (the gene probability only when assigned) and hands the context to every
-  /// operator; always true.
+  /// operator; false after one line on standard error when a probability is outside 0 to 1.
   bool initialize(const StateP& context);
+  /// True for a probability from 0 to 1; otherwise false after the line "Error: KEY must be from 0 to
+  /// 1, not VALUE" on standard error.
+  static bool probabilityUsable(const std::string& key, double value);
   /// Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
   /// Mutates the individual when its unit draw is at most indProbability; true when it did.

@@ -92,8 +92,11 @@ bool Binary::parametersUsable() const {
   const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
   if (!fits) {
-    std::cerr << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
-              << " and " << key(".ubound") << " " << upperBound << " needs codes beyond 32 bits" << std::endl;
+    std::cerr
+        << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
+        << " and " << key(".ubound") << " " << upperBound
+        << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
+        << std::endl;
     return false;
   }
   return true;

@@ -99,4 +99,12 @@ bool BitStringMutSimple::mutate(const GenotypeP& genotype) {
   return true;
 }
 
+std::int32_t BitString::codeBits() const {
+  std::int32_t bitsOfPosition = 0;
+  while ((std::uint64_t{1} << bitsOfPosition) < size) {
+    ++bitsOfPosition;
+  }
+  return bitsOfPosition;
+}
+
 }  // namespace vendil

@@ -25,6 +25,9 @@ class BitString : public Genotype {
   void write(XmlElement& element) const override;
   /// Reads that element back when its size is this genotype's size.
   bool read(const XmlElement& element) override;
+  /// The bits of a drawn position (a cut, a flipped bit): beyond 15, the simple generator's draws
+  /// leave positions that never change.
+  std::int32_t codeBits() const override;
 
   std::vector<bool> bits;  ///< position 0 first
   /// "<name>.size": the number of bits.
