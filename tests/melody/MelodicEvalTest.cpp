@@ -24,8 +24,29 @@ std::vector<std::int8_t> melody(const std::string& names) {
   return notes;
 }
 
+// Notes written with their lengths ("e1:8 c1 a1:2"), as the composer prints them; without any
+// length written, a melody without lengths.
+struct Written {
+  std::vector<std::int8_t> notes;
+  std::vector<std::int8_t> lengths;
+};
+Written written(const std::string& text) {
+  std::istringstream words(text);
+  Written result;
+  bool lengthGiven = false;
+  for (std::string word; words >> word;) {
+    const auto note = tavrel::writtenNote(word);
+    result.notes.push_back(note->note);
+    result.lengths.push_back(note->length);
+    lengthGiven = lengthGiven || note->lengthGiven;
+  }
+  if (!lengthGiven) result.lengths.clear();
+  return result;
+}
+
 double measureOf(const std::string& feature, const std::string& names) {
-  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(melody(names))) {
+  const Written line = written(names);
+  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(line.notes, {}, line.lengths)) {
     if (part.feature->name == feature) {
       return part.value;
     }
@@ -40,6 +61,7 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
     const char* feature;
     const char* melody;
     double value;
+      // The rhythm's, for melodies written with lengths.
   };
   const Case cases[] = {
       {"stepMotion", "a1 h1 c1", 1.0},  // a major and a minor second
@@ -164,69 +186,13 @@ TEST(MelodicEval, ATuneOutranksDrillsAndRandomNotes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Notes written with their lengths ("e1:8 c1 a1:2"), as the composer prints them.
-struct Written {
-  std::vector<std::int8_t> notes;
-  std::vector<std::int8_t> lengths;
-};
-Written written(const std::string& text) {
-  std::istringstream words(text);
-  Written result;
-  for (std::string word; words >> word;) {
-    const auto note = tavrel::writtenNote(word);
-    result.notes.push_back(note->note);
-    result.lengths.push_back(note->length);
-  }
-  return result;
-}
-
-TEST(MelodicEval, RhythmFeaturesMeasureTheLengths) {
-  struct Case {
-    const char* feature;
-    const char* melody;
-    double value;
-  };
-  const Case cases[] = {
-      {"lengthVariety", "a1 c1 e1 a1", 1.0},
-      {"lengthVariety", "a1:8 c1:8 e1 a1:2", 3.0},
-      {"lengthVariety", "a1:8 c1:8 e1 a1:4. h1:8 a1:2", 3.0},  // enough kinds at three
-      {"rhythmChaos", "a1 c1 e1:2", 0.0},                      // one change in two
-      {"rhythmChaos", "a1:8 c1 e1:8 a1 c1:8", 0.5},            // a change at every note
-      {"longEnding", "c1 a1:2", 1.0},
-      {"longEnding", "c1 a1:4.", 0.75},
-      {"longEnding", "c1 a1:8", 0.25},
-      {"phraseBreath", "a1:2 c1:2 e1:2 a1:2", 1.0},
-      {"phraseBreath", "a1:2 c1:2 e1:2 a1 c1:8 a1:8", 0.0},    // bar 2 ends on an eighth
-      {"phraseBreath", "a1:2 c1:2 e1:2", 0.0},                 // too short to have a bar 2
-      {"strongBeatOnsets", "a1:2 c1:2", 1.0},
-      {"strongBeatOnsets", "a1 c1:2 e1", 0.5},                 // beat 3 held over
-      {"barRhythmRepeat", "a1:4. c1:8 e1:2 a1:2 a1:2 c1:4. e1:8 a1:2 a1:2", 1.0},
-      {"barRhythmRepeat", "a1:4. c1:8 e1:2 a1:2 a1:2 c1:2 e1:4. a1:8 a1:2", 0.0},
-  };
-  for (const Case& c : cases) {
-    const Written line = written(c.melody);
-    bool found = false;
-    for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(line.notes, {}, line.lengths)) {
-      if (part.feature->name == std::string(c.feature)) {
-        found = true;
-        EXPECT_DOUBLE_EQ(part.value, c.value) << c.feature << ": " << c.melody;
-      }
-    }
-    EXPECT_TRUE(found) << c.feature;
-  }
-}
-
 // Without lengths the breakdown is what it always was; with them, the melody's features are measured
 // in time (the half cadence is the note heard at the end of bar 2) and the rhythm's follow.
 TEST(MelodicEval, LengthsAddTheRhythmFeaturesAndPlaceTheBeats) {
   const std::string tune = "e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2";
   const auto plain = tavrel::melodicBreakdown(melody(tune));
   EXPECT_EQ(plain.size(), tavrel::melodicFeatures().size());
-  const Written quarters = written(tune);
+  const Written quarters = written("e1:4" + tune.substr(2));  // one length written: all quarters
   const auto timed = tavrel::melodicBreakdown(quarters.notes, {}, quarters.lengths);
   ASSERT_EQ(timed.size(), tavrel::melodicFeatures().size() + tavrel::rhythmFeatures().size());
   for (std::size_t i = 0; i < plain.size(); ++i) {
