@@ -27,11 +27,18 @@ namespace {
 // Scores any genotype kind with a raw draw, so that selection and the hall of fame have work.
 class DrawnEval : public vendil::EvaluateOp {
  public:
+  bool initialize(const vendil::StateP& state) override {
+    random_ = state->randomizer();
+    return true;
+  }
   vendil::FitnessP evaluate(const vendil::IndividualP&) override {
     auto fitness = std::make_shared<vendil::FitnessMax>();
-    fitness->value = vendil::drawRaw();
+    fitness->value = random_->drawRaw();
     return fitness;
   }
+
+ private:
+  vendil::RandomizerP random_;
 };
 
 bool iequals(const char* a, const char* b) {
@@ -98,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!withinFuzzLimits(vendil::parseText(text.c_str(), "Vendil", nullptr))) {
     return 0;
   }
-  vendil::seedGenerator(1);  // reproducible runs; a configuration may still reseed
+  // Reproducible runs; a configuration may still reseed.
+  state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(1));
   state->useTrace(nullptr);
   state->useEvaluator(std::make_shared<DrawnEval>());
   vendil::Registry& registry = *state->registry();

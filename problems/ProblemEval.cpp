@@ -117,13 +117,13 @@ class Regression : public Problem {
   bool initialize(const StateP& state) override {
     const auto& tree = static_cast<const Tree&>(*state->genotypes().front());
     if (!hasTerminal(tree, regressionTerminal)) {
-      std::cerr << "Error: problem \"regression\" needs the terminal " << regressionTerminal
+      state->errors() << "Error: problem \"regression\" needs the terminal " << regressionTerminal
                 << " in Tree.terminalset" << std::endl;
       return false;
     }
     points_ = state->registry()->get<std::uint32_t>(pointsKey);
     if (points_ < 2) {
-      std::cerr << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
+      state->errors() << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
       return false;
     }
     sharedTerminals_ = tree.primitiveSet;
@@ -195,16 +195,16 @@ bool ProblemEval::initialize(const StateP& state) {
   }
   if (found == names.size()) {
     if (chosen.empty()) {
-      std::cerr << "Error: no built-in problem scores a " << genotype->name << " genotype" << std::endl;
+      state->errors() << "Error: no built-in problem scores a " << genotype->name << " genotype" << std::endl;
     } else {
-      std::cerr << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds()) << ")"
+      state->errors() << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds()) << ")"
                 << std::endl;
     }
     return false;
   }
   const std::shared_ptr<Problem>& problem = problems_[found];
   if (genotype->name != problem->genotypeKind()) {
-    std::cerr << "Error: problem \"" << names[found] << "\" needs a " << problem->genotypeKind()
+    state->errors() << "Error: problem \"" << names[found] << "\" needs a " << problem->genotypeKind()
               << " genotype, but genotype 0 is " << genotype->name << std::endl;
     return false;
   }

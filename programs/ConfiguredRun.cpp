@@ -7,7 +7,6 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -263,18 +262,6 @@ bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t
   return true;
 }
 
-// Standard error written into a text for as long as it lives: the context writes its messages there.
-class ErrorsInto {
- public:
-  explicit ErrorsInto(std::ostream& text) : previous_(std::cerr.rdbuf(text.rdbuf())) {}
-  ~ErrorsInto() { std::cerr.rdbuf(previous_); }
-  ErrorsInto(const ErrorsInto&) = delete;
-  ErrorsInto& operator=(const ErrorsInto&) = delete;
-
- private:
-  std::streambuf* previous_;
-};
-
 // How one island's start went, as island 0 receives it: its code, its generation and what it said.
 struct IslandStart {
   int code = exitSuccess;
@@ -428,10 +415,9 @@ int startIsland(const RunOptions& options, std::ostream& out, std::ostream& erro
   IslandLink& islands = *options.islands;
   std::ostringstream said;
   IslandStart start;
-  {
-    const ErrorsInto heldBack(said);
-    start.code = startRun(options, out, said, state, files, initialized);
-  }
+  state.useErrors(said);
+  start.code = startRun(options, out, said, state, files, initialized);
+  state.useErrors(errors);
   if (start.code == exitSuccess && !initialized) {
     start.code = exitRunFailed;
   }
@@ -527,7 +513,8 @@ std::string outputPath(const RunOptions& options, const std::string& name) {
 }
 
 int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream& errors) {
-  auto state = std::make_shared<State>();
+  auto state = State::create();
+  state->useErrors(errors);
   RunFiles files;
   files.freshSeed = freshSeed(options);
   files.runErrors = &errors;

@@ -39,8 +39,9 @@ std::string islandFileName(const std::string& name, std::size_t island) {
 }
 
 RunCheckpoints::~RunCheckpoints() {
-  for (const auto& [number, action] : previous_) {
-    sigaction(number, &action, nullptr);
+  // Newest first: after a second attach, the action kept first (the host's) is the one that stays.
+  for (auto kept = previous_.rbegin(); kept != previous_.rend(); ++kept) {
+    sigaction(kept->first, &kept->second, nullptr);
   }
 }
 

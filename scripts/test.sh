@@ -13,6 +13,14 @@ cmake --build build -j "$jobs"
 cmake --build build --target docs  # the API reference; an undocumented public member fails it
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
 
+# No test may lean on another having run before it; the seed is printed so that a failing order can be replayed.
+shuffle_seed=${SHUFFLE_SEED:-$((RANDOM % 1000 + 1))}
+echo "== the suite once more in a shuffled order (SHUFFLE_SEED=$shuffle_seed)"
+for suite in build/bin/test_*; do
+  (cd build/tests && VENDIL_SOURCE_DIR="$(cd ../.. && pwd)" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "../bin/${suite##*/}" --gtest_shuffle --gtest_random_seed="$shuffle_seed" --gtest_brief=1)
+done
+
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDIL_SANITIZE=ON -DVENDIL_WERROR=ON \
   -DVENDIL_GUI=OFF -DVENDIL_BENCH=OFF >/dev/null

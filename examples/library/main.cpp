@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const std::string configuration = argc > 1 ? argv[1] : "queens.xml";
   vendil::genotypeKinds().add("Permutation", [] { return std::make_shared<queens::Permutation>(); });
 
-  auto state = std::make_shared<vendil::State>();
+  auto state = vendil::State::create();
   state->useEvaluator(std::make_shared<queens::QueensEval>());
   state->useTrace(nullptr);
   if (!state->initialize(configuration) || !state->run()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/Capture.h"
+#include "support/Context.h"
 #include "support/Host.h"
 #include "support/TempFile.h"
 #include <vendil/framework/State.h>
@@ -232,7 +233,7 @@ TEST(Configuration, ANonZeroSeedReseedsTheGenerator) {
   for (const auto& [seed, seededBefore] : cases) {
     SCOPED_TRACE(seed);
     Host host(2);
-    seedGenerator(seededBefore);
+    testsupport::seedSimple(host.state, seededBefore);
     Configured config(
         host, std::string("<Registry><Entry key=\"randomizer.seed\">") + seed + "</Entry></Registry>");
     ASSERT_TRUE(config.result) << config.err;

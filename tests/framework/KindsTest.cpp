@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
+#include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Individual.h>
 #include <vendil/population/Population.h>
@@ -37,7 +38,8 @@ TEST(Kinds, ATakenNameIsRefused) {
   EXPECT_NE(table.make("Counter"), nullptr);
 }
 
-// A genotype kind of the host's own, chosen and set by a configuration file like a library kind.
+// A genotype kind of the host's own, chosen and set by a configuration file like a library kind; the
+// kind belongs to the context it was added to, and to no other.
 TEST(Kinds, AHostsGenotypeKindIsNamedByTheConfiguration) {
   struct Sized : Counter {
     Sized() { name = "Sized"; }
@@ -51,15 +53,17 @@ TEST(Kinds, AHostsGenotypeKindIsNamedByTheConfiguration) {
     GenotypeP copy() const override { return std::make_shared<Sized>(*this); }
     std::uint32_t size = 0;
   };
-  genotypeKinds().add("Sized", [] { return std::make_shared<Sized>(); });
   const testsupport::TempFile file(
       "kind.xml",
       testsupport::configuration("<Genotype><Sized><Entry key=\"size\">7</Entry></Sized></Genotype>"));
   Host host(3, 1, false);
+  host.state->kinds().genotypes.add("Sized", [] { return std::make_shared<Sized>(); });
   ASSERT_TRUE(host.initialize(file.path()));
   ASSERT_TRUE(host.state->run());
   const auto& genotype = static_cast<const Sized&>(*host.state->population()->front()->at(0)->front());
   EXPECT_EQ(genotype.size, 7u);
+  EXPECT_FALSE(genotypeKinds().contains("Sized"));
+  EXPECT_FALSE(State::create()->kinds().genotypes.contains("Sized"));
 }
 
 }  // namespace

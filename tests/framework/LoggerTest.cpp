@@ -53,13 +53,15 @@ TEST_F(LoggerTest, EchoesRecordsUpToTheThresholdAndClampsLevels) {
   }
 }
 
-TEST_F(LoggerTest, ThresholdIsSharedByEveryLogger) {
+// Each context's logger keeps its own settings: initialising one leaves another's threshold be.
+TEST_F(LoggerTest, EachLoggerKeepsItsOwnThreshold) {
   initialize(0);
   Logger other;
   Capture out(std::cout);
   other.record(1, "quiet");
   initialize(5);
-  other.record(5, "loud");
+  other.record(5, "still quiet");
+  logger.record(5, "loud");
   EXPECT_EQ(out.text(), "5 loud\n");
 }
 

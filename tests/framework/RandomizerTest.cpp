@@ -22,42 +22,50 @@ std::uint32_t seedForNextDraw(std::int32_t target) {
   return (next - 2531011u) * inverse;
 }
 
-TEST(Generator, SeedOneDrawsTheKnownSequence) {
-  seedGenerator(1);
-  EXPECT_EQ(drawRaw(), 41);
-  EXPECT_EQ(drawRaw(), 18467);
-  EXPECT_EQ(drawRaw(), 6334);
-
-  SimpleRandomizer randomizer(1);  // construction reseeds the same generator
-  EXPECT_EQ(randomizer.drawInteger(0, rawDrawMax), 41);
-  EXPECT_EQ(randomizer.drawInteger(0, rawDrawMax), 18467);
+// A randomizer starting over from the state, whose next raw draw is then known.
+SimpleRandomizer from(std::uint32_t state) {
+  SimpleRandomizer randomizer(1);
+  randomizer.seed(state);
+  return randomizer;
 }
 
-TEST(Generator, SeedForNextDrawHelperHitsItsTarget) {
+TEST(SimpleRandomizer, SeedOneDrawsTheKnownSequence) {
+  SimpleRandomizer randomizer(1);
+  EXPECT_EQ(randomizer.drawRaw(), 41);
+  EXPECT_EQ(randomizer.drawRaw(), 18467);
+  EXPECT_EQ(randomizer.drawRaw(), 6334);
+  EXPECT_EQ(randomizer.drawRawFraction(), 26500 / 32768.0);
+
+  SimpleRandomizer again(1);
+  EXPECT_EQ(again.drawInteger(0, rawDrawMax), 41);
+  EXPECT_EQ(again.drawInteger(0, rawDrawMax), 18467);
+}
+
+TEST(SimpleRandomizer, SeedForNextDrawHelperHitsItsTarget) {
   for (std::int32_t target : {0, 1, 16383, 16384, rawDrawMax}) {
-    seedGenerator(seedForNextDraw(target));
-    EXPECT_EQ(drawRaw(), target);
+    EXPECT_EQ(from(seedForNextDraw(target)).drawRaw(), target);
   }
 }
 
-TEST(Generator, EachThreadHasItsOwnSequence) {
-  seedGenerator(1);
-  EXPECT_EQ(drawRaw(), 41);
-  std::thread other([] {
-    seedGenerator(7);
-    drawRaw();
-  });
+// Each source keeps its own sequence: draws of another source, on this thread or another, leave it be.
+TEST(SimpleRandomizer, EachSourceHasItsOwnSequence) {
+  SimpleRandomizer mine(1);
+  EXPECT_EQ(mine.drawRaw(), 41);
+  SimpleRandomizer beside(7);
+  beside.drawRaw();
+  std::thread other([&mine] { EXPECT_EQ(mine.drawRaw(), 18467); });
   other.join();
-  EXPECT_EQ(drawRaw(), 18467);
+  Mt64Randomizer wide(5);
+  wide.drawRaw();
+  EXPECT_EQ(mine.drawRaw(), 6334);
 }
 
-TEST(Generator, ClockSeedMakesContextsOfOneSecondDrawAlike) {
+TEST(SimpleRandomizer, ClockSeedMakesSourcesOfOneSecondDrawAlike) {
   // Both constructions fall within the same second unless the clock ticks between them; retry once.
   for (int attempt = 0; attempt < 2; ++attempt) {
     SimpleRandomizer first(0);
-    const std::int32_t a = drawRaw();
     SimpleRandomizer second(0);
-    if (drawRaw() == a) {
+    if (first.drawRaw() == second.drawRaw()) {
       return;
     }
   }
@@ -89,20 +97,16 @@ TEST(SimpleRandomizer, DrawIntegerMapsDrawsOntoTheRange) {
       {rawDrawMax, 0, 99, 99},
       {rawDrawMax, min, max, min},  // the width wraps to 0 in 32 bits: the low end
   };
-  SimpleRandomizer randomizer(1);
   for (const IntegerCase& c : cases) {
-    seedGenerator(seedForNextDraw(c.draw));
-    EXPECT_EQ(randomizer.drawInteger(c.low, c.high), c.expected)
+    EXPECT_EQ(from(seedForNextDraw(c.draw)).drawInteger(c.low, c.high), c.expected)
         << "draw " << c.draw << " range " << c.low << ".." << c.high;
   }
 }
 
 TEST(SimpleRandomizer, DrawIntegerCoversSmallRangesEvenly) {
-  SimpleRandomizer randomizer(1);
   int counts[3] = {0, 0, 0};
   for (std::int32_t draw = 0; draw <= rawDrawMax; ++draw) {
-    seedGenerator(seedForNextDraw(draw));
-    ++counts[randomizer.drawInteger(0, 2)];
+    ++counts[from(seedForNextDraw(draw)).drawInteger(0, 2)];
   }
   // 32768 draws over three values: each gets the floor or the ceiling of 32768 / 3.
   for (int count : counts) {
@@ -111,26 +115,18 @@ TEST(SimpleRandomizer, DrawIntegerCoversSmallRangesEvenly) {
 }
 
 TEST(SimpleRandomizer, DrawUnitIncludesBothEnds) {
-  SimpleRandomizer randomizer(1);
   const std::pair<std::int32_t, double> cases[] = {
       {0, 0.0}, {rawDrawMax, 1.0}, {1, 1.0 / 32767.0}, {16384, 16384.0 / 32767.0}};
   for (const auto& [draw, expected] : cases) {
-    seedGenerator(seedForNextDraw(draw));
-    EXPECT_EQ(randomizer.drawUnit(), expected) << "draw " << draw;
+    EXPECT_EQ(from(seedForNextDraw(draw)).drawUnit(), expected) << "draw " << draw;
   }
 }
 
-TEST(Mt64Randomizer, TakesTheRawDrawsOfItsThreadWhileItLives) {
-  seedGenerator(1);
-  {
-    const Mt64Randomizer randomizer(5);
-    std::mt19937_64 twin(5);
-    EXPECT_EQ(drawRaw(), static_cast<std::int32_t>(twin() >> 49));
-    EXPECT_EQ(drawRawFraction(), static_cast<double>(twin() >> 11) * 0x1p-53);
-  }
-  // Gone, it hands the draws back to the simple generator where it left off.
-  EXPECT_EQ(drawRaw(), 41);
-  EXPECT_EQ(drawRawFraction(), 18467 / 32768.0);
+TEST(Mt64Randomizer, RawDrawsAreTheTopBitsOfItsEngine) {
+  Mt64Randomizer randomizer(5);
+  std::mt19937_64 twin(5);
+  EXPECT_EQ(randomizer.drawRaw(), static_cast<std::int32_t>(twin() >> 49));
+  EXPECT_EQ(randomizer.drawRawFraction(), static_cast<double>(twin() >> 11) * 0x1p-53);
 }
 
 TEST(Mt64Randomizer, DrawsStayInTheirRangesAndFollowTheSeed) {
@@ -155,29 +151,28 @@ TEST(Mt64Randomizer, DrawsStayInTheirRangesAndFollowTheSeed) {
   }
 }
 
-// A checkpoint carries the thread's generator as text: restored, either kind draws on as if it had
+// A checkpoint carries the source's state as text: restored, either kind draws on as if it had
 // never stopped, and a text of the other kind or no state at all changes nothing.
-TEST(Generator, StateTextRestoresEitherKind) {
+TEST(Randomizer, StateTextRestoresEitherKind) {
   SimpleRandomizer simple(5);
-  drawRaw();
-  const std::string simpleState = generatorStateText();
-  const std::int32_t nextSimple = drawRaw();
-  {
-    Mt64Randomizer wide(9);
-    wide.drawUnit();
-    const std::string wideState = generatorStateText();
-    EXPECT_EQ(wideState.rfind("mt64 ", 0), 0u);
-    const double nextWide = wide.drawUnit();
-    EXPECT_FALSE(restoreGeneratorState(simpleState));
-    EXPECT_FALSE(restoreGeneratorState("mt64 1 2 3"));
-    ASSERT_TRUE(restoreGeneratorState(wideState));
-    EXPECT_EQ(wide.drawUnit(), nextWide);
+  simple.drawRaw();
+  const std::string simpleState = simple.stateText();
+  const std::int32_t nextSimple = simple.drawRaw();
+  Mt64Randomizer wide(9);
+  wide.drawUnit();
+  const std::string wideState = wide.stateText();
+  EXPECT_EQ(wideState.rfind("mt64 ", 0), 0u);
+  const double nextWide = wide.drawUnit();
+  for (const char* foreign : {simpleState.c_str(), "mt64 1 2 3", "mt64 1", ""}) {
+    EXPECT_FALSE(wide.restoreState(foreign)) << foreign;
   }
-  EXPECT_FALSE(restoreGeneratorState("mt64 1"));
-  EXPECT_FALSE(restoreGeneratorState("12x"));
-  EXPECT_FALSE(restoreGeneratorState("-1"));
-  ASSERT_TRUE(restoreGeneratorState(simpleState));
-  EXPECT_EQ(drawRaw(), nextSimple);
+  ASSERT_TRUE(wide.restoreState(wideState));
+  EXPECT_EQ(wide.drawUnit(), nextWide);
+  for (const char* foreign : {wideState.c_str(), "mt64 1", "12x", "-1", ""}) {
+    EXPECT_FALSE(simple.restoreState(foreign)) << foreign;
+  }
+  ASSERT_TRUE(simple.restoreState(simpleState));
+  EXPECT_EQ(simple.drawRaw(), nextSimple);
 }
 
 }  // namespace

@@ -173,11 +173,11 @@ TEST(Registry, ValueTextReadsBackToTheSameValue) {
   EXPECT_EQ(copy.get<char>("c"), registry.get<char>("c"));
 }
 
-TEST(Registry, AssignToAnUndeclaredKeyIsReportedOnStandardOutput) {
+TEST(Registry, AssignToAnUndeclaredKeyIsReportedOnStandardOutputByItsName) {
   Registry registry;
   Capture out(std::cout);
   registry.assign("no.such", std::uint32_t{1});
-  EXPECT_EQ(out.text(), "Error! Ne postoji vrijednost u registru! \n");
+  EXPECT_EQ(out.text(), "Error! Ne postoji vrijednost u registru! no.such\n");
   EXPECT_FALSE(registry.isDeclared("no.such"));
 }
 

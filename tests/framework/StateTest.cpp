@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/Capture.h"
+#include "support/Context.h"
 #include "support/Host.h"
 #include "support/TempFile.h"
 #include <vendil/genotypes/bitstring/BitString.h>
@@ -80,7 +86,7 @@ TEST(StateInitialize, PreparesThePopulationFromHostValues) {
 
 TEST(StateInitialize, DrawsTrialGenotypeFirstThenThePopulationInOrder) {
   Host host(2);
-  seedGenerator(1);
+  testsupport::seedSimple(host.state, 1);
   ASSERT_TRUE(host.initialize());
   const Deme& deme = *host.state->population()->front();
   // Draw 41 went to the trial copy.
@@ -276,6 +282,80 @@ TEST(StateRun, AnObserverCanEndTheRun) {
   EXPECT_EQ(host.state->generation(), 2u);
 }
 
+// A seeded run prepared as a host prepares it, and what it ended with: every member's number, the
+// best of run and the evaluations.
+struct SeededRun {
+  SeededRun() {
+    host.state->afterConfiguration([](Registry& registry) {
+      registry.assign("randomizer.seed", std::uint32_t(11));
+      return true;
+    });
+  }
+  std::vector<int> outcome() const {
+    std::vector<int> numbers;
+    for (const IndividualP& individual : *host.state->population()->front()) {
+      numbers.push_back(testsupport::counterOf(individual));
+    }
+    numbers.push_back(testsupport::counterOf(host.state->hallOfFame()->members().front()));
+    numbers.push_back(static_cast<int>(host.state->evaluations()));
+    return numbers;
+  }
+  Host host{6, 4};
+};
+
+// Each run draws from its own source: however its host spreads it over threads or interleaves it
+// with other runs, a seeded run ends as it ends alone.
+TEST(StateSeeded, ARunEndsAsItsSoloRunWhereverItIsPreparedAndRun) {
+  SeededRun solo;
+  ASSERT_TRUE(solo.host.initialize());
+  ASSERT_TRUE(solo.host.state->run());
+  const std::vector<int> expected = solo.outcome();
+
+  using Probe = std::vector<std::vector<int>> (*)();
+  const std::pair<const char*, Probe> probes[] = {
+      {"prepared on one thread, run on another",
+       [] {
+         SeededRun run;
+         EXPECT_TRUE(run.host.initialize());
+         std::thread worker([&run] { EXPECT_TRUE(run.host.state->run()); });
+         worker.join();
+         return std::vector<std::vector<int>>{run.outcome()};
+       }},
+      {"two runs prepared first, then run in turn",
+       [] {
+         SeededRun first;
+         SeededRun second;
+         EXPECT_TRUE(first.host.initialize());
+         EXPECT_TRUE(second.host.initialize());
+         EXPECT_TRUE(first.host.state->run());
+         EXPECT_TRUE(second.host.state->run());
+         return std::vector<std::vector<int>>{first.outcome(), second.outcome()};
+       }},
+      {"a run made and run inside another's observer",
+       [] {
+         SeededRun outer;
+         std::vector<int> inner;
+         outer.host.state->addGenerationObserver([&inner](const GenerationReport& report) {
+           if (report.generation == 1) {
+             SeededRun run;
+             EXPECT_TRUE(run.host.initialize());
+             EXPECT_TRUE(run.host.state->run());
+             inner = run.outcome();
+           }
+         });
+         EXPECT_TRUE(outer.host.initialize());
+         EXPECT_TRUE(outer.host.state->run());
+         return std::vector<std::vector<int>>{outer.outcome(), inner};
+       }},
+  };
+  for (const auto& [how, probe] : probes) {
+    SCOPED_TRACE(how);
+    for (const std::vector<int>& outcome : probe()) {
+      EXPECT_EQ(outcome, expected);
+    }
+  }
+}
+
 // The context's own reference must not outlive the call that took it, whatever the host did.
 TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
   const std::pair<const char*, void (*)(Host&)> cases[] = {
@@ -303,6 +383,167 @@ TEST(StateLifetime, ContextDiesWithItsHostsLastPointer) {
     }
     EXPECT_TRUE(watched.expired());
   }
+}
+
+// An evaluator that throws where the test says, as a host's faulty evaluator would.
+class FailingEval : public testsupport::CounterEval<> {
+ public:
+  enum class Where { initialize, evaluate };
+  explicit FailingEval(Where where) : where_(where) {}
+  FitnessP evaluate(const IndividualP& individual) override {
+    if (where_ == Where::evaluate) {
+      throw std::runtime_error("evaluator broke");
+    }
+    return CounterEval::evaluate(individual);
+  }
+  bool initialize(const StateP&) override {
+    if (where_ == Where::initialize) {
+      throw std::runtime_error("evaluator broke");
+    }
+    return true;
+  }
+  EvaluateOpP threadCopy() const override { return std::make_shared<FailingEval>(where_); }
+
+ private:
+  Where where_;
+};
+
+// The host sees its evaluator's exception, and the context still dies with the host's last pointer.
+TEST(StateLifetime, AnEvaluatorsExceptionReachesTheHostAndTheContextIsFreed) {
+  const struct {
+    const char* name;
+    FailingEval::Where where;
+    std::uint32_t threads;
+  } cases[] = {
+      {"initialize", FailingEval::Where::initialize, 1},
+      {"run", FailingEval::Where::evaluate, 1},
+      {"run on evaluation threads", FailingEval::Where::evaluate, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::weak_ptr<State> watched;
+    {
+      Host host(4, 1);
+      host.state->useEvaluator(std::make_shared<FailingEval>(c.where));
+      host.state->registry()->declare("evaluation.threads", c.threads);
+      watched = host.state;
+      try {
+        if (host.initialize()) {
+          host.state->run();
+        }
+        ADD_FAILURE() << "the evaluator's exception did not reach the host";
+      } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "evaluator broke");
+      }
+    }
+    EXPECT_TRUE(watched.expired());
+  }
+}
+
+// Each misuse of the context is refused with one line that names it, and leaves the context usable
+// where it can be.
+TEST(StateMisuse, EachMisuseIsNamedInOneLine) {
+  const std::pair<void (*)(), const char*> cases[] = {
+      {[] {
+         State onTheStack;
+         EXPECT_FALSE(onTheStack.initialize());
+       },
+       "Error: initialize needs a context owned by a std::shared_ptr; make it with State::create()\n"},
+      {[] {
+         Host host(4, 1);
+         EXPECT_TRUE(host.initialize());
+         EXPECT_FALSE(host.initialize());
+         EXPECT_EQ(host.state->population()->size(), 1u);
+         EXPECT_TRUE(host.state->run());
+       },
+       "Error: initialize was called a second time on this context; a new run needs a new context\n"},
+      {[] {
+         Host host(4, 1);
+         EXPECT_FALSE(host.state->run());
+       },
+       "Error: run was called before initialize\n"},
+      {[] {
+         Host host(4, 2);
+         State& state = *host.state;
+         state.addGenerationObserver([&state](const GenerationReport&) { EXPECT_FALSE(state.run()); });
+         EXPECT_TRUE(host.initialize());
+         EXPECT_TRUE(host.state->run());
+       },
+       "Error: run was called while this context's initialize or run is at work\n"
+       "Error: run was called while this context's initialize or run is at work\n"
+       "Error: run was called while this context's initialize or run is at work\n"},
+  };
+  for (const auto& [misuse, expected] : cases) {
+    Capture err(std::cerr);
+    misuse();
+    EXPECT_EQ(err.text(), expected);
+  }
+}
+
+// Two threads calling run at once: one runs, the other is refused; neither harms the other.
+TEST(StateMisuse, ASecondConcurrentRunIsRefused) {
+  Host host(4, 1000000);
+  std::atomic<bool> running{false};
+  host.state->addGenerationObserver([&running](const GenerationReport&) { running = true; });
+  ASSERT_TRUE(host.initialize());
+  Capture err(std::cerr);
+  std::thread first([&host] { EXPECT_TRUE(host.state->run()); });
+  while (!running) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(host.state->run());
+  host.state->requestStop();
+  first.join();
+  EXPECT_EQ(err.text(), "Error: run was called while this context's initialize or run is at work\n");
+}
+
+TEST(StateMisuse, ANullFitnessIsThrownNamingTheFault) {
+  struct NullEval : public EvaluateOp {
+    FitnessP evaluate(const IndividualP&) override { return nullptr; }
+  };
+  for (const std::uint32_t threads : {1u, 2u}) {
+    Host host(4, 1);
+    host.state->useEvaluator(std::make_shared<NullEval>());
+    host.state->registry()->declare("evaluation.threads", threads);
+    ASSERT_TRUE(host.initialize());
+    try {
+      host.state->run();
+      ADD_FAILURE() << "a null fitness went unnoticed with " << threads << " threads";
+    } catch (const std::logic_error& error) {
+      EXPECT_STREQ(error.what(), "the evaluator returned a null fitness");
+    }
+  }
+}
+
+// A seed the host declares before initialize counts as one the configuration assigns.
+TEST(StateSeeded, AHostsDeclaredSeedCountsAsAnAssignedOne) {
+  SeededRun assigned;
+  ASSERT_TRUE(assigned.host.initialize());
+  ASSERT_TRUE(assigned.host.state->run());
+  SeededRun declared;
+  declared.host.state->afterConfiguration(nullptr);
+  declared.host.state->registry()->declare("randomizer.seed", std::uint32_t(11));
+  ASSERT_TRUE(declared.host.initialize());
+  ASSERT_TRUE(declared.host.state->run());
+  EXPECT_EQ(declared.outcome(), assigned.outcome());
+}
+
+// A host that sets the context's error sink gets every line there, the registry's and the
+// components' included, and nothing on standard error.
+TEST(StateHost, ErrorLinesGoToTheSinkTheHostSets) {
+  Host host(4, 1);
+  std::ostringstream errors;
+  host.state->useErrors(errors);
+  host.state->useConfigurationText(testsupport::configuration(
+      "<Registry><Entry key=\"no.such\">1</Entry><Entry key=\"term.maxgen\">x</Entry></Registry>"));
+  Capture err(std::cerr);
+  EXPECT_FALSE(host.initialize());
+  EXPECT_FALSE(host.state->run());
+  EXPECT_EQ(err.text(), "");
+  EXPECT_EQ(errors.str(),
+            "Kljuc no.such nije registriran.\n"
+            "Error: bad value in Entry node! key: term.maxgen value: x\n"
+            "Initialization failed (screaming in horror).\n");
 }
 
 // The natural first program of a host: a library genotype handed in, no configuration file.

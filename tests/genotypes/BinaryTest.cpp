@@ -28,6 +28,7 @@ using testsupport::makeState;
 using testsupport::Range;
 using testsupport::reparsed;
 using testsupport::script;
+using testsupport::seedSimple;
 using testsupport::writtenBy;
 
 // Seed 15040 makes the first raw draw 16384, the middle of the range.
@@ -102,7 +103,7 @@ TEST(BinaryInitialize, CodesTheMiddleDrawAndReportsEveryStep) {
   std::ostringstream trace;
   auto state = makeState(&trace);
   auto genotype = declared(state, Settings{});
-  seedGenerator(middleDrawSeed);
+  seedSimple(state, middleDrawSeed);
   ASSERT_TRUE(genotype->initialize(state));
   EXPECT_EQ(genotype->valueCount, 100.0);
   EXPECT_EQ(genotype->bitsPerVariable, 7);
@@ -121,9 +122,9 @@ TEST(BinaryInitialize, DrawsTheSameWithTheTraceSuppressed) {
   const Settings three{-5, 5, 2, 3};
   auto shown = declared(traced, three);
   auto hidden = declared(silent, three);
-  seedGenerator(7);
+  seedSimple(traced, 7);
   shown->initialize(traced);
-  seedGenerator(7);
+  seedSimple(silent, 7);
   hidden->initialize(silent);
   EXPECT_EQ(hidden->variables, shown->variables);
   EXPECT_EQ(hidden->realValues, shown->realValues);
@@ -257,7 +258,7 @@ TEST(BinaryWrite, WritesTheDimensionAndTabLedRealValues) {
 // ones (which the shown form rounds: seven significant digits over 0..100 with five places).
 std::shared_ptr<Binary> evolved(const StateP& state, const Settings& settings, std::uint32_t seed) {
   auto genotype = declared(state, settings);
-  seedGenerator(seed);
+  seedSimple(state, seed);
   genotype->initialize(state);
   auto mutation = bound(genotype->mutationOperators().front(), state);
   for (int step = 0; step < 5; ++step) {

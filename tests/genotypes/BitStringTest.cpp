@@ -24,6 +24,7 @@ using testsupport::makeState;
 using testsupport::Range;
 using testsupport::reparsed;
 using testsupport::script;
+using testsupport::seedSimple;
 using testsupport::writtenBy;
 
 std::shared_ptr<BitString> fromText(const std::string& text) {
@@ -65,11 +66,11 @@ TEST(BitStringInitialize, TakesOneRawDrawPerBitPositionZeroFirst) {
   BitString genotype;
   genotype.declareParameters(state);
   // Seed 1 gives the raw draws 41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464.
-  seedGenerator(1);
+  const auto random = seedSimple(state, 1);
   ASSERT_TRUE(genotype.initialize(state));
   EXPECT_EQ(genotype.size, 10u);
   EXPECT_EQ(textOf(genotype), "1100100000");
-  EXPECT_EQ(drawRaw(), 5705) << "exactly ten raw draws are taken";
+  EXPECT_EQ(random->drawRaw(), 5705) << "exactly ten raw draws are taken";
 }
 
 TEST(BitStringInitialize, RefusesASizeOfZeroNamingTheKey) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 
@@ -23,6 +24,15 @@ inline vendil::StateP makeState(std::ostream* trace = nullptr) {
   auto state = std::make_shared<vendil::State>();
   state->useTrace(trace);
   return state;
+}
+
+// Gives the context a simple generator starting from the state as it is (0 included), so that its
+// raw draws are known.
+inline std::shared_ptr<vendil::SimpleRandomizer> seedSimple(const vendil::StateP& state, std::uint32_t seed) {
+  auto random = std::make_shared<vendil::SimpleRandomizer>(1);
+  random->seed(seed);
+  state->useRandomizer(random);
+  return random;
 }
 
 // A scripted source answering integer draws and unit draws from their own lists.

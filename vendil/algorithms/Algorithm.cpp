@@ -1,13 +1,12 @@
 #include <vendil/algorithms/Algorithm.h>
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <functional>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
-#include <thread>
+#include <utility>
 
+#include <vendil/algorithms/EvaluationPool.h>
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Operator.h>
 #include <vendil/framework/State.h>
@@ -44,55 +43,42 @@ void Algorithm::declareParameters(const StateP&) {}
 
 void Algorithm::spareHook() {}
 
+Algorithm::Algorithm() = default;
+
+Algorithm::~Algorithm() = default;
+
+FitnessP Algorithm::checkedFitness(FitnessP fitness) {
+  if (!fitness) {
+    throw std::logic_error("the evaluator returned a null fitness");
+  }
+  return fitness;
+}
+
 void Algorithm::evaluate(const IndividualP& individual) {
-  individual->fitness = evaluator->evaluate(individual);
+  individual->fitness = checkedFitness(evaluator->evaluate(individual));
   ++evaluations;
 }
 
 void Algorithm::evaluateAll(const std::vector<IndividualP>& individuals) {
-  if (threadEvaluators_.empty() || individuals.size() < 2) {
+  if (!pool_ || individuals.size() < 2) {
     for (const IndividualP& individual : individuals) {
       evaluate(individual);
     }
     return;
   }
-  // Each thread takes the next individual not yet taken; every result depends on its individual
-  // alone, so the share of each thread does not matter.
-  std::atomic<std::size_t> next{0};
-  std::vector<std::exception_ptr> failures(threadEvaluators_.size() + 1);
-  auto work = [&](EvaluateOp& op, std::exception_ptr& failure) {
-    try {
-      for (std::size_t k = next++; k < individuals.size(); k = next++) {
-        individuals[k]->fitness = op.evaluate(individuals[k]);
-      }
-    } catch (...) {
-      failure = std::current_exception();
-      next = individuals.size();
-    }
-  };
-  std::vector<std::thread> workers;
-  // No more threads than individuals beside the calling thread's first one.
-  const std::size_t extra = std::min(threadEvaluators_.size(), individuals.size() - 1);
-  for (std::size_t t = 0; t < extra; ++t) {
-    workers.emplace_back(work, std::ref(*threadEvaluators_[t]), std::ref(failures[t + 1]));
-  }
-  work(*evaluator, failures[0]);
-  for (std::thread& worker : workers) {
-    worker.join();
-  }
+  pool_->evaluateAll(*evaluator, individuals);
   evaluations += individuals.size();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) {
-      std::rethrow_exception(failure);
-    }
-  }
 }
 
 void Algorithm::useEvaluationThreads(std::uint32_t threads) {
-  threadEvaluators_.clear();
+  pool_.reset();
+  std::vector<EvaluateOpP> evaluators;
   for (std::uint32_t t = 1; t < threads; ++t) {
     EvaluateOpP copy = evaluator->threadCopy();
-    threadEvaluators_.push_back(copy ? copy : evaluator);
+    evaluators.push_back(copy ? copy : evaluator);
+  }
+  if (!evaluators.empty()) {
+    pool_ = std::make_unique<EvaluationPool>(std::move(evaluators));
   }
 }
 

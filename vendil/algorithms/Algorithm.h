@@ -3,6 +3,7 @@
 /// The interface through which the context declares, prepares and drives an algorithm.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,13 @@
 
 namespace vendil {
 
+class EvaluationPool;
+
 /// The interface through which the context declares, prepares and drives an algorithm.
 class Algorithm {
  public:
-  virtual ~Algorithm() = default;
+  Algorithm();
+  virtual ~Algorithm();
   /// One generation of the algorithm on one deme.
   virtual bool advanceDeme(const StateP& state, const DemeP& deme) = 0;
   /// One generation on every deme, in order; true only if every deme's advance was.
@@ -27,13 +31,17 @@ class Algorithm {
   /// A free slot kept in the interface for an algorithm that needs a hook of its own; nothing calls it.
   virtual void spareHook();
 
-  /// Stores a new fitness from the evaluator in the individual, and counts it.
+  /// Stores a new fitness from the evaluator in the individual, and counts it. An exception from
+  /// the evaluator reaches the caller; so does a null fitness, as std::logic_error.
   void evaluate(const IndividualP& individual);
+  /// The fitness an evaluator gave; throws std::logic_error naming the fault when it is null.
+  static FitnessP checkedFitness(FitnessP fitness);
   /// Evaluates every individual of the list (each one once), spread over the evaluation threads;
   /// what each gets does not depend on the number of threads.
   void evaluateAll(const std::vector<IndividualP>& individuals);
   /// The number of threads evaluateAll uses, the calling one included; each extra thread gets the
-  /// evaluator's thread copy. Call once the evaluator is initialised.
+  /// evaluator's thread copy, and lives until this is called again or the algorithm goes. Call
+  /// once the evaluator is initialised. Throws std::system_error when the threads cannot start.
   void useEvaluationThreads(std::uint32_t threads);
 
   /// The name a configuration file chooses the algorithm by, and the prefix of its keys.
@@ -56,8 +64,8 @@ class Algorithm {
   void evaluateDeme(const StateP& state, const Deme& deme);
 
  private:
-  /// One evaluator per extra thread; empty for one thread.
-  std::vector<EvaluateOpP> threadEvaluators_;
+  /// The extra threads with their evaluators; null for one thread.
+  std::unique_ptr<EvaluationPool> pool_;
 };
 
 }  // namespace vendil

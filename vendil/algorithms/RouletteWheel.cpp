@@ -49,7 +49,7 @@ bool RouletteWheel::initialize(const StateP& state) {
   }
   // The pair count is a count: a negative share (or not a number) has no meaning.
   if (!(crossoverProbability >= 0.0)) {
-    std::cerr << "Error: " << name << ".crxprob must be at least 0, not "
+    state->errors() << "Error: " << name << ".crxprob must be at least 0, not "
               << formatNumber(crossoverProbability) << std::endl;
     return false;
   }

@@ -31,7 +31,7 @@ bool SteadyStateTournament::initialize(const StateP& state) {
   tournamentSize = state->registry()->get<std::uint32_t>(name + ".tsize");
   // Two members must remain as parents once the worst is taken out.
   if (tournamentSize < 3) {
-    std::cerr << "Error: " << name << ".tsize must be at least 3, not " << tournamentSize << std::endl;
+    state->errors() << "Error: " << name << ".tsize must be at least 3, not " << tournamentSize << std::endl;
     return false;
   }
   return true;

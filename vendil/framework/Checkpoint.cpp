@@ -115,7 +115,7 @@ bool Checkpoint::write(const State& state, const std::string& path, std::string*
   top.addAttribute("generation", std::to_string(state.generation()).c_str());
   top.addAttribute("evaluations", std::to_string(state.evaluations()).c_str());
   top.addAttribute("seconds", formatExact(state.elapsedSeconds()).c_str());
-  top.addAttribute("generator", generatorStateText().c_str());
+  top.addAttribute("generator", state.randomizer()->stateText().c_str());
   const IslandLinkP& islands = state.islands();
   if (islands && islands->count() > 1) {
     top.addAttribute("island", std::to_string(islands->rank()).c_str());
@@ -207,7 +207,7 @@ bool Checkpoint::restoreRun(State& state, std::string* reason) const {
   if (!state.statistics()->readHistory(top_.childAt(4))) {
     return fail(reason, "damaged: the statistics history cannot be read");
   }
-  if (!restoreGeneratorState(generator_)) {
+  if (!state.randomizer()->restoreState(generator_)) {
     return fail(reason, "damaged: the random generator's state does not fit the configuration");
   }
   state.continueFrom(generation_, evaluations_, seconds_);

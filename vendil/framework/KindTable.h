@@ -11,8 +11,9 @@
 namespace vendil {
 
 /// Kinds of one family (genotypes, algorithms, operators) under the names a configuration file uses.
-/// The library fills the tables for its own kinds (Kinds.h); a host adds its own before it creates a
-/// context. The tables are not locked: add kinds from one thread, before any context exists.
+/// The library fills the tables for its own kinds (Kinds.h); a host adds its own to the process-wide
+/// tables before it creates any context, or to one context's tables before its initialize. The
+/// tables are not locked: add kinds from one thread.
 template <typename Kind>
 class KindTable {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 /// @file
-/// The process-wide tables of the kinds that a context knows by name.
+/// The tables of the kinds that a context knows by name: the process-wide defaults, and each
+/// context's own copy of them.
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/KindTable.h>
 
@@ -15,5 +16,14 @@ KindTable<Algorithm>& algorithmKinds();
 /// termination operators "TermMaxGenOp" (which runs also when no operator agrees), "TermMaxTimeOp"
 /// and "TermFitnessValOp".
 KindTable<Operator>& operatorKinds();
+
+/// The three tables of one context. A context copies the process-wide tables when it is made, so
+/// a host adds a kind for every context before it makes any, or for one context to its own tables
+/// before initialize.
+struct KindTables {
+  KindTable<Genotype> genotypes;    ///< see genotypeKinds()
+  KindTable<Algorithm> algorithms;  ///< see algorithmKinds()
+  KindTable<Operator> operators;    ///< see operatorKinds()
+};
 
 }  // namespace vendil

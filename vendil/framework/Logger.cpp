@@ -11,15 +11,9 @@
 
 namespace vendil {
 
-namespace {
-// Class-wide: the last initialize of any logger sets them for all.
-std::int32_t threshold = 0;
-std::string logFileName;
-
-std::ofstream openForAppending(const std::optional<std::string>& path) {
-  return std::ofstream(path.value_or(logFileName), std::ios::out | std::ios::app);
+std::ofstream Logger::openForAppending(const std::optional<std::string>& path) const {
+  return std::ofstream(path.value_or(fileName_), std::ios::out | std::ios::app);
 }
-}  // namespace
 
 void Logger::declareParameters(const StateP& state) {
   const RegistryP& registry = state->registry();
@@ -29,15 +23,15 @@ void Logger::declareParameters(const StateP& state) {
 
 bool Logger::initialize(const StateP& state) {
   const RegistryP& registry = state->registry();
-  threshold = static_cast<std::int32_t>(registry->get<std::uint32_t>("log.level"));
-  logFileName = registry->get<std::string>("log.filename");
+  threshold_ = static_cast<std::int32_t>(registry->get<std::uint32_t>("log.level"));
+  fileName_ = registry->get<std::string>("log.filename");
   return true;
 }
 
 void Logger::record(std::int32_t level, const std::string& text) {
   level = std::clamp(level, 1, 5);
   records_.push_back({level, text});
-  if (threshold >= level) {
+  if (threshold_ >= level) {
     std::cout << level << ' ' << text << std::endl;
   }
 }

@@ -2,6 +2,7 @@
 /// @file
 /// The framework's log: leveled records kept in memory, echoed when important, written on request.
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ class Logger {
 
   /// Declares "log.level" (the echo threshold) and "log.filename".
   void declareParameters(const StateP& state);
-  /// Reads the two parameters; always true.
+  /// Reads the two parameters into this logger (each context's logger keeps its own); always true.
   bool initialize(const StateP& state);
   /// Stores the record (level clamped to 1..5) and echoes it when the threshold reaches its level.
   void record(std::int32_t level, const std::string& text);
@@ -36,7 +37,11 @@ class Logger {
   const std::vector<Log>& records() const { return records_; }
 
  private:
+  std::ofstream openForAppending(const std::optional<std::string>& path) const;
+
   std::vector<Log> records_;
+  std::int32_t threshold_ = 0;  ///< echoes records of this level and more important ones
+  std::string fileName_;
 };
 
 }  // namespace vendil

@@ -12,77 +12,37 @@
 namespace vendil {
 
 namespace {
-// One generator per thread, shared by every randomizer and every raw draw on that thread.
-thread_local std::uint32_t generator = 1;
-// The thread's Mt64Randomizer while one lives; it then takes the raw draws.
-thread_local std::mt19937_64* wideGenerator = nullptr;
+
+constexpr const char* wideMark = "mt64 ";
 
 std::uint32_t seedOrClock(std::uint32_t seed) {
   return seed != 0 ? seed : static_cast<std::uint32_t>(std::time(nullptr));
 }
 
+// Reads a whole text into the value; false when anything but the value and white space is there.
+template <typename Value>
+bool readWhole(const std::string& text, Value& value) {
+  std::istringstream numbers(text);
+  return static_cast<bool>(numbers >> value) && (numbers >> std::ws).eof();
+}
+
 }  // namespace
 
-void seedGenerator(std::uint32_t seed) { generator = seed; }
+std::int32_t Randomizer::drawRaw() { return drawInteger(0, rawDrawMax); }
 
-std::uint32_t generatorState() { return generator; }
+double Randomizer::drawRawFraction() { return drawRaw() / rawDrawCount; }
 
-namespace {
-constexpr const char* wideMark = "mt64 ";
-}  // namespace
+std::string Randomizer::stateText() const { return ""; }
 
-std::string generatorStateText() {
-  if (wideGenerator == nullptr) {
-    return std::to_string(generator);
-  }
-  std::ostringstream text;
-  text << wideMark << *wideGenerator;
-  return text.str();
-}
-
-bool restoreGeneratorState(const std::string& text) {
-  const bool wide = text.rfind(wideMark, 0) == 0;
-  if (wide != (wideGenerator != nullptr)) {
-    return false;
-  }
-  std::istringstream numbers(text.substr(wide ? std::strlen(wideMark) : 0));
-  if (wide) {
-    std::mt19937_64 engine;
-    if (!(numbers >> engine) || !(numbers >> std::ws).eof()) {
-      return false;
-    }
-    *wideGenerator = engine;
-    return true;
-  }
-  std::uint32_t state = 0;
-  if (!(numbers >> state) || !(numbers >> std::ws).eof() || text.empty() || text[0] == '-') {
-    return false;
-  }
-  generator = state;
-  return true;
-}
-
-std::int32_t drawRaw() {
-  if (wideGenerator != nullptr) {
-    return static_cast<std::int32_t>((*wideGenerator)() >> 49);
-  }
-  generator = generator * 214013u + 2531011u;
-  return static_cast<std::int32_t>((generator >> 16) & static_cast<std::uint32_t>(rawDrawMax));
-}
-
-double drawRawFraction() {
-  if (wideGenerator != nullptr) {
-    return static_cast<double>((*wideGenerator)() >> 11) * 0x1p-53;
-  }
-  return drawRaw() / rawDrawCount;
-}
+bool Randomizer::restoreState(const std::string& text) { return text.empty(); }
 
 void Randomizer::declareParameters(const StateP&) {}
 
-SimpleRandomizer::SimpleRandomizer(std::int32_t seed) {
-  // The newest randomizer decides the thread's generator.
-  wideGenerator = nullptr;
-  seedGenerator(seedOrClock(static_cast<std::uint32_t>(seed)));
+SimpleRandomizer::SimpleRandomizer(std::int32_t seed) : state_(seedOrClock(static_cast<std::uint32_t>(seed))) {}
+
+std::int32_t SimpleRandomizer::drawRaw() {
+  state_ = state_ * 214013u + 2531011u;
+  return static_cast<std::int32_t>((state_ >> 16) & static_cast<std::uint32_t>(rawDrawMax));
 }
 
 std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) {
@@ -97,18 +57,24 @@ std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) 
 
 double SimpleRandomizer::drawUnit() { return drawRaw() / static_cast<double>(rawDrawMax); }
 
+std::string SimpleRandomizer::stateText() const { return std::to_string(state_); }
+
+bool SimpleRandomizer::restoreState(const std::string& text) {
+  std::uint32_t state = 0;
+  // A minus sign would read as a wrapped unsigned number.
+  if (text.empty() || text[0] == '-' || !readWhole(text, state)) {
+    return false;
+  }
+  state_ = state;
+  return true;
+}
+
 void SimpleRandomizer::declareParameters(const StateP& state) {
   state->registry()->declare("randomizer.seed", std::uint32_t(0));
   state->registry()->declare("randomizer.kind", std::string("simple"));
 }
 
-Mt64Randomizer::Mt64Randomizer(std::uint32_t seed) : engine_(seedOrClock(seed)) { wideGenerator = &engine_; }
-
-Mt64Randomizer::~Mt64Randomizer() {
-  if (wideGenerator == &engine_) {
-    wideGenerator = nullptr;
-  }
-}
+Mt64Randomizer::Mt64Randomizer(std::uint32_t seed) : engine_(seedOrClock(seed)) {}
 
 std::int32_t Mt64Randomizer::drawInteger(std::int32_t low, std::int32_t high) {
   if (high <= low) {
@@ -122,6 +88,25 @@ std::int32_t Mt64Randomizer::drawInteger(std::int32_t low, std::int32_t high) {
 double Mt64Randomizer::drawUnit() {
   // Divided by 2^53 - 1, so that both ends can be drawn.
   return static_cast<double>(engine_() >> 11) / 9007199254740991.0;
+}
+
+std::int32_t Mt64Randomizer::drawRaw() { return static_cast<std::int32_t>(engine_() >> 49); }
+
+double Mt64Randomizer::drawRawFraction() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }
+
+std::string Mt64Randomizer::stateText() const {
+  std::ostringstream text;
+  text << wideMark << engine_;
+  return text.str();
+}
+
+bool Mt64Randomizer::restoreState(const std::string& text) {
+  std::mt19937_64 engine;
+  if (text.rfind(wideMark, 0) != 0 || !readWhole(text.substr(std::strlen(wideMark)), engine)) {
+    return false;
+  }
+  engine_ = engine;
+  return true;
 }
 
 }  // namespace vendil

@@ -105,7 +105,8 @@ void Registry::insert(const std::string& storedKey, std::shared_ptr<void> value,
 void Registry::replace(const std::string& key, std::shared_ptr<void> value, ParamType type) {
   const auto entry = entries_.find(key);
   if (entry == entries_.end()) {
-    std::cout << "Error! Ne postoji vrijednost u registru! " << std::endl;
+    // The message's trailing blank leads to the key, which a reader needs to find the slip.
+    std::cout << "Error! Ne postoji vrijednost u registru! " << key << std::endl;
     return;
   }
   if (entry->second->type != type) {
@@ -177,6 +178,7 @@ std::vector<std::string> Registry::keys() const {
 }
 
 bool Registry::readSection(const XmlElement& element, const std::string& prefix, std::uint32_t index) {
+  std::ostream& errors = errors_ != nullptr ? *errors_ : std::cerr;
   const int count = element.childCount("Entry");
   int position = 0;
   for (int i = 0; i < count; ++i) {
@@ -184,24 +186,24 @@ bool Registry::readSection(const XmlElement& element, const std::string& prefix,
     const char* attribute = entry.attributeValue("key");
     const char* text = entry.textAt(0);
     if (attribute == nullptr) {
-      std::cerr << "Error: no key in Entry node! text: " << (text != nullptr ? text : "") << std::endl;
+      errors << "Error: no key in Entry node! text: " << (text != nullptr ? text : "") << std::endl;
       return false;
     }
     const std::string key = prefix.empty() ? attribute : prefix + "." + attribute;
     if (text == nullptr || *text == '\0') {
-      std::cerr << "Error: no text in Entry node! key: " << key << std::endl;
+      errors << "Error: no text in Entry node! key: " << key << std::endl;
       return false;
     }
     const std::string stored = indexedKey(key, index);
     if (!isDeclared(stored)) {
-      std::cerr << "Kljuc " << stored << " nije registriran." << std::endl;
+      errors << "Kljuc " << stored << " nije registriran." << std::endl;
       if (refuseUnknownKeys_) {
         return false;
       }
       continue;
     }
     if (!assignText(stored, text)) {
-      std::cerr << "Error: bad value in Entry node! key: " << stored << " value: " << text << std::endl;
+      errors << "Error: bad value in Entry node! key: " << stored << " value: " << text << std::endl;
       return false;
     }
   }

@@ -2,6 +2,7 @@
 /// @file
 /// The parameter registry: every tunable value of a run, under a dotted text key.
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -75,7 +76,7 @@ class Registry {
     insert(indexedKey(key, index), std::make_shared<T>(std::move(value)), paramTypeOf<T>());
   }
   /// Replaces the value of a declared key and marks it assigned; reports an undeclared key with a line
-  /// on standard output. Throws ParameterError when the key holds another type.
+  /// on standard output that names it, and changes nothing. Throws ParameterError when the key holds another type.
   template <typename T>
   void assign(const std::string& key, T value) {
     replace(key, std::make_shared<T>(std::move(value)), paramTypeOf<T>());
@@ -108,6 +109,8 @@ class Registry {
   std::string valueText(const std::string& key) const;
   /// Every stored key (indexed keys with their suffix), in alphabetical order.
   std::vector<std::string> keys() const;
+  /// Where readSection reports its entries' faults; standard error until the context sets its own.
+  void useErrors(std::ostream& errors) { errors_ = &errors; }
 
  private:
   void insert(const std::string& storedKey, std::shared_ptr<void> value, ParamType type);
@@ -116,6 +119,7 @@ class Registry {
 
   std::map<std::string, std::shared_ptr<Param>> entries_;
   bool refuseUnknownKeys_ = false;
+  std::ostream* errors_ = nullptr;  ///< null for standard error
 };
 
 /// What a type code holds, for messages and listings ("unsigned 32-bit integer").

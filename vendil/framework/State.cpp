@@ -45,11 +45,11 @@ std::map<std::string, std::shared_ptr<Kind>> catalogueOf(const KindTable<Kind>& 
 // Runs one step of the host interface; a parameter read or assigned against its declaration ends it
 // with a line on standard error and a false result.
 template <typename Step>
-bool reportingParameterErrors(Step step) {
+bool reportingParameterErrors(std::ostream& errors, Step step) {
   try {
     return step();
   } catch (const ParameterError& error) {
-    std::cerr << "Error: " << error.what() << std::endl;
+    errors << "Error: " << error.what() << std::endl;
     return false;
   }
 }
@@ -88,7 +88,7 @@ void readValues(const std::string& text, std::vector<double>& values) {
 
 }  // namespace
 
-State::State() : trace_(&std::cout), report_(&std::cout) {
+State::State() : trace_(&std::cout), report_(&std::cout), errors_(&std::cerr) {
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
@@ -97,11 +97,7 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   initialized_ = false;
   algorithmChosen_ = false;
   genotypeDefined_ = false;
-  algorithms_ = catalogueOf(algorithmKinds());
-  genotypeCatalogue_ = catalogueOf(genotypeKinds());
-  for (const std::string& name : operatorKinds().names()) {
-    allOperators_.push_back(operatorKinds().make(name));
-  }
+  kinds_ = KindTables{genotypeKinds(), algorithmKinds(), operatorKinds()};
   useRandomizer(std::make_shared<SimpleRandomizer>(0));
   registry_ = std::make_shared<Registry>();
   logger_ = std::make_shared<Logger>();
@@ -109,21 +105,62 @@ State::State() : trace_(&std::cout), report_(&std::cout) {
   statistics_ = std::make_shared<StatCalc>();
 }
 
+StateP State::create() { return std::make_shared<State>(); }
+
 StateP State::sharedSelf() { return shared_from_this(); }
+
+bool State::atWork(const char* call, const std::function<bool()>& step) {
+  // Declared first, so that it is the last to go: the context may die with it, after every member's use.
+  const StateP self = weak_from_this().lock();
+  if (!self) {
+    errors() << "Error: " << call
+              << " needs a context owned by a std::shared_ptr; make it with State::create()" << std::endl;
+    return false;
+  }
+  if (atWork_.exchange(true)) {
+    errors() << "Error: " << call << " was called while this context's initialize or run is at work"
+              << std::endl;
+    return false;
+  }
+  self_ = self;
+  struct Release {
+    State& state;
+    ~Release() {
+      state.self_.reset();
+      state.atWork_ = false;
+    }
+  } release{*this};
+  return reportingParameterErrors(errors(), step);
+}
 
 bool State::initialize(int argc, const char* const* argv) {
   return initialize(argc > 1 && argv[1] != nullptr ? argv[1] : "");
 }
 
 bool State::initialize(const std::string& configPath) {
-  self_ = sharedSelf();
-  initialized_ = reportingParameterErrors([&] { return prepare(configPath); });
-  const bool result = initialized_;
-  releaseSelf();
-  return result;
+  return atWork("initialize", [&] {
+    // A second preparation would add a second population and second operator lists to the first.
+    if (initializeCalled_) {
+      errors() << "Error: initialize was called a second time on this context; a new run needs a new context"
+                << std::endl;
+      return false;
+    }
+    initializeCalled_ = true;
+    initialized_ = prepare(configPath);
+    return initialized_;
+  });
+}
+
+void State::makeCatalogues() {
+  algorithms_ = catalogueOf(kinds_.algorithms);
+  genotypeCatalogue_ = catalogueOf(kinds_.genotypes);
+  for (const std::string& name : kinds_.operators.names()) {
+    allOperators_.push_back(kinds_.operators.make(name));
+  }
 }
 
 bool State::prepare(const std::string& path) {
+  makeCatalogues();
   declareAllParameters();
   // The genotypes the host handed in are declared here, after the host's own declarations, so that
   // a value the host declared first stays in place.
@@ -146,7 +183,7 @@ bool State::prepare(const std::string& path) {
     algorithm_ = algorithms_.at("SteadyStateTournament");
   }
   if (!genotypeDefined_) {
-    std::cerr << "Error: no Genotype defined!" << std::endl;
+    errors() << "Error: no Genotype defined!" << std::endl;
     return false;
   }
   if (!readMilestoneSettings(path) || !populationFitsInMemory()) {
@@ -160,7 +197,7 @@ bool State::prepare(const std::string& path) {
   const bool componentsReady = initializeComponents();
   activateOperators();
   if (!evaluator_) {
-    std::cerr << "Error: no evaluator defined!" << std::endl;
+    errors() << "Error: no evaluator defined!" << std::endl;
     return false;
   }
   const bool evaluatorReady = evaluator_->initialize(self_);
@@ -168,8 +205,7 @@ bool State::prepare(const std::string& path) {
     return false;
   }
   warnOfNarrowDraws();
-  algorithm_->useEvaluationThreads(readEvaluationThreads());
-  return true;
+  return startEvaluationThreads();
 }
 
 bool State::trialInitialize() {
@@ -243,8 +279,9 @@ void State::declareAllParameters() {
 }
 
 bool State::reseedFromConfiguration() {
+  // A host's declared seed counts as an assigned one does.
   std::uint32_t seed =
-      registry_->isAssigned("randomizer.seed") ? registry_->get<std::uint32_t>("randomizer.seed") : 0;
+      registry_->isDeclared("randomizer.seed") ? registry_->get<std::uint32_t>("randomizer.seed") : 0;
   if (joinedToIslands() && islands_->rank() > 0) {
     const std::uint32_t base = seed != 0 ? seed : static_cast<std::uint32_t>(std::time(nullptr));
     seed = base + static_cast<std::uint32_t>(islands_->rank()) * islandSeedStep;
@@ -254,10 +291,13 @@ bool State::reseedFromConfiguration() {
   if (kind == "mt64") {
     useRandomizer(std::make_shared<Mt64Randomizer>(seed));
   } else if (kind != "simple") {
-    std::cerr << "Error: unknown randomizer.kind \"" << kind << "\" (known: simple, mt64)" << std::endl;
+    errors() << "Error: unknown randomizer.kind \"" << kind << "\" (known: simple, mt64)" << std::endl;
     return false;
   } else if (seed != 0) {
-    seedGenerator(seed);
+    // A host's own source keeps its sequence; the simple one starts over from the seed.
+    if (auto* simple = dynamic_cast<SimpleRandomizer*>(randomizer_.get())) {
+      simple->seed(seed);
+    }
   }
   return true;
 }
@@ -267,8 +307,19 @@ bool State::joinedToIslands() const { return islands_ && islands_->count() > 1; 
 bool State::evaluationThreadsAllowed() const {
   const auto threads = registry_->get<std::uint32_t>("evaluation.threads");
   if (threads > mostEvaluationThreads) {
-    std::cerr << "Error: evaluation.threads " << threads << " is more than " << mostEvaluationThreads
+    errors() << "Error: evaluation.threads " << threads << " is more than " << mostEvaluationThreads
               << ", the most a run may use (0 takes one per processor)" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool State::startEvaluationThreads() {
+  const std::uint32_t threads = readEvaluationThreads();
+  try {
+    algorithm_->useEvaluationThreads(threads);
+  } catch (const std::system_error& error) {
+    errors() << "Error: cannot start " << threads << " evaluation threads: " << error.what() << std::endl;
     return false;
   }
   return true;
@@ -287,13 +338,13 @@ void State::warnOfNarrowDraws() const {
     return;
   }
   if (population_->demeSize > simpleDrawPositions) {
-    std::cerr << "Warning: population.size " << population_->demeSize << " is above " << simpleDrawPositions
+    errors() << "Warning: population.size " << population_->demeSize << " is above " << simpleDrawPositions
               << ", the most positions the simple generator's draws reach; set randomizer.kind to mt64"
               << std::endl;
   }
   for (const GenotypeP& genotype : *population_->front()->front()) {
     if (genotype->codeBits() > simpleDrawBits) {
-      std::cerr << "Warning: " << genotype->name << " genotype " << genotype->genotypeIndex << " has "
+      errors() << "Warning: " << genotype->name << " genotype " << genotype->genotypeIndex << " has "
                 << genotype->codeBits() << "-bit codes, wider than the " << simpleDrawBits
                 << " bits the simple generator's draws reach; set randomizer.kind to mt64" << std::endl;
     }
@@ -308,7 +359,7 @@ bool State::readMilestoneSettings(const std::string& configurationPath) {
   std::error_code unused;
   if (milestonesOn_ && !configurationPath.empty() &&
       std::filesystem::equivalent(configurationPath, milestoneFileName_, unused)) {
-    std::cerr << "Error: milestone.filename \"" << milestoneFileName_
+    errors() << "Error: milestone.filename \"" << milestoneFileName_
               << "\" names the configuration file itself" << std::endl;
     return false;
   }
@@ -318,9 +369,9 @@ bool State::readMilestoneSettings(const std::string& configurationPath) {
 bool State::populationFitsInMemory() {
   // Checked before even the trial genotypes are made: one of them alone may be too large.
   const std::uint64_t usable = usableMemory();
-  const auto refuse = [usable](const std::string& setting, std::uint64_t bytes) {
+  const auto refuse = [this, usable](const std::string& setting, std::uint64_t bytes) {
     constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
-    std::cerr << "Error: " << setting << " needs about " << bytes / mebibyte
+    errors() << "Error: " << setting << " needs about " << bytes / mebibyte
               << " MiB of memory, more than the " << usable / mebibyte << " MiB this process may use"
               << std::endl;
     return false;
@@ -347,14 +398,17 @@ bool State::populationFitsInMemory() {
 }
 
 bool State::run() {
-  if (!initialized_) {
-    std::cerr << "Initialization failed (screaming in horror)." << std::endl;
-    return false;
-  }
-  self_ = sharedSelf();
-  const bool result = reportingParameterErrors([this] { return evolve(); });
-  releaseSelf();
-  return result;
+  return atWork("run", [this] {
+    if (!initializeCalled_) {
+      errors() << "Error: run was called before initialize" << std::endl;
+      return false;
+    }
+    if (!initialized_) {
+      errors() << "Initialization failed (screaming in horror)." << std::endl;
+      return false;
+    }
+    return evolve();
+  });
 }
 
 bool State::evolve() {
@@ -388,7 +442,7 @@ bool State::evolve() {
     writeMilestone();
   }
   if (failedMilestoneWrites_ > 0) {
-    std::cerr << "Warning: " << failedMilestoneWrites_ << " of " << milestoneWrites_
+    errors() << "Warning: " << failedMilestoneWrites_ << " of " << milestoneWrites_
               << " milestone writes to " << milestoneFileName_ << " failed" << std::endl;
   }
   return true;
@@ -522,13 +576,8 @@ void State::writeMilestone() {
   // reason is told once, the count at the end of the run.
   if (top.writeFile(milestoneFileName_.c_str(), nullptr, true, &reason) != XmlNoError &&
       failedMilestoneWrites_++ == 0) {
-    std::cerr << "Warning: cannot write milestone file " << milestoneFileName_ << ": " << reason << std::endl;
+    errors() << "Warning: cannot write milestone file " << milestoneFileName_ << ": " << reason << std::endl;
   }
-}
-
-void State::releaseSelf() {
-  // This may be the last owner: the field is emptied before the context can be destroyed.
-  const StateP last = std::move(self_);
 }
 
 std::uint32_t State::useGenotype(const GenotypeP& genotype) {
@@ -542,6 +591,11 @@ std::uint32_t State::useGenotype(const GenotypeP& genotype) {
 
 void State::useEvaluator(EvaluateOpP evaluator) { evaluator_ = std::move(evaluator); }
 
+void State::useErrors(std::ostream& errors) {
+  errors_ = &errors;
+  registry_->useErrors(errors);
+}
+
 void State::useRandomizer(RandomizerP randomizer) { randomizer_ = std::move(randomizer); }
 
 void State::useStrictConfiguration(bool strict) {
@@ -550,14 +604,14 @@ void State::useStrictConfiguration(bool strict) {
 }
 
 bool State::readConfiguration(const std::string& path) {
-  if (!readConfigurationFile(path, configurationText_, std::cerr)) {
+  if (!readConfigurationFile(path, configurationText_, errors())) {
     return false;
   }
   return readConfigurationText(configurationText_, path);
 }
 
 bool State::readConfigurationText(const std::string& text, const std::string& source) {
-  const XmlElement top = parseConfiguration(text, source, strictConfiguration_, std::cerr);
+  const XmlElement top = parseConfiguration(text, source, strictConfiguration_, errors());
   if (top.isEmpty()) {
     return false;
   }
@@ -572,7 +626,7 @@ bool State::readConfigurationText(const std::string& text, const std::string& so
     } else if (sectionName == "Genotype") {
       result = readGenotypeSection(section);
     } else {
-      std::cerr << "Unknown node: " << sectionName << std::endl;
+      errors() << "Unknown node: " << sectionName << std::endl;
       result = !strictConfiguration_;
     }
     if (!result) {
@@ -584,16 +638,16 @@ bool State::readConfigurationText(const std::string& text, const std::string& so
 
 bool State::readAlgorithmSection(const XmlElement& element) {
   if (element.childCount() == 0) {
-    std::cerr << "Error: no algorithm named in Algorithm node!" << std::endl;
+    errors() << "Error: no algorithm named in Algorithm node!" << std::endl;
     return false;
   }
   if (element.childCount() > 1) {
-    std::cerr << "Warning: multiple Algorithm nodes found! (using the first one)" << std::endl;
+    errors() << "Warning: multiple Algorithm nodes found! (using the first one)" << std::endl;
   }
   const XmlElement chosen = element.childAt(0);
   const auto entry = algorithms_.find(nameOf(chosen));
   if (entry == algorithms_.end()) {
-    std::cerr << "Error: unknown Algorithm!" << std::endl;
+    errors() << "Error: unknown Algorithm!" << std::endl;
     return false;
   }
   algorithm_ = entry->second;
@@ -606,7 +660,7 @@ bool State::readGenotypeSection(const XmlElement& element) {
     const XmlElement child = element.childAt(i);
     const auto entry = genotypeCatalogue_.find(nameOf(child));
     if (entry == genotypeCatalogue_.end()) {
-      std::cerr << "Error: unknown Genotype!" << std::endl;
+      errors() << "Error: unknown Genotype!" << std::endl;
       return false;
     }
     const GenotypeP& prototype = entry->second;

@@ -15,6 +15,7 @@
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/IslandLink.h>
+#include <vendil/framework/Kinds.h>
 // The context owns the run and holds its migration by value: the framework headers' one upward include.
 #include <vendil/population/Migration.h>
 
@@ -23,9 +24,17 @@ namespace vendil {
 class XmlElement;
 
 /// The evolution context: owns every component of a run, prepares them in a fixed order, runs the generation
-/// loop and reports the best individual. Always owned by a std::shared_ptr.
+/// loop and reports the best individual. Always owned by a std::shared_ptr: make it with create() (or
+/// std::make_shared); initialize and run refuse, with one line, a context that no shared pointer owns.
+///
+/// Exceptions thrown by the host's code (the evaluator, the genotypes and operators a host hands in,
+/// observers and hooks) pass through initialize and run to the host; a null fitness from the
+/// evaluator is thrown as std::logic_error. The context holds itself alive only while initialize or
+/// run is at work, however the call ends, so it dies with the host's last pointer.
 class State : public std::enable_shared_from_this<State> {
  public:
+  /// A new context owned by a shared pointer, as initialize and run need it.
+  static StateP create();
   /// Creates every component; declares no parameter yet.
   State();
   virtual ~State() = default;
@@ -37,12 +46,16 @@ class State : public std::enable_shared_from_this<State> {
 
   /// Prepares a run from the configuration file at the path; an empty path reads no file. False,
   /// after one line on standard error for each fault, when the run cannot start; a parameter read or
-  /// assigned against its declaration (ParameterError) is one of those faults.
+  /// assigned against its declaration (ParameterError) is one of those faults, and so are the
+  /// misuses: a second initialize, a call while initialize or run is at work, or a context that no
+  /// shared pointer owns.
   bool initialize(const std::string& configPath = "");
   /// Prepares a run; argv[1] is the configuration file's path when argc > 1.
   bool initialize(int argc, const char* const* argv);
   /// Evaluates the population, then runs generations until a termination operator stops it. False
-  /// when initialize failed, or after a line on standard error for a ParameterError during the run.
+  /// when initialize failed, or after a line on standard error for a ParameterError during the run,
+  /// for run before initialize, or for run while this context's initialize or run is at work (from
+  /// another thread, or from an observer).
   bool run();
 
   /// Adds a copy of the genotype to the genotypes every individual carries and returns its genotype index;
@@ -66,6 +79,11 @@ class State : public std::enable_shared_from_this<State> {
   void useTrace(std::ostream* trace) { trace_ = report_ = trace; }
   /// Sends the best-of-run report and the statistics elsewhere than the trace; call after useTrace.
   void useReport(std::ostream* report) { report_ = report; }
+  /// Where the context and its components write their error and warning lines; standard error by
+  /// default. The stream must outlive every initialize and run that writes to it.
+  void useErrors(std::ostream& errors);
+  /// Where error and warning lines go.
+  std::ostream& errors() const { return *errors_; }
   /// Where the trace goes, or null.
   std::ostream* trace() const { return trace_; }
   /// Where the best-of-run report and the statistics go, or null.
@@ -78,6 +96,9 @@ class State : public std::enable_shared_from_this<State> {
   /// Sets the host's step in initialize (see ConfigurationHook).
   void afterConfiguration(ConfigurationHook hook) { afterConfiguration_ = std::move(hook); }
 
+  /// The kinds this context knows by name, copied from the process-wide tables when it was made; a
+  /// host's kinds for this context alone go here before initialize.
+  KindTables& kinds() { return kinds_; }
   /// The random-number source.
   const RandomizerP& randomizer() const { return randomizer_; }
   /// The parameter registry.
@@ -137,6 +158,8 @@ class State : public std::enable_shared_from_this<State> {
   void handOverOperators();
   bool initializeComponents();
   void activateOperators();
+  /// Makes one object of every kind the context knows.
+  void makeCatalogues();
   void declareAllParameters();
   /// False, with one line on standard error, for an unknown randomizer kind.
   bool reseedFromConfiguration();
@@ -144,6 +167,8 @@ class State : public std::enable_shared_from_this<State> {
   /// False, after one line, for more evaluation threads than any machine has.
   bool evaluationThreadsAllowed() const;
   std::uint32_t readEvaluationThreads() const;
+  /// False, after one line, when the system cannot start the evaluation threads.
+  bool startEvaluationThreads();
   void warnOfNarrowDraws() const;
   /// True when the run ends now; with islands, when it ends on any island.
   bool agreeToStop();
@@ -161,19 +186,22 @@ class State : public std::enable_shared_from_this<State> {
   void reportBestOfRun();
   void flushOutput();
   void notifyObservers();
-  /// The context holds its own reference only while initialize or run is at work, so that it dies
-  /// with its host's last pointer. The release may destroy the context: nothing may touch a member
-  /// after it.
-  void releaseSelf();
+  /// Runs initialize's or run's step (call names it in messages) holding the context alive and
+  /// marked at work; false, after one line, for a context no shared pointer owns or one already at
+  /// work. The hold goes however the step ends, so the context may be destroyed on return.
+  bool atWork(const char* call, const std::function<bool()>& step);
 
   RandomizerP randomizer_;
   RegistryP registry_;
   LoggerP logger_;
+  KindTables kinds_;
   std::map<std::string, AlgorithmP> algorithms_;
   std::map<std::string, GenotypeP> genotypeCatalogue_;
   std::vector<OperatorP> allOperators_;
   std::vector<OperatorP> activeOperators_;
   bool initialized_ = false;
+  bool initializeCalled_ = false;
+  std::atomic<bool> atWork_{false};
   bool milestonesOn_ = false;
   bool algorithmChosen_ = false;
   bool genotypeDefined_ = false;
@@ -195,6 +223,7 @@ class State : public std::enable_shared_from_this<State> {
   std::vector<GenotypeP> genotypes_;
   std::ostream* trace_ = nullptr;
   std::ostream* report_ = nullptr;
+  std::ostream* errors_;
   ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
   std::string configurationText_;

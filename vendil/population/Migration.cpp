@@ -76,12 +76,12 @@ bool Migration::initialize(const StateP& state) {
   }
   const std::string& topology = registry.get<std::string>("migration.topology");
   if (topology != ring) {
-    std::cerr << "Error: unknown migration.topology \"" << topology << "\" (known: ring)" << std::endl;
+    state->errors() << "Error: unknown migration.topology \"" << topology << "\" (known: ring)" << std::endl;
     return false;
   }
   const std::uint32_t demeSize = state->population()->demeSize;
   if (size == 0 || size > demeSize) {
-    std::cerr << "Error: migration.size must be from 1 to population.size (" << demeSize << "), not " << size
+    state->errors() << "Error: migration.size must be from 1 to population.size (" << demeSize << "), not " << size
               << std::endl;
     return false;
   }

@@ -1,6 +1,6 @@
 #include <vendil/population/Population.h>
 
-#include <iostream>
+#include <ostream>
 #include <memory>
 
 #include <vendil/framework/Registry.h>
@@ -13,10 +13,10 @@ namespace vendil {
 namespace {
 
 // Selection and the hall of fame read the first individual of a deme, so a count of 0 is refused.
-bool readCount(const Registry& registry, const char* key, std::uint32_t& count) {
+bool readCount(const Registry& registry, const char* key, std::uint32_t& count, std::ostream& errors) {
   count = registry.get<std::uint32_t>(key);
   if (count == 0) {
-    std::cerr << "Error: " << key << " must be at least 1, not 0" << std::endl;
+    errors << "Error: " << key << " must be at least 1, not 0" << std::endl;
     return false;
   }
   return true;
@@ -31,8 +31,8 @@ void Population::declareParameters(const StateP& state) {
 
 bool Population::initialize(const StateP& state) {
   const Registry& registry = *state->registry();
-  if (!readCount(registry, "population.size", demeSize) ||
-      !readCount(registry, "population.demes", demeCount)) {
+  if (!readCount(registry, "population.size", demeSize, state->errors()) ||
+      !readCount(registry, "population.demes", demeCount, state->errors())) {
     return false;
   }
   reserve(demeCount);

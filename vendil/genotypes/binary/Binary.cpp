@@ -41,7 +41,7 @@ bool Binary::initialize(const StateP& state) {
   upperBound = registry.get<std::int32_t>(name + ".ubound", genotypeIndex);
   precision = registry.get<std::int32_t>(name + ".precision", genotypeIndex);
   dimension = registry.get<std::int32_t>(name + ".dimension", genotypeIndex);
-  if (!parametersUsable()) {
+  if (!parametersUsable(state->errors())) {
     return false;
   }
   valueCount = scale() * (upperBound - lowerBound);
@@ -56,8 +56,9 @@ bool Binary::initialize(const StateP& state) {
     *trace << "numIndividual " << formatNumber(valueCount) << std::endl;
     *trace << "numBits " << bitsPerVariable << std::endl;
   }
+  // One raw draw of the run's source per variable, in order.
   for (std::size_t i = 0; i < count; ++i) {
-    drawVariable(i, trace);
+    drawVariable(i, state->randomizer()->drawRawFraction(), trace);
   }
   if (trace != nullptr) {
     *trace << "Genotip:" << std::endl;
@@ -68,20 +69,20 @@ bool Binary::initialize(const StateP& state) {
   return true;
 }
 
-bool Binary::parametersUsable() const {
+bool Binary::parametersUsable(std::ostream& errors) const {
   const auto key = [this](const char* suffix) { return indexedKey(name + suffix, genotypeIndex); };
   const std::int64_t range = static_cast<std::int64_t>(upperBound) - lowerBound;
   if (range <= 0) {
-    std::cerr << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
+    errors << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
               << lowerBound << std::endl;
     return false;
   }
   if (precision < 0) {
-    std::cerr << key(".precision") << ": " << precision << " is negative" << std::endl;
+    errors << key(".precision") << ": " << precision << " is negative" << std::endl;
     return false;
   }
   if (dimension < 1) {
-    std::cerr << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
+    errors << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
     return false;
   }
   const double p10 = scale();
@@ -92,11 +93,10 @@ bool Binary::parametersUsable() const {
   const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
   if (!fits) {
-    std::cerr
-        << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
-        << " and " << key(".ubound") << " " << upperBound
-        << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
-        << std::endl;
+    errors << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
+           << " and " << key(".ubound") << " " << upperBound
+           << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
+           << std::endl;
     return false;
   }
   return true;
@@ -106,10 +106,8 @@ double Binary::scale() const { return std::pow(10.0, precision); }
 
 double Binary::maxCode() const { return std::pow(2.0, bitsPerVariable) - 1; }
 
-void Binary::drawVariable(std::size_t i, std::ostream* trace) {
+void Binary::drawVariable(std::size_t i, double r, std::ostream* trace) {
   const double p10 = scale();
-  // A raw draw of the process-wide generator, one per variable in order.
-  const double r = drawRawFraction();
   const auto scaled = static_cast<std::int32_t>(r * p10 * (upperBound - lowerBound) + lowerBound * p10);
   const double real = scaled / p10;
   realValues[i] = real;

@@ -56,10 +56,11 @@ class Binary : public Genotype {
 
  private:
   /// Writes the reason to standard error when the bounds, precision or dimension admit no coding.
-  bool parametersUsable() const;
+  bool parametersUsable(std::ostream& errors) const;
   double scale() const;    ///< 10^precision
   double maxCode() const;  ///< 2^bitsPerVariable - 1
-  void drawVariable(std::size_t i, std::ostream* trace);
+  /// Sets variable i from a raw fraction r in [0, 1).
+  void drawVariable(std::size_t i, double r, std::ostream* trace);
   std::int32_t codeOf(double real) const;
   /// Sets variable i to the code's bits, the most significant first.
   void encode(std::size_t i, std::int32_t code);

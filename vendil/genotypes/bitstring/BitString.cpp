@@ -21,15 +21,16 @@ bool BitString::initialize(const StateP& state) {
   size = state->registry()->get<std::uint32_t>(name + ".size", genotypeIndex);
   if (size == 0) {
     // Mutation would have no bit to flip.
-    std::cerr << indexedKey(name + ".size", genotypeIndex)
+    state->errors() << indexedKey(name + ".size", genotypeIndex)
               << ": 0 is not a usable size, it must be at least 1" << std::endl;
     return false;
   }
   bits.resize(size);
-  // Raw draws of the process-wide generator, position 0 first: the initial bits of a seeded run
-  // depend on this order.
+  // Raw draws of the run's source, position 0 first: the initial bits of a seeded run depend on
+  // this order.
+  Randomizer& random = *state->randomizer();
   for (std::uint32_t i = 0; i < size; ++i) {
-    bits[i] = drawRaw() % 2 == 1;
+    bits[i] = random.drawRaw() % 2 == 1;
   }
   return true;
 }

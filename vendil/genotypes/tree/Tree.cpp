@@ -165,7 +165,7 @@ bool Tree::initialize(const StateP& state) {
   primitiveSet = home.primitiveSet;
   maxDepth = state->registry()->get<std::uint32_t>(name + ".maxdepth", genotypeIndex);
   minDepth = state->registry()->get<std::uint32_t>(name + ".mindepth", genotypeIndex);
-  if (!depthsUsable()) {
+  if (!depthsUsable(state->errors())) {
     return false;
   }
   if (state->randomizer()->drawInteger(0, 1) == 0) {
@@ -197,14 +197,14 @@ PrimitiveSetP Tree::readPrimitiveSet(State& state) const {
   for (std::string word; functions >> word;) {
     const auto found = set->knownFunctions.find(word);
     if (found == set->knownFunctions.end()) {
-      std::cerr << indexedKey(name + ".functionset", genotypeIndex) << ": \"" << word
+      state.errors() << indexedKey(name + ".functionset", genotypeIndex) << ": \"" << word
                 << "\" is not one of the functions + - * / sin cos" << std::endl;
       return nullptr;
     }
     set->appendFunction(found->second);
   }
   if (set->functionCount() == 0) {
-    std::cerr << "Tree: Empty function set!" << std::endl;
+    state.errors() << "Tree: Empty function set!" << std::endl;
     return nullptr;
   }
   std::istringstream terminals(registry.get<std::string>(name + ".terminalset", genotypeIndex));
@@ -212,19 +212,19 @@ PrimitiveSetP Tree::readPrimitiveSet(State& state) const {
     set->appendTerminal(std::make_shared<Terminal>(word));
   }
   if (set->terminalCount() == 0) {
-    std::cerr << "Tree: Empty terminal set!" << std::endl;
+    state.errors() << "Tree: Empty terminal set!" << std::endl;
     return nullptr;
   }
   return set;
 }
 
-bool Tree::depthsUsable() const {
+bool Tree::depthsUsable(std::ostream& errors) const {
   // Functions reach down to minDepth - 1 and terminals end every path by the deeper of the limits.
   const std::uint32_t deepest = std::max(maxDepth, minDepth);
   const std::string key =
       indexedKey(name + (maxDepth >= minDepth ? ".maxdepth" : ".mindepth"), genotypeIndex);
   if (deepest > deepestLevel) {
-    std::cerr << key << ": " << deepest << " is deeper than the " << deepestLevel << " levels a tree may have"
+    errors << key << ": " << deepest << " is deeper than the " << deepestLevel << " levels a tree may have"
               << std::endl;
     return false;
   }
@@ -233,7 +233,7 @@ bool Tree::depthsUsable() const {
     arity = std::max(arity, function->argumentCount);
   }
   if (fullTreeSize(static_cast<std::uint64_t>(arity), deepest) > largestTree) {
-    std::cerr << key << ": " << deepest << " allows trees of more than " << largestTree << " nodes"
+    errors << key << ": " << deepest << " allows trees of more than " << largestTree << " nodes"
               << std::endl;
     return false;
   }

@@ -3,6 +3,7 @@
 /// The expression-tree genotype: nodes in prefix order over a primitive set shared by every tree
 /// of one genotype index.
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ class Tree : public Genotype {
   /// Reads the two sets from the registry; empty, with one line on standard error, when unusable.
   PrimitiveSetP readPrimitiveSet(State& state) const;
   /// Writes the reason to standard error when the depth limits allow no tree that can be built.
-  bool depthsUsable() const;
+  bool depthsUsable(std::ostream& errors) const;
   std::uint32_t buildSubtree(PrimitiveSet& set, std::uint32_t depth, bool grow);
   PrimitiveP choosePrimitive(PrimitiveSet& set, std::uint32_t depth, bool grow) const;
   std::uint32_t sizeFromCurrentNode();
