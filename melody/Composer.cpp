@@ -81,11 +81,12 @@ std::int32_t freshSeed() {
   return std::uniform_int_distribution<std::int32_t>(1, std::numeric_limits<std::int32_t>::max())(entropy);
 }
 
-bool populationFitsInMemory(std::uint64_t populationSize) {
+bool populationFitsInMemory(std::uint64_t populationSize, bool rhythm) {
   // The estimate the context makes in initialize, taken before any context exists.
   std::string unused;
-  const std::uint64_t perIndividual =
-      vendil::individualOverheadBytes + NoteVector(melodyLength).estimateBytes(nullptr, &unused);
+  const std::uint64_t genotypeBytes = rhythm ? RhythmicMelody().estimateBytes(nullptr, &unused)
+                                             : NoteVector(melodyLength).estimateBytes(nullptr, &unused);
+  const std::uint64_t perIndividual = vendil::individualOverheadBytes + genotypeBytes;
   return vendil::populationBytes(1, populationSize, perIndividual) <= vendil::usableMemory();
 }
 

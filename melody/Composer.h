@@ -47,8 +47,8 @@ vendil::StateP prepareComposition(const ComposeSettings& settings);
 // same second differ, and the seed, once shown, composes the same melody again. Never 0.
 std::int32_t freshSeed();
 
-// Whether a population of that many melodies fits in the memory this process may use, by the
-// estimate the context makes before it builds a population.
-bool populationFitsInMemory(std::uint64_t populationSize);
+// Whether a population of that many melodies (with lengths when rhythm) fits in the memory this
+// process may use, by the estimate the context makes before it builds a population.
+bool populationFitsInMemory(std::uint64_t populationSize, bool rhythm = false);
 
 }  // namespace tavrel

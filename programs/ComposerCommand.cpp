@@ -168,6 +168,7 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
   if (options.scoring) {
     return scoreCommand(options, settings, out, errors);
   }
+  settings.rhythm = options.rhythm;
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
@@ -179,7 +180,6 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
     settings.seed = freshSeed();
     errors << "Sjeme: " << settings.seed << std::endl;
   }
-  settings.rhythm = options.rhythm;
   settings.trace = options.quiet ? nullptr : &out;
   const auto melody = compose(settings);
   if (!melody) {
