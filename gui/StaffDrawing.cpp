@@ -193,6 +193,10 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, st
 
 }  // namespace
 
+int noteLeft(int position, const Key& key) {
+  return NotePlaces(std::abs(keySignature(key))).x(position * eighthsPerQuarter);
+}
+
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;
   pictures.clef = loadPicture("data/clef.png");
