@@ -193,9 +193,7 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, st
 
 }  // namespace
 
-int noteLeft(int position, const Key& key) {
-  return NotePlaces(std::abs(keySignature(key))).x(position * eighthsPerQuarter);
-}
+int noteLeft(int startEighth, const Key& key) { return NotePlaces(std::abs(keySignature(key))).x(startEighth); }
 
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;
