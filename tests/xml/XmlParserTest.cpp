@@ -23,7 +23,7 @@ TEST_F(TreeTest, OptionsStoreFlagsAndSelectOnlyKnownEncodings) {
   EXPECT_FALSE(setXmlOptions(2, false, false, false));
   EXPECT_EQ(detail::xmlOptions().encoding, 2);
   EXPECT_TRUE(setXmlOptions(7, true, false, true));
-  const detail::XmlOptions& options = detail::xmlOptions();
+  const XmlOptions& options = detail::xmlOptions();
   EXPECT_EQ(options.encoding, 2);
   EXPECT_TRUE(options.detectUtf16);
   EXPECT_FALSE(options.trimWhitespace);
