@@ -1,20 +1,90 @@
 #include "gui/DrawingArea.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/dcclient.h>
+#include <wx/pen.h>
+#include <wx/brush.h>
 
 namespace tavrel {
 
 wxBEGIN_EVENT_TABLE(DrawingArea, wxScrolledWindow)
   EVT_PAINT(DrawingArea::onPaint)
+  EVT_SIZE(DrawingArea::onSize)
+  EVT_LEFT_DOWN(DrawingArea::onLeftDown)
+  EVT_KEY_DOWN(DrawingArea::onKeyDown)
 wxEND_EVENT_TABLE()
 
 DrawingArea::DrawingArea(wxWindow* parent)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
       pictures(loadStaffPictures()) {}
 
-void DrawingArea::setNotes(std::vector<std::int8_t> newNotes) { notes = std::move(newNotes); }
+namespace {
+
+constexpr std::int8_t highestNote = 13;
+// The column around a note that a click selects and the selection frame marks.
+constexpr int columnBefore = 8;
+constexpr int columnWidth = 36;
+constexpr int columnTop = 20;
+constexpr int columnHeight = 116;
+
+}  // namespace
+
+void DrawingArea::setNotes(std::vector<std::int8_t> newNotes, const Key& newKey) {
+  notes = std::move(newNotes);
+  key = newKey;
+  if (selected && *selected >= notes.size()) selected.reset();
+}
+
+std::optional<std::size_t> DrawingArea::noteAt(const wxPoint& point) const {
+  const wxPoint surface = CalcUnscrolledPosition(point);
+  const double x = surface.x / drawingScale;
+  for (std::size_t k = 0; k < std::min<std::size_t>(notes.size(), 16); ++k) {
+    const int left = noteLeft(static_cast<int>(k), key) - columnBefore;
+    if (x >= left && x < left + columnWidth) return k;
+  }
+  return std::nullopt;
+}
+
+void DrawingArea::selectNote(std::optional<std::size_t> position) {
+  selected = position && *position < notes.size() ? position : std::nullopt;
+  Refresh();
+}
+
+bool DrawingArea::moveSelectedNote(int steps) {
+  if (!selected) return false;
+  const std::int8_t from = notes[*selected];
+  const int to = from + steps;
+  if (to < 0 || to > highestNote) return false;
+  notes[*selected] = static_cast<std::int8_t>(to);
+  Refresh();
+  if (editHandler) editHandler(*selected, from, static_cast<std::int8_t>(to));
+  return true;
+}
+
+void DrawingArea::onLeftDown(wxMouseEvent& event) {
+  SetFocus();
+  selectNote(noteAt(event.GetPosition()));
+  event.Skip();
+}
+
+void DrawingArea::onKeyDown(wxKeyEvent& event) {
+  const int pressed = event.GetKeyCode();
+  if (!selected || event.HasAnyModifiers()) {
+    event.Skip();
+    return;
+  }
+  if (pressed == WXK_UP || pressed == WXK_DOWN) {
+    moveSelectedNote(pressed == WXK_UP ? 1 : -1);
+  } else if (pressed == WXK_LEFT && *selected > 0) {
+    selectNote(*selected - 1);
+  } else if (pressed == WXK_RIGHT && *selected + 1 < std::min<std::size_t>(notes.size(), 16)) {
+    selectNote(*selected + 1);
+  } else {
+    event.Skip();
+  }
+}
 
 void DrawingArea::setPictures(const wxBitmap& clef, const wxBitmap& upNote, const wxBitmap& downNote) {
   pictures = {clef, upNote, downNote};
@@ -23,9 +93,27 @@ void DrawingArea::setPictures(const wxBitmap& clef, const wxBitmap& upNote, cons
 void DrawingArea::onPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   DoPrepareDC(dc);
+  dc.SetUserScale(drawingScale, drawingScale);
   drawStaff(dc);
+  if (selected) {
+    const wxDCPenChanger frame(dc, wxPen(wxColour(0, 90, 200), 2));
+    const wxDCBrushChanger hollow(dc, *wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(noteLeft(static_cast<int>(*selected), key) - columnBefore, columnTop, columnWidth,
+                     columnHeight);
+  }
 }
 
-void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes); }
+// A panel narrower than the surface shows the whole staff smaller rather than a part of it; the
+// panel's outer width is taken, so that a scroll bar coming or going does not change the scale.
+void DrawingArea::onSize(wxSizeEvent& event) {
+  const int width = event.GetSize().GetWidth();
+  drawingScale = width > 0 && width < staffSurfaceWidth ? double(width) / staffSurfaceWidth : 1.0;
+  SetVirtualSize(static_cast<int>(staffSurfaceWidth * drawingScale),
+                 static_cast<int>(staffSurfaceHeight * drawingScale));
+  Refresh();
+  event.Skip();
+}
+
+void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes, key); }
 
 }  // namespace tavrel

@@ -1,6 +1,9 @@
 #pragma once
 // The scrollable staff on which the best melody of a run is drawn.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -12,13 +15,21 @@
 
 namespace tavrel {
 
+// The scrollable surface the owner gives the staff at full size, in pixels.
+constexpr int staffSurfaceWidth = 850;
+constexpr int staffSurfaceHeight = 100;
+
 class DrawingArea : public wxScrolledWindow {
  public:
+  // A note moved by hand: its position in the melody, its index before and after.
+  using EditHandler = std::function<void(std::size_t position, std::int8_t from, std::int8_t to)>;
+
   // Loads the three pictures; the owner sets the background and the scrollable surface.
   explicit DrawingArea(wxWindow* parent);
 
-  // Replaces the melody without repainting; the caller asks for the repaint.
-  void setNotes(std::vector<std::int8_t> newNotes);
+  // Replaces the melody and the key it is written in without repainting; the caller asks for the
+  // repaint.
+  void setNotes(std::vector<std::int8_t> newNotes, const Key& newKey = Key{});
   const std::vector<std::int8_t>& shownNotes() const { return notes; }
 
   // Replaces the pictures; an invalid note picture is drawn as a plain head, a clef not at all.
@@ -27,11 +38,33 @@ class DrawingArea : public wxScrolledWindow {
   // Draws the five lines, the bar lines, the clef and at most 16 notes with the context's pen.
   void drawStaff(wxDC& dc) const;
 
+  // The share of the full size at which the staff is drawn: 1 when the panel is as wide as the
+  // owner's surface or wider, else as much as lets the whole staff fit the panel's width.
+  double scale() const { return drawingScale; }
+
+  // Hand edits: a click selects the note under the pointer, Left and Right the neighbouring one; Up
+  // and Down move the selected note a scale step, within the scale, and tell the handler.
+  void onEdit(EditHandler handler) { editHandler = std::move(handler); }
+  // The position of the note under the point of the panel, if any.
+  std::optional<std::size_t> noteAt(const wxPoint& point) const;
+  std::optional<std::size_t> selectedNote() const { return selected; }
+  void selectNote(std::optional<std::size_t> position);
+  // Moves the selected note by the steps; false, with nothing changed, when none is selected or the
+  // note would leave the scale.
+  bool moveSelectedNote(int steps);
+
  private:
   void onPaint(wxPaintEvent& event);
+  void onSize(wxSizeEvent& event);
+  void onLeftDown(wxMouseEvent& event);
+  void onKeyDown(wxKeyEvent& event);
 
   StaffPictures pictures;
   std::vector<std::int8_t> notes;
+  Key key;
+  double drawingScale = 1.0;
+  std::optional<std::size_t> selected;
+  EditHandler editHandler;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include <wx/arrstr.h>
 #include <wx/filedlg.h>
 #include <wx/menuitem.h>
 #include <wx/panel.h>
@@ -11,15 +12,20 @@
 
 #include <vendil/framework/NumberConversion.h>
 #include "gui/FitnessPlot.h"
+#include "gui/StatusMessage.h"
+#include "melody/Key.h"
+#include "melody/MelodyStyle.h"
 
 namespace tavrel {
 namespace {
 
 constexpr int surfaceStep = 10;
-constexpr int surfaceStepsWide = 85;
-constexpr int surfaceStepsHigh = 10;
+constexpr int surfaceStepsWide = staffSurfaceWidth / surfaceStep;
+constexpr int surfaceStepsHigh = staffSurfaceHeight / surfaceStep;
 constexpr int plotWidth = 640;
 constexpr int plotHeight = 400;
+// The warning wraps to the width of the settings column.
+constexpr int reachWarningWidth = 260;
 
 // The toolkit gives an item with a standard identifier its English help text when the help is
 // empty, and would show it in the status bar; the exit item has no help text.
@@ -47,6 +53,10 @@ const char* messageFor(SettingsRefusal refusal) {
 
 wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
   EVT_MENU(wxID_EXIT, MainWindow::onExitCommand)
+  EVT_MENU(runButtonId, MainWindow::onRunCommand)
+  EVT_MENU(continueId, MainWindow::onContinueCommand)
+  EVT_MENU_RANGE(historyBackId, historyOpenId, MainWindow::onHistoryCommand)
+  EVT_CHAR_HOOK(MainWindow::onCharHook)
   EVT_MENU(stopId, MainWindow::onStopCommand)
   EVT_BUTTON(runButtonId, MainWindow::onRunCommand)
   EVT_BUTTON(stopId, MainWindow::onStopCommand)
@@ -58,15 +68,25 @@ wxEND_EVENT_TABLE()
 MainWindow::MainWindow(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(650, 250)),
       runs(
-          *this, [this](const std::vector<FitnessPoint>& points) { showProgress(points); },
+          *this,
+          [this](const std::vector<FitnessPoint>& points, const Melody& best) { showProgress(points, best); },
           [this](const std::optional<Melody>& best, bool stopped) { runFinished(best, stopped); }) {
   buildMenu();
-  // The fitness of the melody shown, and beside it the seed that composes it again.
-  CreateStatusBar(2);
+  createStatusFields(*this);
   auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
   wxSizer* settings = buildSettings(panel);
+  wxWindow* choices = buildChoices(panel);
   buildStaff(panel);
-  layOut(panel, settings);
+  layOut(panel, settings, choices);
+  fitWholeStaff(panel);
+  drawingArea->onEdit(
+      [this](std::size_t position, std::int8_t from, std::int8_t to) { noteEdited(position, from, to); });
+  chooseHistoryFile = [this](bool saving) {
+    wxFileDialog dialog(this, saving ? "Spremi povijest melodija" : "Otvori povijest melodija", "",
+                        "povijest.xml", "XML (*.xml)|*.xml",
+                        saving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
+  };
   showRunning(false);
   Centre(wxBOTH);
 }
@@ -81,6 +101,8 @@ void MainWindow::presetFields(const wxString& populationSize, const wxString& ge
 void MainWindow::buildMenu() {
   menuBar = new wxMenuBar;
   programMenu = new wxMenu;
+  programMenu->Append(runButtonId, "&Pokreni\tCtrl+R");
+  programMenu->Append(continueId, "&Nastavi od ove melodije\tCtrl+Shift+R");
   stopItem = programMenu->Append(stopId, "&Zaustavi");
   exitItem = programMenu->Append(new ItemWithoutHelp(programMenu, wxID_EXIT, "&Izlaz"));
   menuBar->Append(programMenu, "&Program");
@@ -89,6 +111,14 @@ void MainWindow::buildMenu() {
   viewMenu->Append(savePlotId, "&Spremi graf kao PNG...");
   menuBar->Append(viewMenu, "P&rikaz");
   melodyItems = std::make_unique<MelodyMenu>(*this, *menuBar);
+  auto* historyMenu = new wxMenu;
+  historyMenu->Append(historyBackId, "&Natrag\tAlt+Left");
+  historyMenu->Append(historyForwardId, "Na&prijed\tAlt+Right");
+  historyMenu->Append(historyListId, "&Popis melodija\tCtrl+H");
+  historyMenu->AppendSeparator();
+  historyMenu->Append(historySaveId, "&Spremi povijest...");
+  historyMenu->Append(historyOpenId, "&Otvori povijest...");
+  menuBar->Append(historyMenu, "Po&vijest");
   SetMenuBar(menuBar);
 }
 
@@ -111,7 +141,70 @@ wxSizer* MainWindow::buildSettings(wxWindow* panel) {
   stopButton = new wxButton(panel, stopId, "Zaustavi");
   progressGauge = new wxGauge(panel, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize,
                               wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progressGauge");
+  populationSizeField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { showReachWarning(); });
   return grid;
+}
+
+// The choices beyond the three settings, folded away at first so that the window starts as it
+// always has: how the melody sounds, and the generator the run draws with.
+wxWindow* MainWindow::buildChoices(wxWindow* panel) {
+  choicesPane =
+      new wxCollapsiblePane(panel, wxID_ANY, "Ostali izbori", wxDefaultPosition, wxDefaultSize,
+                            wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE, wxDefaultValidator, "choicesPane");
+  wxWindow* pane = choicesPane->GetPane();
+  const auto spin = [pane](const char* name, int low, int high, int initial) {
+    return new wxSpinCtrl(pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low, high,
+                          initial, name);
+  };
+  tempoField = spin("tempoField", lowestTempo, highestTempo, Score().tempo);
+  instrumentField = spin("instrumentField", 0, highestInstrument, Score().instrument);
+  const wxString generators[] = {"jednostavni (15-bitni)", "64-bitni"};
+  generatorField = new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, generators, 0,
+                                wxDefaultValidator, "generatorField");
+  generatorField->SetSelection(0);
+  const auto choice = [pane](const char* name, const wxArrayString& items, int initial) {
+    auto* field = new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
+                               wxDefaultValidator, name);
+    field->SetSelection(initial);
+    return field;
+  };
+  wxArrayString styles, tonics, modeNames;
+  for (const MelodyStyle style : melodyStyles) styles.Add(styleName(style));
+  for (int tonic = 0; tonic < pitchClasses; ++tonic) tonics.Add(tonicName(tonic));
+  for (const Mode mode : modes) modeNames.Add(modeName(mode));
+  styleField = choice("styleField", styles, 0);
+  tonicField = choice("tonicField", tonics, Key{}.tonic);
+  modeField = choice("modeField", modeNames, 0);
+  reachWarning = new wxStaticText(pane, wxID_ANY,
+                                  "Jednostavni generator doseze samo prvih 32768 clanova populacije; "
+                                  "ostali nikad ne evoluiraju. Odaberite 64-bitni generator.",
+                                  wxDefaultPosition, wxDefaultSize, 0, "reachWarning");
+  reachWarning->SetForegroundColour(wxColour(160, 0, 0));
+  reachWarning->Wrap(reachWarningWidth);
+  reachWarning->Hide();
+  auto* grid = new wxFlexGridSizer(6, 2, 3, 3);
+  grid->AddGrowableCol(1);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Tempo (cetvrtinki u minuti):"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(tempoField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Instrument (General MIDI):"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(instrumentField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Generator:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(generatorField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Stil ocjene:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(styleField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Tonika:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(tonicField, 0, wxEXPAND);
+  grid->Add(new wxStaticText(pane, wxID_ANY, "Nacin:"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(modeField, 0, wxEXPAND);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(grid, 0, wxEXPAND);
+  column->Add(reachWarning, 0, wxTOP, 5);
+  pane->SetSizer(column);
+  tempoField->Bind(wxEVT_SPINCTRL, &MainWindow::onSoundChosen, this);
+  instrumentField->Bind(wxEVT_SPINCTRL, &MainWindow::onSoundChosen, this);
+  generatorField->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { showReachWarning(); });
+  choicesPane->Bind(wxEVT_COLLAPSIBLEPANE_CHANGED, [this](wxCollapsiblePaneEvent&) { fitChoices(); });
+  return choicesPane;
 }
 
 void MainWindow::buildStaff(wxWindow* panel) {
@@ -123,7 +216,7 @@ void MainWindow::buildStaff(wxWindow* panel) {
 
 // The staff on the left takes the spare width; the settings, the buttons and the gauge stand on
 // the right.
-void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
+void MainWindow::layOut(wxWindow* panel, wxSizer* settings, wxWindow* choices) {
   auto* staffColumn = new wxBoxSizer(wxVERTICAL);
   staffColumn->Add(drawingArea, 1, wxEXPAND | wxALL, 10);
 
@@ -138,6 +231,7 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
   settingsColumn->Add(buttonRow, 0, wxALIGN_RIGHT | wxRIGHT, 10);
   settingsColumn->Add(0, 10);
   settingsColumn->Add(progressGauge, 0, wxEXPAND | wxRIGHT, 10);
+  settingsColumn->Add(choices, 0, wxEXPAND | wxTOP | wxRIGHT, 10);
 
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   top->Add(staffColumn, 1, wxEXPAND | wxALL, 2);
@@ -145,18 +239,41 @@ void MainWindow::layOut(wxWindow* panel, wxSizer* settings) {
   panel->SetSizer(top);
 }
 
+// The window opens wide enough for the whole staff at full size; made narrower, the staff shrinks.
+void MainWindow::fitWholeStaff(wxWindow* panel) {
+  drawingArea->SetMinSize(wxSize(staffSurfaceWidth, staffSurfaceHeight));
+  const wxSize needed = panel->GetSizer()->GetMinSize();
+  drawingArea->SetMinSize(wxDefaultSize);
+  const wxSize client = GetClientSize();
+  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()),
+                std::max(client.GetHeight(), needed.GetHeight()));
+}
+
 void MainWindow::onExitCommand(wxCommandEvent&) { Close(true); }
 
-void MainWindow::onRunCommand(wxCommandEvent&) {
+void MainWindow::onRunCommand(wxCommandEvent&) { startRun({}); }
+
+// The melody shown, edited or not, goes into the next run's initial population.
+void MainWindow::onContinueCommand(wxCommandEvent&) {
+  if (drawingArea->shownNotes().size() != melodyLength) {
+    showMessage(*this, "Nema melodije od koje bi se nastavilo.");
+    return;
+  }
+  startRun(std::vector<std::int8_t>(drawingArea->shownNotes()));
+}
+
+void MainWindow::startRun(std::vector<std::int8_t> startMelody) {
   if (runs.running()) {
     return;
   }
-  const std::optional<ComposeSettings> settings = readSettings();
+  std::optional<ComposeSettings> settings = readSettings();
   if (!settings) {
     return;
   }
+  settings->startMelody = std::move(startMelody);
   runGenerations = settings->generations;
   runSettings = *settings;
+  drawingArea->selectNote(std::nullopt);
   progressGauge->SetValue(0);
   history.clear();
   if (plot != nullptr) {
@@ -180,9 +297,9 @@ void MainWindow::onSavePlotCommand(wxCommandEvent&) {
     return;
   }
   const wxString path = dialog.GetPath();
-  SetStatusText(saveFitnessPlot(history, wxSize(plotWidth, plotHeight), path)
-                    ? "Graf je spremljen: " + path
-                    : "Graf nije spremljen: " + path);
+  showMessage(*this, saveFitnessPlot(history, wxSize(plotWidth, plotHeight), path)
+                         ? "Graf je spremljen: " + path
+                         : "Graf nije spremljen: " + path);
 }
 
 wxFrame& MainWindow::plotWindow() {
@@ -209,6 +326,164 @@ void MainWindow::onClose(wxCloseEvent& event) {
   event.Skip();
 }
 
+// While a run works the staff is the run's; the list can still be looked at and saved.
+void MainWindow::onHistoryCommand(wxCommandEvent& event) {
+  const int id = event.GetId();
+  if (runs.running() && (id == historyBackId || id == historyForwardId)) return;
+  switch (id) {
+    case historyBackId:
+      if (melodies.back()) showEntry();
+      break;
+    case historyForwardId:
+      if (melodies.forward()) showEntry();
+      break;
+    case historyListId:
+      historyWindow().Show();
+      historyWindow().Raise();
+      break;
+    case historySaveId: saveHistory(); break;
+    default: openHistory(); break;
+  }
+}
+
+void MainWindow::saveHistory() {
+  if (melodies.empty()) {
+    showMessage(*this, "Povijest je prazna.");
+    return;
+  }
+  const std::string path = chooseHistoryFile(true);
+  if (path.empty()) return;
+  std::string reason;
+  showMessage(*this, wxString::FromUTF8(melodies.save(path, &reason)
+                                            ? "Povijest je spremljena: " + path
+                                            : "Povijest nije spremljena: " + path + ": " + reason));
+}
+
+void MainWindow::openHistory() {
+  if (runs.running()) return;
+  const std::string path = chooseHistoryFile(false);
+  if (path.empty()) return;
+  std::string reason;
+  if (!melodies.open(path, &reason)) {
+    showMessage(*this, wxString::FromUTF8("Povijest nije otvorena: " + path + ": " + reason));
+    return;
+  }
+  showEntry();
+  showMessage(*this, wxString::FromUTF8("Povijest je otvorena: " + path));
+}
+
+wxFrame& MainWindow::historyWindow() {
+  if (historyFrame == nullptr) {
+    historyFrame =
+        new wxFrame(this, wxID_ANY, "Tavrel - povijest", wxDefaultPosition, wxSize(plotWidth, plotHeight));
+    historyList = new wxListBox(historyFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                wxLB_SINGLE, wxDefaultValidator, "historyList");
+    historyList->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+      if (!runs.running() && melodies.select(static_cast<std::size_t>(event.GetSelection()))) showEntry();
+    });
+    historyFrame->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      historyFrame = nullptr;
+      historyList = nullptr;
+      event.Skip();
+    });
+    showEntry();
+  }
+  return *historyFrame;
+}
+
+void MainWindow::showEntry() {
+  if (historyList != nullptr) {
+    wxArrayString lines;
+    for (std::size_t i = 0; i < melodies.size(); ++i)
+      lines.Add(wxString::FromUTF8(describeEntry(melodies.at(i))));
+    historyList->Set(lines);
+    if (!melodies.empty()) historyList->SetSelection(static_cast<int>(melodies.currentIndex()));
+  }
+  if (melodies.empty()) return;
+  const HistoryEntry& entry = melodies.current();
+  drawingArea->setNotes(entry.score.notes, entry.score.run.key);
+  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)),
+                fitnessStatusField);
+  SetStatusText(wxString::Format("Sjeme: %d", entry.score.run.seed), seedStatusField);
+  melodyItems->setMelody(entry.score);
+  drawingArea->Refresh(true);
+}
+
+// The first edit of a composed melody makes a new entry, so that the composed one stays; further
+// edits change that entry. Each edit is recorded beside the run that composed the melody.
+// A note moved while a run works is on a staff the run repaints; it is not kept.
+void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t to) {
+  if (runs.running() || melodies.empty()) return;
+  HistoryEntry entry = melodies.current();
+  const bool firstEdit = entry.edits.empty();
+  entry.score.notes = drawingArea->shownNotes();
+  entry.score.tempo = tempoField->GetValue();
+  entry.score.instrument = instrumentField->GetValue();
+  entry.fitness = scoreMelody(entry.score.notes, entry.score.run.style, entry.score.run.key).score;
+  entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" +
+                 std::to_string(to);
+  const std::optional<std::size_t> selected = drawingArea->selectedNote();
+  if (firstEdit) {
+    melodies.add(std::move(entry));
+  } else {
+    melodies.replaceCurrent(std::move(entry));
+  }
+  showEntry();
+  drawingArea->selectNote(selected);
+  showMessage(*this,
+              wxString::Format("Nota %d je premjestena; fitness uredene melodije: %d",
+                               static_cast<int>(position) + 1, static_cast<int>(melodies.current().fitness)));
+}
+
+void MainWindow::onCharHook(wxKeyEvent& event) {
+  const bool typing = wxDynamicCast(FindFocus(), wxTextCtrl) != nullptr;
+  if (event.GetKeyCode() == WXK_SPACE && !typing && !event.HasAnyModifiers()) {
+    melodyItems->togglePlaying();
+    return;
+  }
+  if (event.GetKeyCode() == WXK_ESCAPE && melodyItems->playing()) {
+    melodyItems->stopPlaying();
+    return;
+  }
+  event.Skip();
+}
+
+void MainWindow::onSoundChosen(wxCommandEvent&) {
+  melodyItems->setSound(tempoField->GetValue(), instrumentField->GetValue());
+}
+
+void MainWindow::showReachWarning() {
+  ComposeSettings settings;
+  const std::optional<std::int64_t> size =
+      vendil::toWholeNumber(populationSizeField->GetValue().utf8_string().c_str());
+  settings.populationSize =
+      size && *size > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(*size, UINT32_MAX)) : 0;
+  settings.generator = chosenGenerator();
+  const bool beyond = beyondGeneratorReach(settings);
+  if (beyond == reachWarning->IsShown()) {
+    return;
+  }
+  reachWarning->Show(beyond);
+  if (beyond && choicesPane->IsCollapsed()) {
+    choicesPane->Expand();
+  }
+  fitChoices();
+}
+
+void MainWindow::fitChoices() {
+  wxWindow* panel = choicesPane->GetParent();
+  panel->Layout();
+  const wxSize needed = panel->GetSizer()->GetMinSize();
+  const wxSize client = GetClientSize();
+  SetClientSize(std::max(client.GetWidth(), needed.GetWidth()),
+                std::max(client.GetHeight(), needed.GetHeight()));
+  panel->Layout();
+}
+
+Generator MainWindow::chosenGenerator() const {
+  return generatorField->GetSelection() == 1 ? Generator::wide : Generator::simple;
+}
+
 // A refused field gives a message in the status bar and one line on standard error.
 std::optional<ComposeSettings> MainWindow::readSettings() {
   ComposeSettings settings;
@@ -224,13 +499,16 @@ std::optional<ComposeSettings> MainWindow::readSettings() {
     return std::nullopt;
   }
   settings.seed = *chosenSeed;
+  settings.generator = chosenGenerator();
+  settings.style = melodyStyles[styleField->GetSelection()];
+  settings.key = Key{tonicField->GetSelection(), modes[modeField->GetSelection()]};
   settings.trace = &std::cout;
   return settings;
 }
 
 void MainWindow::refuse(SettingsRefusal refusal) {
   const char* message = messageFor(refusal);
-  SetStatusText(message);
+  showMessage(*this, message);
   std::cerr << message << " (upisano: " << fieldOf(refusal).GetValue().utf8_string() << ")" << std::endl;
 }
 
@@ -243,7 +521,7 @@ std::optional<std::int32_t> MainWindow::readSeed() {
   const std::optional<std::int64_t> value = vendil::toWholeNumber(text.c_str());
   if (!value || *value < INT32_MIN || *value > INT32_MAX) {
     const char* message = "Sjeme mora biti cijeli broj od -2147483648 do 2147483647.";
-    SetStatusText(message);
+    showMessage(*this, message);
     std::cerr << message << " (upisano: " << text << ")" << std::endl;
     return std::nullopt;
   }
@@ -265,12 +543,20 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
 }
 
 void MainWindow::showRunning(bool underWay) {
+  for (wxWindow* field :
+       std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField, seedField,
+                                        tempoField, instrumentField, generatorField, styleField,
+                                        tonicField, modeField}) {
+    field->Enable(!underWay);
+  }
+  programMenu->Enable(runButtonId, !underWay);
+  programMenu->Enable(continueId, !underWay);
   runButton->Enable(!underWay);
   stopButton->Enable(underWay);
   stopItem->Enable(underWay);
 }
 
-void MainWindow::showProgress(const std::vector<FitnessPoint>& points) {
+void MainWindow::showProgress(const std::vector<FitnessPoint>& points, const Melody& best) {
   history.insert(history.end(), points.begin(), points.end());
   if (plot != nullptr) {
     plot->Refresh();
@@ -279,29 +565,40 @@ void MainWindow::showProgress(const std::vector<FitnessPoint>& points) {
   const std::uint64_t done = std::min<std::uint64_t>(last.generation, runGenerations);
   progressGauge->SetValue(runGenerations == 0 ? gaugeRange
                                               : static_cast<int>(done * gaugeRange / runGenerations));
-  SetStatusText(wxString::Format(wxString::FromUTF8("Generacija %u / %u \u00b7 najbolji fitness %d"),
-                                 last.generation, runGenerations, static_cast<int>(last.best)));
+  showMessage(*this, wxString::Format(wxString::FromUTF8("Generacija %u / %u \u00b7 najbolji fitness %d"),
+                                      last.generation, runGenerations, static_cast<int>(last.best)));
+  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best.fitness)), fitnessStatusField);
+  drawingArea->setNotes(best.notes, runSettings.key);
+  drawingArea->Refresh(false);
 }
 
 void MainWindow::runFinished(const std::optional<Melody>& best, bool stopped) {
   showRunning(false);
-  if (stopped) {
-    SetStatusText("Evolucija je zaustavljena; prethodna melodija je zadrzana.");
+  if (!stopped) {
+    // Set and repainted here as well: a quick run may end before the gauge has drawn its last step.
+    progressGauge->SetValue(gaugeRange);
+    progressGauge->Refresh();
+  }
+  if (stopped && !best) {
+    showMessage(*this, "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
     return;
   }
   showMelody(best);
+  if (stopped) {
+    showMessage(*this, "Evolucija je zaustavljena; prikazana je najbolja melodija do tada.");
+  }
 }
 
 void MainWindow::showMelody(const std::optional<Melody>& best) {
   if (!best) {
-    SetStatusText("Evolucija nije dala najbolju melodiju.");
+    showMessage(*this, "Evolucija nije dala najbolju melodiju.");
     return;
   }
-  drawingArea->setNotes(best->notes);
-  SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best->fitness)));
-  SetStatusText(wxString::Format("Sjeme: %d", runSettings.seed), 1);
-  melodyItems->setMelody(Score{best->notes, runSettings});
-  drawingArea->Refresh(true);
+  ComposeSettings run = runSettings;
+  run.trace = nullptr;
+  melodies.add(
+      {Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue()}, best->fitness, ""});
+  showEntry();
 }
 
 }  // namespace tavrel

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "gui/StaffPicture.h"
+#include "gui/StatusMessage.h"
 #include "melody/NoteVector.h"
 #include "melody/export/MidiFile.h"
 #include "melody/export/MusicXmlFile.h"
@@ -50,6 +51,7 @@ std::string askWithDialog(wxWindow* parent, const wxString& title, const wxStrin
 MelodyMenu::MelodyMenu(wxFrame& window, wxMenuBar& menuBar) : frame(window), items(new wxMenu) {
   items->Append(playId, "S&viraj");
   items->Append(stopPlayingId, "&Zaustavi sviranje");
+  items->AppendCheckItem(loopPlayingId, "&Ponavljaj sviranje");
   items->AppendSeparator();
   for (const SaveItem& item : saveItems) {
     items->Append(item.id, item.text);
@@ -58,9 +60,10 @@ MelodyMenu::MelodyMenu(wxFrame& window, wxMenuBar& menuBar) : frame(window), ite
   items->Append(copyNotesId, "&Kopiraj note");
   menuBar.Append(items, "&Melodija");
   for (const wxMenuItem* item : items->GetMenuItems()) {
-    if (!item->IsSeparator()) items->Enable(item->GetId(), false);
+    if (!item->IsSeparator() && item->GetId() != loopPlayingId) items->Enable(item->GetId(), false);
   }
   frame.Bind(wxEVT_MENU, &MelodyMenu::onPlay, this, playId);
+  playingTimer.Bind(wxEVT_TIMER, &MelodyMenu::onPlayingTimer, this);
   frame.Bind(wxEVT_MENU, &MelodyMenu::onStopPlaying, this, stopPlayingId);
   frame.Bind(wxEVT_MENU, &MelodyMenu::onSave, this, saveMidiId, savePictureId);
   frame.Bind(wxEVT_MENU, &MelodyMenu::onCopyNotes, this, copyNotesId);
@@ -71,13 +74,36 @@ MelodyMenu::MelodyMenu(wxFrame& window, wxMenuBar& menuBar) : frame(window), ite
 
 void MelodyMenu::setMelody(Score newScore) {
   score = std::move(newScore);
+  setSound(tempo, instrument);
   for (const wxMenuItem* item : items->GetMenuItems()) {
     if (!item->IsSeparator()) items->Enable(item->GetId(), true);
   }
+  showPlaying();
 }
 
+void MelodyMenu::setSound(int newTempo, int newInstrument) {
+  tempo = newTempo;
+  instrument = newInstrument;
+  if (score) {
+    score->tempo = tempo;
+    score->instrument = instrument;
+  }
+}
+
+void MelodyMenu::togglePlaying() {
+  if (playing()) {
+    stopPlaying();
+  } else {
+    play();
+  }
+}
+
+bool MelodyMenu::playing() const { return starting.valid() || player.playing(); }
+
+void MelodyMenu::onPlay(wxCommandEvent&) { play(); }
+
 // The player sounds on the audio driver's own thread; the window goes on at once.
-void MelodyMenu::onPlay(wxCommandEvent&) {
+void MelodyMenu::play() {
   if (!score || starting.valid()) return;
   starting = std::async(std::launch::async, [this, played = *score] {
     std::string reason;
@@ -85,16 +111,41 @@ void MelodyMenu::onPlay(wxCommandEvent&) {
     frame.CallAfter([this] { playerStarted(); });
     return reason;
   });
+  showPlaying();
 }
 
 void MelodyMenu::playerStarted() {
   const std::string reason = starting.get();
   if (!reason.empty()) fail(wxString::FromUTF8("Sviranje nije moguce: " + reason));
+  showPlaying();
 }
 
-void MelodyMenu::onStopPlaying(wxCommandEvent&) {
+void MelodyMenu::onStopPlaying(wxCommandEvent&) { stopPlaying(); }
+
+void MelodyMenu::stopPlaying() {
   if (starting.valid()) starting.wait();
   player.stop();
+  showPlaying();
+}
+
+void MelodyMenu::onPlayingTimer(wxTimerEvent&) {
+  // The next round is queued a second before this one ends, so that the loop has no gap.
+  constexpr double queueAhead = 1.0;
+  if (score && items->IsChecked(loopPlayingId) && player.playing() && player.queuedSeconds() < queueAhead) {
+    player.repeat(*score);
+  }
+  showPlaying();
+}
+
+void MelodyMenu::showPlaying() {
+  constexpr int playingCheckMilliseconds = 200;
+  const bool sounding = playing();
+  items->Enable(stopPlayingId, sounding);
+  if (sounding && !playingTimer.IsRunning()) {
+    playingTimer.Start(playingCheckMilliseconds);
+  } else if (!sounding) {
+    playingTimer.Stop();
+  }
 }
 
 void MelodyMenu::onSave(wxCommandEvent& event) {
@@ -106,7 +157,7 @@ void MelodyMenu::onSave(wxCommandEvent& event) {
   const wxBusyCursor busy;  // sound is rendered with a sound font that takes a second to load
   std::string reason;
   if (save(item.id, path, &reason)) {
-    frame.SetStatusText(wxString::FromUTF8("Spremljeno: " + path));
+    showMessage(frame, wxString::FromUTF8("Spremljeno: " + path));
   } else {
     fail(wxString::FromUTF8("Nije spremljeno: " + path + ": " + reason));
   }
@@ -135,12 +186,12 @@ void MelodyMenu::onCopyNotes(wxCommandEvent&) {
   }
   wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes, score->run.key)));
   wxTheClipboard->Close();
-  frame.SetStatusText("Note su kopirane.");
+  showMessage(frame, "Note su kopirane.");
 }
 
 // A failure shows in the status bar and in a message box, so that it cannot go unseen.
 void MelodyMenu::fail(const wxString& message) {
-  frame.SetStatusText(message);
+  showMessage(frame, message);
   wxMessageBox(message, "Tavrel", wxOK | wxICON_ERROR, &frame);
 }
 

@@ -8,6 +8,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include "melody/export/Player.h"
 #include "melody/export/Score.h"
@@ -22,6 +23,7 @@ constexpr int saveMusicXmlId = 23;
 constexpr int saveWavId = 24;
 constexpr int savePictureId = 25;
 constexpr int copyNotesId = 26;
+constexpr int loopPlayingId = 27;
 
 class MelodyMenu {
  public:
@@ -33,8 +35,17 @@ class MelodyMenu {
   // Appends the menu to the frame's menu bar and routes its items to this object.
   MelodyMenu(wxFrame& window, wxMenuBar& menuBar);
 
-  // The melody the items act on from now on.
+  // The melody the items act on from now on, played and saved at the tempo and on the instrument
+  // last chosen with setSound.
   void setMelody(Score score);
+  // The tempo and the instrument of the melody, now and of every later one.
+  void setSound(int tempo, int instrument);
+  // Plays the melody, or stops it while it plays (the Space key).
+  void togglePlaying();
+  // Stops the playing (the Escape key); nothing when nothing plays.
+  void stopPlaying();
+  // Whether the melody is playing, or about to.
+  bool playing() const;
   // The dialog the "Spremi" items ask with: a save dialog that asks before overwriting, unless a
   // test puts another in its place.
   void useFileChooser(FileChooser chooser) { chooseFile = std::move(chooser); }
@@ -42,8 +53,13 @@ class MelodyMenu {
 
  private:
   void onPlay(wxCommandEvent& event);
+  void play();
   void playerStarted();
   void onStopPlaying(wxCommandEvent& event);
+  // While the melody plays: queues the next round when looping, and disables "Zaustavi sviranje"
+  // once it has sounded.
+  void onPlayingTimer(wxTimerEvent& event);
+  void showPlaying();
   void onSave(wxCommandEvent& event);
   void onCopyNotes(wxCommandEvent& event);
   bool save(int itemId, const std::string& path, std::string* reason) const;
@@ -52,6 +68,9 @@ class MelodyMenu {
   wxFrame& frame;
   wxMenu* items;
   std::optional<Score> score;
+  int tempo = 120;
+  int instrument = 0;
+  wxTimer playingTimer;
   FileChooser chooseFile;
   Player player;
   // The player's start on a thread of its own, since loading the sound font takes about a second:

@@ -23,6 +23,7 @@ bool RunController::start(ComposeSettings settings) {
   stopRequested = false;
   unsent.clear();
   nextProgress = std::chrono::steady_clock::now();
+  settings.watchBest = [this](const Melody& best) { latestBest = best; };
   settings.watch = [this](const vendil::GenerationReport& report) { return watch(report); };
   worker = std::thread([this, settings] {
     std::optional<Melody> best;
@@ -64,7 +65,7 @@ void RunController::sendProgress() {
   if (unsent.empty()) {
     return;
   }
-  owner.CallAfter([this, points = std::move(unsent)] { progress(points); });
+  owner.CallAfter([this, points = std::move(unsent), best = latestBest] { progress(points, best); });
   unsent.clear();
 }
 

@@ -26,8 +26,8 @@ struct FitnessPoint {
 
 class RunController {
  public:
-  // The generations since the last report, in order, never empty.
-  using ProgressHandler = std::function<void(const std::vector<FitnessPoint>& points)>;
+  // The generations since the last report, in order, never empty, and the best melody so far.
+  using ProgressHandler = std::function<void(const std::vector<FitnessPoint>& points, const Melody& best)>;
   // The run's melody (none when the run failed); stopped when stop() ended it early.
   using FinishHandler = std::function<void(const std::optional<Melody>& best, bool stopped)>;
   using ComposeFunction = std::function<std::optional<Melody>(const ComposeSettings&)>;
@@ -47,7 +47,7 @@ class RunController {
   bool running() const { return worker.joinable(); }
   // Starts a run, unless one is under way: false then, and nothing happens.
   bool start(ComposeSettings settings);
-  // Asks the run to end after its current generation; its melody is then not handed over.
+  // Asks the run to end after its current generation; its best melody so far is handed over.
   void stop() { stopRequested = true; }
   // Stops the run and waits for its thread; its finish handler is not called.
   void stopAndWait();
@@ -68,6 +68,7 @@ class RunController {
   std::atomic<bool> stopRequested{false};
   // Touched by the worker only while it runs.
   std::vector<FitnessPoint> unsent;
+  Melody latestBest;
   std::chrono::steady_clock::time_point nextProgress;
 };
 

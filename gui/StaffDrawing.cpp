@@ -144,6 +144,8 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, st
 
 }  // namespace
 
+int noteLeft(int position, const Key& key) { return NotePlaces(std::abs(keySignature(key))).x(position); }
+
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;
   pictures.clef = loadPicture("data/clef.png");

@@ -27,6 +27,10 @@ struct StaffPictures {
 // The three pictures from the data folder (see findPicture); each missing one is named on standard error.
 StaffPictures loadStaffPictures();
 
+// The left edge of the note at the position (0..15) on a staff of the key, where its picture and its
+// ledger lines start.
+int noteLeft(int position, const Key& key = Key{});
+
 // Draws the five lines, the bar lines, the clef, the key's signature and at most 16 notes of the key
 // (with the accidentals the signature does not give) with the context's pen. The default key has no
 // signature and keeps the notes where they always were.

@@ -10,9 +10,11 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
+#include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 
 namespace tavrel {
 namespace {
@@ -25,11 +27,41 @@ void declareRunParameters(vendil::Registry& registry, const ComposeSettings& set
   registry.declare(melodyStyleKey, std::string(styleName(settings.style)));
 }
 
+// The best member so far: the hall of fame's after a generation; before the first one, which has no
+// hall of fame yet, the first of the best in the initial population.
+const vendil::Individual& bestOf(const vendil::State& state) {
+  const auto& members = state.hallOfFame()->members();
+  if (state.generation() > 0 && !members.empty() && members[0]) {
+    return *members[0];
+  }
+  const vendil::Deme& deme = *state.population()->front();
+  const vendil::Individual* best = deme.front().get();
+  for (const vendil::IndividualP& member : deme) {
+    if (member->fitness->outranks(best->fitness)) {
+      best = member.get();
+    }
+  }
+  return *best;
+}
+
+Melody melodyOf(const vendil::Individual& individual) {
+  return Melody{static_cast<const NoteVector&>(*individual[0]).notes, individual.fitness->value};
+}
+
+void placeStartMelody(const vendil::State& state, const std::vector<std::int8_t>& notes) {
+  if (notes.size() != melodyLength) {
+    return;
+  }
+  static_cast<NoteVector&>(*(*state.population()->front()->front())[0]).notes = notes;
+}
+
 }  // namespace
 
 vendil::StateP prepareComposition(const ComposeSettings& settings) {
   auto state = std::make_shared<vendil::State>();
-  if (settings.seed != 0) {
+  if (settings.generator == Generator::wide) {
+    state->useRandomizer(std::make_shared<vendil::Mt64Randomizer>(static_cast<std::uint32_t>(settings.seed)));
+  } else if (settings.seed != 0) {
     state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(settings.seed));
   }
   state->useTrace(settings.trace);
@@ -37,7 +69,9 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   state->useEvaluator(makeEvaluator(settings.style, settings.key));
   state->useGenotype(std::make_shared<NoteVector>(melodyLength));
   // A failed initialisation is reported by run, which then refuses to start.
-  state->initialize();
+  if (state->initialize()) {
+    placeStartMelody(*state, settings.startMelody);
+  }
   return state;
 }
 
@@ -47,11 +81,13 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
     return std::nullopt;
   }
   const vendil::StateP state = prepareComposition(settings);
-  if (settings.watch) {
+  if (settings.watch || settings.watchBest) {
     vendil::State& context = *state;
-    const auto& watch = settings.watch;
-    state->addGenerationObserver([&context, &watch](const vendil::GenerationReport& report) {
-      if (!watch(report)) {
+    state->addGenerationObserver([&context, &settings](const vendil::GenerationReport& report) {
+      if (settings.watchBest) {
+        settings.watchBest(melodyOf(bestOf(context)));
+      }
+      if (settings.watch && !settings.watch(report)) {
         context.requestStop();
       }
     });
@@ -63,8 +99,11 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
   if (members.empty() || !members[0]) {
     return std::nullopt;
   }
-  const vendil::Individual& best = *members[0];
-  return Melody{static_cast<const NoteVector&>(*best[0]).notes, best.fitness->value};
+  return melodyOf(*members[0]);
+}
+
+bool beyondGeneratorReach(const ComposeSettings& settings) {
+  return settings.generator == Generator::simple && settings.populationSize > simpleGeneratorReach;
 }
 
 std::int32_t freshSeed() {

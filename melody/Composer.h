@@ -13,6 +13,19 @@
 
 namespace tavrel {
 
+struct Melody {
+  std::vector<std::int8_t> notes;
+  double fitness = 0.0;
+};
+
+// The random source of a run: the simple generator, whose draws have 15 bits (the default), or a
+// 64-bit one for populations beyond their reach.
+enum class Generator { simple, wide };
+
+// The most members the simple generator's 15-bit draws reach: in a larger population the members
+// beyond it are never drawn as parents, and never evolve.
+constexpr std::uint32_t simpleGeneratorReach = 32768;
+
 struct ComposeSettings {
   std::uint32_t populationSize = 30;
   std::uint32_t generations = 30;
@@ -24,11 +37,13 @@ struct ComposeSettings {
   std::function<bool(const vendil::GenerationReport&)> watch;
   MelodyStyle style = MelodyStyle::intervals;  // how melodies are scored; published as melodyStyleKey
   Key key;  // the tonic and mode the note indices are degrees of (default A natural minor)
-};
-
-struct Melody {
-  std::vector<std::int8_t> notes;
-  double fitness = 0.0;
+  Generator generator = Generator::simple;
+  // Put in the place of member 0 of the initial population once the population has been drawn, so
+  // that every draw of the run stays where it was. Empty: the population is all drawn.
+  std::vector<std::int8_t> startMelody;
+  // Called on the run's thread, just before watch, with the best melody of the population so far.
+  // Empty: not called.
+  std::function<void(const Melody&)> watchBest;
 };
 
 // The number of notes of every composed melody.
@@ -40,6 +55,9 @@ std::optional<Melody> compose(const ComposeSettings& settings);
 // The context compose() runs, initialised with the settings and not yet run (for measurements that
 // need the population before its first generation). Check populationSize is at least 1 first.
 vendil::StateP prepareComposition(const ComposeSettings& settings);
+
+// Whether the population is larger than the run's generator reaches.
+bool beyondGeneratorReach(const ComposeSettings& settings);
 
 // A seed for a run that was given none, from the system's entropy source: two runs started in the
 // same second differ, and the seed, once shown, composes the same melody again. Never 0.

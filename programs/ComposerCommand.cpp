@@ -76,6 +76,14 @@ bool readSeed(const std::string& text, ComposeSettings& settings, std::ostream& 
   return true;
 }
 
+bool readGenerator(const std::string& text, ComposeSettings& settings, std::ostream& errors) {
+  if (text == "simple" || text == "mt64") {
+    settings.generator = text == "mt64" ? Generator::wide : Generator::simple;
+    return true;
+  }
+  return refuse(errors, "--generator", text, "must be simple or mt64");
+}
+
 bool readStyle(const std::string& text, MelodyStyle& style, std::ostream& errors) {
   const auto named = styleNamed(text);
   if (!named) {
@@ -158,7 +166,8 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
-      !readWholeInRange("--instrument", options.instrument, 0, highestInstrument, score.instrument, errors)) {
+      !readWholeInRange("--instrument", options.instrument, 0, highestInstrument, score.instrument, errors) ||
+      !readGenerator(options.generator, settings, errors)) {
     return exitBadUsage;
   }
   if (settings.seed == 0) {

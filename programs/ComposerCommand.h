@@ -16,12 +16,13 @@ struct ComposeOptions {
   bool quiet = false;
   std::string tempo = "120";
   std::string instrument = "0";
-  std::string style = "intervals";  // "intervals" or "melodic"
-  std::string key = "a";            // the tonic: c, c#, d, … h
-  std::string mode = "minor";       // minor, harmonic, major, dorian, phrygian, lydian, mixolydian
-  bool scoring = false;             // score the melody in scoreNotes instead of composing
-  std::string scoreNotes;           // note names as --quiet prints them, e.g. "e1 c1 a2"
-  bool explain = false;             // with scoring, one line per feature before the score
+  std::string generator = "simple";  // or "mt64", the 64-bit generator
+  std::string style = "intervals";   // "intervals" or "melodic"
+  std::string key = "a";             // the tonic: c, c#, d, … h
+  std::string mode = "minor";        // minor, harmonic, major, dorian, phrygian, lydian, mixolydian
+  bool scoring = false;              // score the melody in scoreNotes instead of composing
+  std::string scoreNotes;            // note names as --quiet prints them, e.g. "e1 c1 a2"
+  bool explain = false;              // with scoring, one line per feature before the score
   MelodyFileRequest files;
 };
 

@@ -42,6 +42,10 @@ int composer(int argc, char** argv) {
   app.add_option("--instrument", options.instrument, "General MIDI instrument, 0 to 127")
       ->type_name("N")
       ->capture_default_str();
+  app.add_option("--generator", options.generator,
+                 "Random generator: simple (15-bit draws, up to 32768 members) or mt64 (64-bit)")
+      ->type_name("KIND")
+      ->capture_default_str();
   app.add_option("--style", options.style, "How melodies are scored: intervals or melodic")
       ->type_name("NAME")
       ->capture_default_str();

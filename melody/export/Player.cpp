@@ -45,6 +45,7 @@ bool Player::start(const Score& score, std::string* reason) {
   stop();
   auto fresh = std::make_unique<Synthesizer>([](fluid_settings_t*) {});
   if (!fresh->load(reason)) return false;
+  fresh->normalise(score);
   quietenAlsa();
   alsaQuiet = true;
   driver.reset(new_fluid_audio_driver(fresh->settings(), fresh->synth()));
@@ -60,6 +61,17 @@ bool Player::start(const Score& score, std::string* reason) {
                                                 std::chrono::duration<double>(soundingSeconds(score)));
   return true;
 }
+
+bool Player::repeat(const Score& score) {
+  if (!playing()) return false;
+  synthesizer->queue(score);
+  ends = std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(synthesizer->queuedSeconds() + releaseTailSeconds));
+  return true;
+}
+
+double Player::queuedSeconds() const { return playing() ? synthesizer->queuedSeconds() : 0.0; }
 
 void Player::stop() {
   // The driver calls into the synthesizer from its own thread, so it goes first.

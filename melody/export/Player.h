@@ -19,7 +19,13 @@ class Player {
 
   // Stops what is playing and starts the melody; false with one line saying what is missing (the
   // sound font, an audio device) and how to get it.
+  // The melody is normalised (see Synthesizer::normalise).
   bool start(const Score& score, std::string* reason);
+  // Queues the melody once more, straight after what is queued, while the player plays: a loop that
+  // calls it before the last round ends sounds without a gap. False when nothing plays.
+  bool repeat(const Score& score);
+  // Seconds until the queued notes have sounded (without the release tail); 0 when nothing plays.
+  double queuedSeconds() const;
   void stop();
   // Whether the melody or its release tail is still sounding.
   bool playing() const;

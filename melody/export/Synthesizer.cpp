@@ -3,9 +3,12 @@
 #include <fluidsynth.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "melody/Pitch.h"
 
@@ -94,17 +97,41 @@ bool Synthesizer::load(std::string* reason) {
   return true;
 }
 
+void Synthesizer::normalise(const Score& score) {
+  queue(score);
+  constexpr int block = 512;
+  std::vector<float> left(block), right(block);
+  const double frames = soundingSeconds(score) * sampleRate;
+  float peak = 0.0f;
+  for (double rendered = 0; rendered < frames; rendered += block) {
+    fluid_synth_write_float(synth_.get(), block, left.data(), 0, 1, right.data(), 0, 1);
+    for (int i = 0; i < block; ++i) {
+      peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    }
+  }
+  // Silence, an empty reverb and a fresh clock, as if nothing had sounded.
+  sequencer_.reset();
+  fluid_synth_system_reset(synth_.get());
+  if (peak > 0.0f) {
+    fluid_synth_set_gain(synth_.get(),
+                         static_cast<float>(fluid_synth_get_gain(synth_.get()) * normalisedPeak / peak));
+  }
+}
+
 void Synthesizer::queue(const Score& score) {
-  // Events before the synthesizer is registered would go nowhere, so the clock starts here.
-  sequencer_ = {new_fluid_sequencer2(0), delete_fluid_sequencer};
-  const fluid_seq_id_t destination = fluid_sequencer_register_fluidsynth(sequencer_.get(), synth_.get());
-  // One tick per MIDI tick: a quarter note lasts exactly ticksPerQuarter at any tempo.
-  fluid_sequencer_set_time_scale(sequencer_.get(), score.tempo * ticksPerQuarter / 60.0);
-  fluid_synth_program_change(synth_.get(), channel, score.instrument);
+  if (!sequencer_) {
+    // Events before the synthesizer is registered would go nowhere, so the clock starts here.
+    sequencer_ = {new_fluid_sequencer2(0), delete_fluid_sequencer};
+    destination_ = fluid_sequencer_register_fluidsynth(sequencer_.get(), synth_.get());
+    // One tick per MIDI tick: a quarter note lasts exactly ticksPerQuarter at any tempo.
+    fluid_sequencer_set_time_scale(sequencer_.get(), score.tempo * ticksPerQuarter / 60.0);
+    fluid_synth_program_change(synth_.get(), channel, score.instrument);
+    endTick_ = 0;
+  }
   const std::unique_ptr<fluid_event_t, void (*)(fluid_event_t*)> event(new_fluid_event(), delete_fluid_event);
   fluid_event_set_source(event.get(), -1);
-  fluid_event_set_dest(event.get(), destination);
-  unsigned int tick = fluid_sequencer_get_tick(sequencer_.get());
+  fluid_event_set_dest(event.get(), destination_);
+  unsigned int tick = std::max(fluid_sequencer_get_tick(sequencer_.get()), endTick_);
   for (std::int8_t note : score.notes) {
     const int key = midiKey(score.run.key, note);
     fluid_event_noteon(event.get(), channel, static_cast<short>(key), noteVelocity);
@@ -113,6 +140,13 @@ void Synthesizer::queue(const Score& score) {
     fluid_event_noteoff(event.get(), channel, static_cast<short>(key));
     send(sequencer_.get(), event.get(), tick);
   }
+  endTick_ = tick;
+}
+
+double Synthesizer::queuedSeconds() const {
+  if (!sequencer_) return 0.0;
+  const unsigned int now = fluid_sequencer_get_tick(sequencer_.get());
+  return endTick_ > now ? (endTick_ - now) / fluid_sequencer_get_time_scale(sequencer_.get()) : 0.0;
 }
 
 }  // namespace tavrel

@@ -15,6 +15,8 @@ namespace tavrel {
 constexpr int sampleRate = 44100;
 // How long the last note may ring on after it is released.
 constexpr double releaseTailSeconds = 1.0;
+// The loudest sample of a normalised melody: about -1 dBFS, so that nothing clips.
+constexpr double normalisedPeak = 0.891;
 
 // The General MIDI sound font: $TAVREL_SOUNDFONT when set, else the one Debian's fluid-soundfont-gm
 // installs.
@@ -35,8 +37,15 @@ class Synthesizer {
   }
   // Loads the sound font; false with one line saying what is missing and how to get it.
   bool load(std::string* reason);
-  // Queues the melody from the synthesizer's present time on, on the instrument of the score.
+  // Sets the gain that brings the melody's loudest sample to normalisedPeak: renders it once
+  // silently and measures it, then silences the synthesizer again. Call after load, before queue
+  // and before any audio driver takes the synthesizer.
+  void normalise(const Score& score);
+  // Queues the melody on the instrument of the score: from the synthesizer's present time on, or,
+  // while an earlier melody is queued, straight after it.
   void queue(const Score& score);
+  // Seconds until the queued melodies have sounded (without their release tail).
+  double queuedSeconds() const;
 
   fluid_settings_t* settings() const { return settings_.get(); }
   fluid_synth_t* synth() const { return synth_.get(); }
@@ -58,6 +67,8 @@ class Synthesizer {
   Settings settings_;
   std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth_{nullptr, nullptr};
   std::unique_ptr<fluid_sequencer_t, void (*)(fluid_sequencer_t*)> sequencer_{nullptr, nullptr};
+  short destination_ = -1;
+  unsigned int endTick_ = 0;  // the tick after the last queued note
 };
 
 // The last error the synthesizer's library reported; its messages are kept off the terminal.

@@ -17,6 +17,7 @@ bool render(const Score& score, const std::string& name, std::string* reason) {
     fluid_settings_setstr(settings, "audio.file.format", "s16");
   });
   if (!synthesizer.load(reason)) return false;
+  synthesizer.normalise(score);
   synthesizer.queue(score);
   const std::unique_ptr<fluid_file_renderer_t, void (*)(fluid_file_renderer_t*)> renderer(
       new_fluid_file_renderer(synthesizer.synth()), delete_fluid_file_renderer);

@@ -6,7 +6,8 @@
 
 namespace tavrel {
 
-// Renders the notes and a release tail through the General MIDI sound font, and writes the file
+// Renders the notes and a release tail through the General MIDI sound font, normalised so that the
+// loudest sample lies at about -1 dBFS, and writes the file
 // whole or not at all; false with the reason (a missing sound font among them) when it cannot.
 bool writeWavFile(const std::string& path, const Score& score, std::string* reason);
 

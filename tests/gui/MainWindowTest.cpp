@@ -1,6 +1,8 @@
 // The main window as a person sees it: its texts, its layout, what a press of "Pokreni" does, and
 // how it stays alive while a run works on its own thread.
 #include <chrono>
+#include <filesystem>
+#include <stdlib.h>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -82,6 +86,7 @@ class MainWindowTest : public testing::Test {
     return *wxStaticCast(wxWindow::FindWindowByName("progressGauge", window), wxGauge);
   }
   wxString status() const { return window->GetStatusBar()->GetStatusText(0); }
+  wxString message() const { return window->GetStatusBar()->GetStatusText(2); }
 
   void fill(const char* populationSize, const char* generations, const char* mutation) const {
     field("populationSizeField").SetValue(populationSize);
@@ -113,9 +118,15 @@ class MainWindowTest : public testing::Test {
 TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(window->GetTitle(), "Tavrel");
   EXPECT_TRUE(window->IsShown());
-  EXPECT_EQ(window->GetSize(), wxSize(650, 250));
+  // At least as large as it always was, and wide enough for the whole staff at full size.
+  const wxSize size = window->GetSize();
+  EXPECT_GE(size.GetWidth(), 650);
+  EXPECT_GE(size.GetHeight(), 250);
+  EXPECT_GE(window->staff().GetSize().GetWidth(), staffSurfaceWidth);
+  EXPECT_EQ(window->staff().scale(), 1.0);
   const wxSize screen = wxGetDisplaySize();
-  EXPECT_EQ(window->GetPosition(), wxPoint((screen.x - 650) / 2, (screen.y - 250) / 2));
+  EXPECT_EQ(window->GetPosition(),
+            wxPoint((screen.x - size.GetWidth()) / 2, (screen.y - size.GetHeight()) / 2));
 
   std::vector<wxString> texts;
   for (const wxStaticText* label : labels()) texts.push_back(label->GetLabel());
@@ -135,15 +146,21 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(gauge().GetRange(), gaugeRange);
 
   const wxMenuBar* menus = window->GetMenuBar();
-  ASSERT_EQ(menus->GetMenuCount(), 3u);
+  ASSERT_EQ(menus->GetMenuCount(), 4u);
   EXPECT_EQ(menus->GetMenuLabel(2), "&Melodija");
+  EXPECT_EQ(menus->GetMenuLabel(3), "Po&vijest");
   EXPECT_EQ(menus->GetMenuLabel(0), "&Program");
-  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 2u);
-  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(0);
+  ASSERT_EQ(menus->GetMenu(0)->GetMenuItemCount(), 4u);
+  const wxMenuItem* run = menus->GetMenu(0)->FindItemByPosition(0);
+  EXPECT_EQ(run->GetId(), runButtonId);
+  EXPECT_EQ(run->GetItemLabel(), "&Pokreni\tCtrl+R");
+  EXPECT_EQ(menus->GetMenu(0)->FindItemByPosition(1)->GetItemLabel(),
+            "&Nastavi od ove melodije\tCtrl+Shift+R");
+  const wxMenuItem* stop = menus->GetMenu(0)->FindItemByPosition(2);
   EXPECT_EQ(stop->GetId(), stopId);
   EXPECT_EQ(stop->GetItemLabel(), "&Zaustavi");
   EXPECT_FALSE(stop->IsEnabled());
-  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(1);
+  const wxMenuItem* exit = menus->GetMenu(0)->FindItemByPosition(3);
   EXPECT_EQ(exit->GetId(), wxID_EXIT);
   EXPECT_EQ(exit->GetItemLabel(), "&Izlaz");
   EXPECT_EQ(exit->GetHelp(), "");
@@ -152,8 +169,9 @@ TEST_F(MainWindowTest, StartsWithTitleTextsPresetsAndEmptyStaffAndStatus) {
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(0)->GetItemLabel(), "&Graf fitnessa\tCtrl+G");
   EXPECT_EQ(menus->GetMenu(1)->FindItemByPosition(1)->GetItemLabel(), "&Spremi graf kao PNG...");
 
-  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 2);
+  EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 3);
   EXPECT_EQ(status(), "");
+  EXPECT_EQ(message(), "");
   EXPECT_TRUE(window->staff().shownNotes().empty());
 }
 
@@ -166,7 +184,6 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
   staff.GetScrollPixelsPerUnit(&stepX, &stepY);
   EXPECT_EQ(wxSize(stepX, stepY), wxSize(10, 10));
   EXPECT_EQ(staff.GetViewStart(), wxPoint(0, 0));
-  EXPECT_TRUE(staff.HasScrollbar(wxHORIZONTAL));
 
   // Borders: 2 round the staff's column and 10 round the staff; 10 at the top and right of the
   // settings column and 10 more right of the button.
@@ -180,9 +197,18 @@ TEST_F(MainWindowTest, StaffIsAWhiteScrolledSurfaceLeftOfTheSettings) {
   EXPECT_EQ(buttonRect.GetRight(), panel.GetWidth() - 21);
   EXPECT_EQ(buttonRect.GetTop(), field("seedField").GetRect().GetBottom() + 1 + 10);
 
-  // The surface shows as such once the staff is smaller than it (a larger staff is all surface).
-  staff.SetSize(200, 60);
-  EXPECT_EQ(staff.GetVirtualSize(), wxSize(850, 100));
+  // A staff narrower than the 850 by 100 surface shows the whole drawing smaller, on a surface as
+  // much smaller; a staff as wide or wider draws at full size (and a lower one scrolls).
+  const std::pair<wxSize, double> cases[] = {
+      {{425, 40}, 0.5}, {{170, 10}, 0.2}, {{850, 40}, 1.0}, {{900, 60}, 1.0}};
+  for (const auto& [size, scale] : cases) {
+    staff.SetSize(size);
+    EXPECT_EQ(staff.scale(), scale) << size.x;
+    EXPECT_EQ(staff.GetVirtualSize().GetHeight(), static_cast<int>(100 * scale)) << size.x;
+    EXPECT_EQ(staff.GetVirtualSize().GetWidth(),
+              std::max(static_cast<int>(850 * scale), staff.GetClientSize().x))
+        << size.x;
+  }
 }
 
 TEST_F(MainWindowTest, ExitItemClosesTheWindowWithoutAChanceToVeto) {
@@ -225,7 +251,7 @@ TEST_F(MainWindowTest, RefusedTextsAreAnsweredWithAMessage) {
       {{"30", "4294967296", "0.3"}, "Broj generacija smije biti najvise 4294967295.", "4294967296"},
       {{"30", "30", ""}, "Vjerojatnost mutacije mora biti broj.", ""},
       {{"30", "30", "pola"}, "Vjerojatnost mutacije mora biti broj.", "pola"},
-      {{"30", "30", "0,3"}, "Vjerojatnost mutacije mora biti broj.", "0,3"},
+      {{"30", "30", "0,3,1"}, "Vjerojatnost mutacije mora biti broj.", "0,3,1"},
       {{"30", "30", "nan"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "nan"},
       {{"30", "30", "inf"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "inf"},
       {{"30", "30", "5"}, "Vjerojatnost mutacije mora biti izmedu 0 i 1.", "5"},
@@ -241,7 +267,7 @@ TEST_F(MainWindowTest, RefusedTextsAreAnsweredWithAMessage) {
     pressRun();
     EXPECT_FALSE(window->running());
     EXPECT_EQ(errors.text(), std::string(c.message) + " (upisano: " + c.typed + ")\n");
-    EXPECT_EQ(status(), c.message);
+    EXPECT_EQ(message(), c.message);
     EXPECT_EQ(window->staff().shownNotes(), before);
   }
 }
@@ -330,7 +356,7 @@ TEST_F(MainWindowTest, RefusedSeedIsAnsweredWithAMessage) {
     EXPECT_FALSE(window->running());
     const std::string message = "Sjeme mora biti cijeli broj od -2147483648 do 2147483647.";
     EXPECT_EQ(errors.text(), message + " (upisano: " + typed + ")\n");
-    EXPECT_EQ(status(), message);
+    EXPECT_EQ(this->message(), message);
   }
 }
 
@@ -356,8 +382,9 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_TRUE(window->running()) << "still under way after " << ticks << " ticks";
   EXPECT_EQ(window->GetSize(), wxSize(900, 300));
   EXPECT_GT(window->staff().GetSize().GetWidth(), 650 - 300) << "the staff took the new width";
-  EXPECT_TRUE(status().StartsWith("Generacija ")) << status();
-  EXPECT_TRUE(status().Contains(wxString::FromUTF8(" / 400000 \u00b7 najbolji fitness ")));
+  EXPECT_TRUE(message().StartsWith("Generacija ")) << message();
+  EXPECT_TRUE(message().Contains(wxString::FromUTF8(" / 400000 \u00b7 najbolji fitness ")));
+  EXPECT_TRUE(status().StartsWith("Najbolji fitness: ")) << status();
   EXPECT_FALSE(window->fitnessHistory().empty());
   window->staff().Refresh();
   window->Update();
@@ -365,9 +392,10 @@ TEST_F(MainWindowTest, EventLoopStaysAliveAndTheGaugeAdvancesDuringALongRun) {
   EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
 }
 
-// While a run works, further presses of "Pokreni" start nothing; "Zaustavi" (the button or the
-// menu item) ends the run within a second and leaves the previous melody on the staff.
-TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
+// While a run works, further presses of "Pokreni" start nothing and the staff shows the best melody
+// so far; "Zaustavi" (the button or the menu item) ends the run within a second and keeps the
+// stopped run's best melody, with its fitness and a message saying so.
+TEST_F(MainWindowTest, OneRunAtATimeGrowsOnTheStaffAndAStopKeepsItsBestMelody) {
   for (const bool fromMenu : {false, true}) {
     SCOPED_TRACE(fromMenu ? "menu item" : "button");
     const std::vector<std::int8_t> before = {1, 2, 3};
@@ -379,6 +407,7 @@ TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
     loopUntil([] { return false; }, std::chrono::milliseconds(200));
     pressRun();
     ASSERT_TRUE(window->running());
+    EXPECT_EQ(window->staff().shownNotes().size(), melodyLength) << "the best so far, before the end";
     if (fromMenu) {
       chooseMenuItem(stopId);
     } else {
@@ -386,8 +415,11 @@ TEST_F(MainWindowTest, OneRunAtATimeAndAStopKeepsThePreviousMelody) {
     }
     EXPECT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(1)));
     EXPECT_EQ(occurrences(trace.text(), "Best of run"), 1u) << "one run";
-    EXPECT_EQ(window->staff().shownNotes(), before);
-    EXPECT_EQ(status(), "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
+    const std::vector<std::int8_t> kept = window->staff().shownNotes();
+    ASSERT_EQ(kept.size(), melodyLength);
+    EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d",
+                                         static_cast<int>(scoreMelody(kept, MelodyStyle::intervals).score)));
+    EXPECT_EQ(message(), "Evolucija je zaustavljena; prikazana je najbolja melodija do tada.");
     EXPECT_LT(gauge().GetValue(), gaugeRange);
     EXPECT_TRUE(button().IsEnabled());
   }
@@ -435,8 +467,151 @@ TEST_F(MainWindowTest, RunWithoutABestMelodyKeepsTheStaffAndSaysSo) {
   const std::vector<std::int8_t> before = {1, 2, 3};
   window->staff().setNotes(before);
   runToTheEnd();
-  EXPECT_EQ(status(), "Evolucija nije dala najbolju melodiju.");
+  EXPECT_EQ(message(), "Evolucija nije dala najbolju melodiju.");
   EXPECT_EQ(window->staff().shownNotes(), before);
+}
+
+// Every run goes into the history; "Natrag" and "Naprijed" step through it, and the list saved
+// and opened again shows the same melodies.
+TEST_F(MainWindowTest, RunsGoIntoAHistoryThatStepsBackAndSurvivesSavingAndOpening) {
+  const DroppedOutput quiet;
+  std::vector<std::vector<std::int8_t>> shown;
+  for (const char* seed : {"3", "4"}) {
+    field("seedField").SetValue(seed);
+    runToTheEnd();
+    shown.push_back(window->staff().shownNotes());
+  }
+  ASSERT_NE(shown[0], shown[1]);
+  ASSERT_EQ(window->melodyHistory().size(), 2u);
+  chooseMenuItem(historyBackId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]);
+  EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), "Sjeme: 3");
+  chooseMenuItem(historyBackId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]) << "nothing before the first";
+  chooseMenuItem(historyForwardId);
+  EXPECT_EQ(window->staff().shownNotes(), shown[1]);
+
+  auto* list = wxStaticCast(wxWindow::FindWindowByName("historyList", &window->historyWindow()), wxListBox);
+  ASSERT_EQ(list->GetCount(), 2u);
+  list->SetSelection(0);
+  wxCommandEvent select(wxEVT_LISTBOX, list->GetId());
+  select.SetEventObject(list);
+  select.SetInt(0);
+  list->ProcessWindowEvent(select);
+  EXPECT_EQ(window->staff().shownNotes(), shown[0]);
+
+  std::string folder = testing::TempDir() + "tavrel_history_XXXXXX";
+  ASSERT_NE(::mkdtemp(&folder[0]), nullptr);
+  const std::string file = folder + "/povijest.xml";
+  window->useHistoryFileChooser([&file](bool) { return file; });
+  chooseMenuItem(historySaveId);
+  MainWindow* other = Tavrel::openMainWindow();
+  other->useHistoryFileChooser([&file](bool) { return file; });
+  wxCommandEvent open(wxEVT_MENU, historyOpenId);
+  other->ProcessWindowEvent(open);
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(other->melodyHistory().size(), 2u);
+  EXPECT_EQ(other->staff().shownNotes(), shown[1]) << "the last melody of the list is shown";
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(other->melodyHistory().at(i).score.notes, shown[i]);
+    EXPECT_EQ(other->melodyHistory().at(i).score.run.seed, i == 0 ? 3 : 4);
+  }
+  other->Destroy();
+}
+
+// A note moved by hand changes the fitness at once, is recorded as an edit of the run's melody in a
+// new entry, and "Nastavi od ove melodije" hands the edited melody to the next run.
+TEST_F(MainWindowTest, AnEditedMelodySeedsTheNextRun) {
+  const DroppedOutput quiet;
+  field("seedField").SetValue("5");
+  runToTheEnd();
+  const std::vector<std::int8_t> composed = window->staff().shownNotes();
+  DrawingArea& staff = window->staff();
+  staff.SetFocus();
+  const int firstNoteCentre = static_cast<int>((60 + 8) * staff.scale());
+  staff.selectNote(staff.noteAt(wxPoint(firstNoteCentre, 50)));
+  ASSERT_EQ(staff.selectedNote(), std::optional<std::size_t>(0));
+  const int step = composed[0] < 13 ? 1 : -1;
+  ASSERT_TRUE(staff.moveSelectedNote(step));
+  std::vector<std::int8_t> edited = composed;
+  edited[0] = static_cast<std::int8_t>(edited[0] + step);
+  EXPECT_EQ(staff.shownNotes(), edited);
+  ASSERT_EQ(window->melodyHistory().size(), 2u) << "the composed melody stays in the history";
+  EXPECT_EQ(window->melodyHistory().at(0).score.notes, composed);
+  const HistoryEntry& entry = window->melodyHistory().current();
+  EXPECT_EQ(entry.score.run.seed, 5);
+  EXPECT_EQ(entry.edits, "0:" + std::to_string(composed[0]) + ">" + std::to_string(edited[0]));
+  EXPECT_EQ(entry.fitness, scoreMelody(edited, MelodyStyle::intervals).score);
+  EXPECT_EQ(status(), wxString::Format("Najbolji fitness: %d",
+                                       static_cast<int>(scoreMelody(edited, MelodyStyle::intervals).score)));
+  EXPECT_FALSE(staff.moveSelectedNote(step > 0 ? 14 : -14)) << "never beyond the scale";
+
+  ComposeSettings received;
+  window->useComposeFunction([&received](const ComposeSettings& settings) {
+    received = settings;
+    return compose(settings);
+  });
+  chooseMenuItem(continueId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
+  EXPECT_EQ(received.startMelody, edited);
+  EXPECT_GE(window->melodyHistory().current().fitness, scoreMelody(edited, MelodyStyle::intervals).score);
+  EXPECT_EQ(window->melodyHistory().current().score.run.startMelody, edited) << "recorded with the run";
+}
+
+// Beyond 32768 members the simple generator is told to be short, in the window, with its remedy;
+// the 64-bit generator takes the warning away.
+TEST_F(MainWindowTest, APopulationBeyondTheSimpleGeneratorsReachIsWarnedOf) {
+  auto* warning = wxWindow::FindWindowByName("reachWarning", window);
+  auto* generator = wxStaticCast(wxWindow::FindWindowByName("generatorField", window), wxChoice);
+  EXPECT_EQ(generator->GetStringSelection(), "jednostavni (15-bitni)");
+  struct Case {
+    const char* population;
+    int generator;
+    bool warned;
+  };
+  for (const Case& c : {Case{"32768", 0, false}, Case{"50000", 0, true}, Case{"50000", 1, false},
+                        Case{"abc", 0, false}, Case{"50000", 0, true}}) {
+    generator->SetSelection(c.generator);
+    wxCommandEvent chosen(wxEVT_CHOICE, generator->GetId());
+    chosen.SetEventObject(generator);
+    generator->ProcessWindowEvent(chosen);
+    field("populationSizeField").SetValue(c.population);
+    EXPECT_EQ(warning->IsShown(), c.warned) << c.population << " " << c.generator;
+    if (c.warned) {
+      const wxString text = wxStaticCast(warning, wxStaticText)->GetLabel();
+      EXPECT_TRUE(text.Contains("32768") && text.Contains("64-bitni")) << text;
+    }
+  }
+}
+
+// Fields are disabled while a run works.
+TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
+  const DroppedOutput quiet;
+  fill("30", "400000", "0.3");
+  pressRun();
+  for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField",
+                           "tempoField", "instrumentField", "generatorField", "styleField", "tonicField",
+                           "modeField"}) {
+    EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
+  }
+  press(stopId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(wxWindow::FindWindowByName("tempoField", window)->IsEnabled());
+}
+
+// A run stopped before it found anything leaves the previous melody, and says so.
+TEST_F(MainWindowTest, StopBeforeAnyMelodyKeepsThePreviousOne) {
+  window->useComposeFunction([](const ComposeSettings&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::optional<Melody>();
+  });
+  const std::vector<std::int8_t> before = {1, 2, 3};
+  window->staff().setNotes(before);
+  pressRun();
+  press(stopId);
+  ASSERT_TRUE(loopUntil([this] { return !window->running(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(window->staff().shownNotes(), before);
+  EXPECT_EQ(message(), "Evolucija je zaustavljena; prethodna melodija je zadrzana.");
 }
 
 // The worker hands its failure to the event thread, from where it leaves the event loop (and in

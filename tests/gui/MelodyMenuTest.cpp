@@ -22,11 +22,14 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
 #include "gui/EventLoop.h"
 #include "gui/MainWindow.h"
 #include "gui/Tavrel.h"
+#include "melody/Key.h"
 #include "melody/NoteVector.h"
 #include "support/Capture.h"
 #include "support/ProgramRun.h"
@@ -85,7 +88,8 @@ class MelodyMenuTest : public testing::Test {
       return folder + "/window/" + name;
     });
   }
-  std::string status() const { return window->GetStatusBar()->GetStatusText(0).utf8_string(); }
+  // The message field; field 0 keeps the fitness.
+  std::string status() const { return window->GetStatusBar()->GetStatusText(2).utf8_string(); }
 
   MainWindow* window = nullptr;
   std::string folder;
@@ -117,7 +121,10 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
     ASSERT_TRUE(testsupport::loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
   }
   EXPECT_EQ(window->GetStatusBar()->GetStatusText(1), "Sjeme: 9");
-  for (const auto& [id, label] : labels) EXPECT_TRUE(melodyMenu().FindItem(id)->IsEnabled()) << label;
+  // All but "Zaustavi sviranje", while nothing plays.
+  for (const auto& [id, label] : labels) {
+    EXPECT_EQ(melodyMenu().FindItem(id)->IsEnabled(), id != stopPlayingId) << label;
+  }
 
   // Each dialog is answered with the default name, in the window's folder; the picture twice.
   std::vector<std::string> defaults;
@@ -132,6 +139,7 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
   EXPECT_EQ(defaults, (std::vector<std::string>{"melodija-9.mid", "melodija-9.musicxml", "melodija-9.wav",
                                                 "melodija-9.png", "melodija-9.png"}));
   EXPECT_EQ(status(), "Spremljeno: " + folder + "/window/melodija-9.svg");
+  EXPECT_TRUE(window->GetStatusBar()->GetStatusText(0).StartsWith("Najbolji fitness: "));
 
   const std::string composed = folder + "/compose/melodija-9";
   const testsupport::ProgramOutcome outcome = testsupport::runProgram(
@@ -141,6 +149,54 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
   for (const char* extension : {".mid", ".musicxml", ".wav", ".png", ".svg"}) {
     const std::string saved = testsupport::fileContents(folder + "/window/melodija-9" + extension);
+    EXPECT_FALSE(saved.empty()) << extension;
+    EXPECT_TRUE(saved == testsupport::fileContents(composed + extension)) << extension << " differs";
+  }
+}
+
+// With every new choice set (tempo, instrument, the 64-bit generator, the melodic style, a key and
+// mode, a decimal comma), the window's
+// melody and files are the composer's with the same options; a later change of the sound reaches
+// the files of the melody already shown.
+TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
+  field("populationSizeField", "40");
+  field("generationsField", "6");
+  field("mutationField", "0,25");
+  field("seedField", "21");
+  wxStaticCast(wxWindow::FindWindowByName("generatorField", window), wxChoice)->SetSelection(1);
+  wxStaticCast(wxWindow::FindWindowByName("styleField", window), wxChoice)->SetStringSelection("melodic");
+  wxStaticCast(wxWindow::FindWindowByName("tonicField", window), wxChoice)->SetStringSelection("d");
+  wxStaticCast(wxWindow::FindWindowByName("modeField", window), wxChoice)->SetStringSelection("harmonic");
+  wxStaticCast(wxWindow::FindWindowByName("tempoField", window), wxSpinCtrl)->SetValue(90);
+  auto& instrument = *wxStaticCast(wxWindow::FindWindowByName("instrumentField", window), wxSpinCtrl);
+  instrument.SetValue(19);
+  {
+    const testsupport::Capture trace(std::cout);
+    wxCommandEvent run(wxEVT_BUTTON, runButtonId);
+    window->ProcessWindowEvent(run);
+    ASSERT_TRUE(testsupport::loopUntil([this] { return !window->running(); }, std::chrono::seconds(60)));
+  }
+  // Chosen after the run, as a person tries another sound for the melody.
+  instrument.SetValue(40);
+  wxCommandEvent changed(wxEVT_SPINCTRL, instrument.GetId());
+  changed.SetEventObject(&instrument);
+  instrument.ProcessWindowEvent(changed);
+  answerWith("m.mid");
+  choose(saveMidiId);
+  answerWith("m.wav");
+  choose(saveWavId);
+
+  const std::string composed = folder + "/compose/m";
+  const testsupport::ProgramOutcome outcome = testsupport::runProgram(
+      TAVREL_COMPOSE, {"--population", "40", "--generations", "6", "--mutation", "0.25", "--seed", "21",
+                       "--generator", "mt64", "--style", "melodic", "--key", "d", "--mode", "harmonic",
+                       "--tempo", "90", "--instrument", "40", "--quiet", "--midi",
+                       composed + ".mid", "--wav", composed + ".wav"});
+  ASSERT_EQ(outcome.code, 0) << outcome.errors;
+  EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
+            tavrel::noteNamesText(window->staff().shownNotes(), tavrel::Key{2, tavrel::Mode::harmonicMinor}));
+  for (const char* extension : {".mid", ".wav"}) {
+    const std::string saved = testsupport::fileContents(folder + "/window/m" + extension);
     EXPECT_FALSE(saved.empty()) << extension;
     EXPECT_TRUE(saved == testsupport::fileContents(composed + extension)) << extension << " differs";
   }

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,9 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
+#include <vendil/population/Deme.h>
 #include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 
 #include "support/Capture.h"
 #include "support/FlatMelodyRun.h"
@@ -168,6 +172,83 @@ TEST(Compose, EmptyPopulationGivesNoMelody) {
   auto settings = smallRun(3);
   settings.populationSize = 0;
   EXPECT_FALSE(tavrel::compose(settings));
+}
+
+std::vector<std::vector<std::int8_t>> melodiesOf(const vendil::State& state) {
+  std::vector<std::vector<std::int8_t>> melodies;
+  for (const vendil::IndividualP& member : *state.population()->front()) {
+    melodies.push_back(static_cast<const tavrel::NoteVector&>(*(*member)[0]).notes);
+  }
+  return melodies;
+}
+
+// A start melody takes member 0's place after the population is drawn: the others are the same
+// members as without it.
+TEST(Compose, StartMelodyTakesTheFirstPlaceOfTheDrawnPopulation) {
+  const std::vector<std::int8_t> edited = {0, 2, 4, 7, 9, 7, 4, 2, 0, 2, 4, 7, 9, 7, 4, 0};
+  auto settings = smallRun(23);
+  const auto drawn = melodiesOf(*tavrel::prepareComposition(settings));
+  settings.startMelody = edited;
+  const auto seeded = melodiesOf(*tavrel::prepareComposition(settings));
+  ASSERT_EQ(seeded.size(), drawn.size());
+  EXPECT_EQ(seeded[0], edited);
+  EXPECT_NE(drawn[0], edited);
+  EXPECT_EQ(std::vector(seeded.begin() + 1, seeded.end()), std::vector(drawn.begin() + 1, drawn.end()));
+}
+
+// The best melody so far is reported from the initial population on, never worse than the start
+// melody and never worse than before, and ends as the run's melody.
+TEST(Compose, WatchBestFollowsTheRunToItsMelody) {
+  auto settings = smallRun(29);
+  settings.startMelody = {0, 4, 7, 4, 0, 4, 7, 11, 7, 4, 0, 4, 7, 4, 2, 0};
+  std::vector<tavrel::Melody> seen;
+  settings.watchBest = [&seen](const tavrel::Melody& best) { seen.push_back(best); };
+  const auto melody = tavrel::compose(settings);
+  ASSERT_TRUE(melody);
+  ASSERT_EQ(seen.size(), settings.generations + 1);
+  EXPECT_GE(seen.front().fitness, scoreOf(settings.startMelody));
+  for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_GE(seen[k].fitness, seen[k - 1].fitness) << k;
+  EXPECT_EQ(seen.back().notes, melody->notes);
+  EXPECT_EQ(seen.back().fitness, melody->fitness);
+}
+
+TEST(Compose, GeneratorReachIsExceededOnlyBySimpleDrawsOverAPopulationOf32768) {
+  struct Case {
+    std::uint32_t population;
+    tavrel::Generator generator;
+    bool beyond;
+  };
+  for (const Case& c :
+       {Case{32768, tavrel::Generator::simple, false}, Case{32769, tavrel::Generator::simple, true},
+        Case{50000, tavrel::Generator::wide, false}}) {
+    tavrel::ComposeSettings settings;
+    settings.populationSize = c.population;
+    settings.generator = c.generator;
+    EXPECT_EQ(tavrel::beyondGeneratorReach(settings), c.beyond) << c.population;
+  }
+}
+
+// With 50000 members, the simple generator's draws leave those beyond 32768 as they were drawn;
+// the 64-bit generator reaches every member, so even the worst improves well beyond chance.
+TEST(Compose, TheWideGeneratorEvolvesEveryMemberOfALargePopulation) {
+  const auto worstAfterRun = [](tavrel::Generator generator) {
+    tavrel::ComposeSettings settings;
+    settings.populationSize = 50000;
+    settings.generations = 30;
+    settings.seed = 11;
+    settings.generator = generator;
+    std::vector<double> worst;
+    settings.watch = [&worst](const vendil::GenerationReport& report) {
+      worst.push_back(report.demes.front().worst);
+      return true;
+    };
+    EXPECT_TRUE(tavrel::compose(settings));
+    return std::make_pair(worst.front(), worst.back());
+  };
+  const auto [simpleFirst, simpleLast] = worstAfterRun(tavrel::Generator::simple);
+  const auto [wideFirst, wideLast] = worstAfterRun(tavrel::Generator::wide);
+  EXPECT_LE(simpleLast, simpleFirst + 100);
+  EXPECT_GT(wideLast, wideFirst + 300);
 }
 
 TEST(PopulationFitsInMemory, RefusesWhatTheMachineCannotHold) {

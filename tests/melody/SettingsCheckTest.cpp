@@ -1,5 +1,8 @@
 // The settings a melody run accepts, the same for the window and the composer.
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,9 @@ TEST(SettingsCheck, RefusesTheFirstUnusableTextInFieldOrder) {
       {{"30", "-1", "nan"}, R::generationsNegative},
       {{"30", "4294967296", "0.3"}, R::generationsBeyondRange},
       {{"30", "30", ""}, R::mutationNotReal},
-      {{"30", "30", "0,3"}, R::mutationNotReal},
+      {{"30", "30", "0,3,1"}, R::mutationNotReal},
+      {{"30", "30", "0.3,1"}, R::mutationNotReal},
+      {{"30", "30", ","}, R::mutationNotReal},
       {{"30", "30", "nan"}, R::mutationOutsideUnit},
       {{"30", "30", "inf"}, R::mutationOutsideUnit},
       {{"30", "30", "5"}, R::mutationOutsideUnit},
@@ -53,6 +58,15 @@ TEST(SettingsCheck, AcceptsTheEdgesOfEachRangeAndKeepsTheOtherSettings) {
   EXPECT_EQ(settings.generations, 4294967295u);
   EXPECT_EQ(settings.mutationProbability, 0.0);
   EXPECT_EQ(settings.seed, 5);
+}
+
+TEST(SettingsCheck, ReadsADecimalCommaAsThePoint) {
+  for (const auto& [text, value] :
+       std::vector<std::pair<std::string, double>>{{"0,3", 0.3}, {" ,5", 0.5}, {"1,0", 1.0}, {"3e-1", 0.3}}) {
+    ComposeSettings settings;
+    EXPECT_EQ(readSettings({"30", "30", text}, settings), std::nullopt) << text;
+    EXPECT_EQ(settings.mutationProbability, value) << text;
+  }
 }
 
 }  // namespace

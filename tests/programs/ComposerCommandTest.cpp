@@ -69,6 +69,8 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
       {"tempo", "301", "--tempo \"301\": must lie between 20 and 300\n"},
       {"instrument", "-1", "--instrument \"-1\": must lie between 0 and 127\n"},
       {"instrument", "128", "--instrument \"128\": must lie between 0 and 127\n"},
+      {"generator", "mt19937", "--generator \"mt19937\": must be simple or mt64\n"},
+      {"generator", "", "--generator \"\": must be simple or mt64\n"},
       {"style", "Melodic", "--style \"Melodic\": must be intervals or melodic\n"},
       {"key", "b", "--key \"b\": must be one of c c# d d# e f f# g g# a a# h\n"},
       {"mode", "aeolian",
@@ -82,6 +84,7 @@ TEST(ComposeCommand, RefusesBadValuesWithOneLineAndNoRun) {
      : option == "mutation"    ? options.mutation
      : option == "tempo"       ? options.tempo
      : option == "instrument"  ? options.instrument
+     : option == "generator"   ? options.generator
      : option == "style"       ? options.style
      : option == "key"         ? options.key
      : option == "mode"        ? options.mode

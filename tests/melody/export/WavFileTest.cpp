@@ -1,7 +1,9 @@
 // The rendered audio analysed: its format, its length, and the pitch of every quarter note.
 #include "melody/export/WavFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,7 @@ struct Wave {
   int rate = 0;
   int bits = 0;
   std::vector<double> mono;  // the channels' mean, -1..1
+  int peak = 0;              // the largest magnitude of any sample, in steps of 1/32768
 };
 
 std::uint32_t little(const std::string& bytes, std::size_t at, int size) {
@@ -40,8 +43,11 @@ Wave readWave(const std::string& bytes) {
       const std::size_t frameBytes = 2 * static_cast<std::size_t>(wave.channels);
       for (std::size_t frame = at + 8; frame + frameBytes <= at + 8 + size; frame += frameBytes) {
         double sum = 0;
-        for (int c = 0; c < wave.channels; ++c)
-          sum += static_cast<std::int16_t>(little(bytes, frame + 2 * c, 2));
+        for (int c = 0; c < wave.channels; ++c) {
+          const int sample = static_cast<std::int16_t>(little(bytes, frame + 2 * c, 2));
+          sum += sample;
+          wave.peak = std::max(wave.peak, std::abs(sample));
+        }
         wave.mono.push_back(sum / wave.channels / 32768.0);
       }
     }
@@ -98,6 +104,20 @@ TEST_F(ExportTest, WavAudioSoundsEachQuarterNoteAtItsPitchAndEndsAfterTheRelease
         440.0 * std::pow(2.0, (tavrel::midiKey(score.run.key, score.notes[k]) - 69) / 12.0);
     const double heard = fundamental(wave.mono, begin, length, wave.rate);
     EXPECT_NEAR(heard / expected, 1.0, 0.03) << "note " << k << ": " << heard << " Hz, expected " << expected;
+  }
+}
+
+// Loud and soft instruments alike come out at about -1 dBFS, never at full scale.
+TEST_F(ExportTest, WavAudioIsNormalisedToAPeakOfAboutOneDecibelBelowFullScale) {
+  for (const int instrument : {0, 40, 19, 73}) {
+    score.instrument = instrument;
+    const std::string file = path("melody.wav");
+    std::string reason;
+    ASSERT_TRUE(tavrel::writeWavFile(file, score, &reason)) << reason;
+    const Wave wave = readWave(contents(file));
+    const double peakDecibels = 20 * std::log10(wave.peak / 32768.0);
+    EXPECT_NEAR(peakDecibels, -1.0, 0.5) << "instrument " << instrument;
+    EXPECT_LT(wave.peak, 32767) << "instrument " << instrument;
   }
 }
 
