@@ -40,7 +40,7 @@ TEST_F(TreeTest, OptionsStoreFlagsAndSelectOnlyKnownEncodings) {
 // once under the same options set as the default.
 struct Outcomes {
   std::string parsed;   // a text with a Shift-JIS "<", blanks and a comment, read and written flat
-  std::string written;  // an element written indented to a file, with its header
+  std::string written;  // an element written to a file, with its header
   std::string read;     // a UTF-16 file, read
   std::string escaped;
   bool operator==(const Outcomes& o) const {
@@ -54,10 +54,12 @@ Outcomes outcomes(const XmlOptions* options) {
   const XmlElement a = options ? parseText(text, *options) : parseText(text);
   out.parsed = options ? a.toText(false, *options) : a.toText(false);
   const testsupport::TempFile file("options.xml");
+  XmlElement top = testsupport::element("top");
+  top.addChild(testsupport::element("b")).addText("x\xC3\xA9");
   if (options) {
-    a.writeFile(file.path().c_str(), *options);
+    top.writeFile(file.path().c_str(), *options);
   } else {
-    a.writeFile(file.path().c_str());
+    top.writeFile(file.path().c_str());
   }
   out.written = file.read();
   std::ofstream(file.path(), std::ios::binary) << std::string("\xFF\xFE<\0a\0/\0>\0", 8);
