@@ -3,7 +3,10 @@
 (and the same runs with --style intervals for the time) and prints, over all melodies, how they
 move and land.
 
-    bench/melodic.py BUILD_BIN_DIR [extra tavrel-compose options...]
+    bench/melodic.py BUILD_BIN_DIR [--rhythm] [extra tavrel-compose options...]
+
+With --rhythm the melodic runs compose with note lengths (--style melodic --rhythm) and the figures
+add how the lengths fall; the interval runs stay as the composer's default, the time's reference.
 
 The tonic is counted as a, so keys other than A take their figures from every line but the
 ending; modes of A (--mode harmonic, --mode major ...) are measured whole.
@@ -28,6 +31,28 @@ def compose(binary, style, seed, extra):
     return result.stdout.splitlines()[0].split(), time.perf_counter() - start
 
 
+# Length in eighths by the suffix the composer writes after a name.
+EIGHTHS = {"8": 1, "": 2, "4": 2, "4.": 3, "2": 4}
+
+
+def pitch_and_length(written):
+    name, _, suffix = written.partition(":")
+    return PITCH[name], EIGHTHS[suffix]
+
+
+def rhythm_figures(melodies):
+    lengths = [[pitch_and_length(w)[1] for w in names] for names in melodies]
+    counts = [len(line) for line in lengths]
+    every = [length for line in lengths for length in line]
+    shares = ", ".join(f"{label} {100.0 * every.count(eighths) / len(every):.0f} %"
+                       for label, eighths in (("eighth", 1), ("quarter", 2), ("dotted", 3), ("half", 4)))
+    long_endings = sum(1 for line in lengths if line[-1] >= 3)
+    whole = sum(1 for line in lengths if sum(line) == 32)
+    return [f"notes per melody: {min(counts)} to {max(counts)}", f"lengths: {shares}",
+            f"ending on a dotted quarter or longer: {long_endings} of {len(melodies)}",
+            f"filling four bars exactly: {whole} of {len(melodies)}"]
+
+
 def longest_run(intervals):
     longest = run = 0
     for i, interval in enumerate(intervals):
@@ -40,7 +65,7 @@ def figures(melodies):
     steps = wide = total = tonic = longest = 0
     fewest = None
     for names in melodies:
-        pitches = [PITCH[name] for name in names]
+        pitches = [pitch_and_length(name)[0] for name in names]
         intervals = [b - a for a, b in zip(pitches, pitches[1:])]
         steps += sum(1 for d in intervals if abs(d) in (1, 2))
         wide += sum(1 for d in intervals if abs(d) > 7)
@@ -55,18 +80,21 @@ def figures(melodies):
 
 def main():
     binary = os.path.join(sys.argv[1], "tavrel-compose")
-    extra = sys.argv[2:]
+    rhythm = "--rhythm" in sys.argv[2:]
+    extra = [option for option in sys.argv[2:] if option != "--rhythm"]
     melodies = {"melodic": [], "intervals": []}
     seconds = {"melodic": 0.0, "intervals": 0.0}
     for seed in SEEDS:
         for style in melodies:
-            names, elapsed = compose(binary, style, seed, extra)
+            names, elapsed = compose(binary, style, seed,
+                                     extra + (["--rhythm"] if rhythm and style == "melodic" else []))
             melodies[style].append(names)
             seconds[style] += elapsed
     labels = ["steps (1-2 semitones)", "leaps beyond a fifth", "distinct pitches in a melody, fewest",
               "ending on the tonic", "longest run of one interval"]
     targets = [">= 60 %", "<= 10 %", ">= 6", ">= 18 of 20", "<= 3"]
-    print(f"{len(SEEDS)} seeds ({SEEDS.start}-{SEEDS.stop - 1}), {' '.join(RUN[:4])}")
+    print(f"{len(SEEDS)} seeds ({SEEDS.start}-{SEEDS.stop - 1}), {' '.join(RUN[:4])}"
+          + (", melodic runs with --rhythm" if rhythm else ""))
     print(f"{'figure':38} {'melodic':>10} {'intervals':>10}  target")
     for label, melodic, intervals, target in zip(labels, figures(melodies["melodic"]),
                                                  figures(melodies["intervals"]), targets):
@@ -74,6 +102,9 @@ def main():
     count = len(SEEDS)
     print(f"{'time per run (whole process)':38} {seconds['melodic'] / count:>9.3f}s "
           f"{seconds['intervals'] / count:>9.3f}s  ratio {seconds['melodic'] / seconds['intervals']:.2f}, <= 2")
+    if rhythm:
+        for line in rhythm_figures(melodies["melodic"]):
+            print(f"melodic with rhythm, {line}")
     print(f"load average: {os.getloadavg()[0]:.2f}")
     for seed, names in list(zip(SEEDS, melodies["melodic"]))[:4]:
         print(f"seed {seed}: {' '.join(names)}")

@@ -31,17 +31,19 @@ constexpr int columnHeight = 116;
 
 }  // namespace
 
-void DrawingArea::setNotes(std::vector<std::int8_t> newNotes, const Key& newKey) {
+void DrawingArea::setNotes(std::vector<std::int8_t> newNotes, const Key& newKey,
+                           std::vector<std::int8_t> newLengths) {
   notes = std::move(newNotes);
   key = newKey;
+  lengths = std::move(newLengths);
   if (selected && *selected >= notes.size()) selected.reset();
 }
 
 std::optional<std::size_t> DrawingArea::noteAt(const wxPoint& point) const {
   const wxPoint surface = CalcUnscrolledPosition(point);
   const double x = surface.x / drawingScale;
-  for (std::size_t k = 0; k < std::min<std::size_t>(notes.size(), 16); ++k) {
-    const int left = noteLeft(static_cast<int>(k), key) - columnBefore;
+  for (std::size_t k = 0; k < drawnNotes(); ++k) {
+    const int left = noteLeft(startEighth(k), key) - columnBefore;
     if (x >= left && x < left + columnWidth) return k;
   }
   return std::nullopt;
@@ -79,7 +81,7 @@ void DrawingArea::onKeyDown(wxKeyEvent& event) {
     moveSelectedNote(pressed == WXK_UP ? 1 : -1);
   } else if (pressed == WXK_LEFT && *selected > 0) {
     selectNote(*selected - 1);
-  } else if (pressed == WXK_RIGHT && *selected + 1 < std::min<std::size_t>(notes.size(), 16)) {
+  } else if (pressed == WXK_RIGHT && *selected + 1 < drawnNotes()) {
     selectNote(*selected + 1);
   } else {
     event.Skip();
@@ -98,7 +100,7 @@ void DrawingArea::onPaint(wxPaintEvent&) {
   if (selected) {
     const wxDCPenChanger frame(dc, wxPen(wxColour(0, 90, 200), 2));
     const wxDCBrushChanger hollow(dc, *wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(noteLeft(static_cast<int>(*selected), key) - columnBefore, columnTop, columnWidth,
+    dc.DrawRectangle(noteLeft(startEighth(*selected), key) - columnBefore, columnTop, columnWidth,
                      columnHeight);
   }
 }
@@ -114,6 +116,17 @@ void DrawingArea::onSize(wxSizeEvent& event) {
   event.Skip();
 }
 
-void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes, key); }
+void DrawingArea::drawStaff(wxDC& dc) const { tavrel::drawStaff(dc, pictures, notes, key, lengths); }
+
+int DrawingArea::startEighth(std::size_t position) const {
+  if (lengths.size() != notes.size()) return 2 * static_cast<int>(position);
+  int start = 0;
+  for (std::size_t k = 0; k < position; ++k) start += lengths[k];
+  return start;
+}
+
+std::size_t DrawingArea::drawnNotes() const {
+  return lengths.size() == notes.size() ? notes.size() : std::min<std::size_t>(notes.size(), 16);
+}
 
 }  // namespace tavrel

@@ -27,10 +27,13 @@ class DrawingArea : public wxScrolledWindow {
   // Loads the three pictures; the owner sets the background and the scrollable surface.
   explicit DrawingArea(wxWindow* parent);
 
-  // Replaces the melody and the key it is written in without repainting; the caller asks for the
-  // repaint.
-  void setNotes(std::vector<std::int8_t> newNotes, const Key& newKey = Key{});
+  // Replaces the melody, the key it is written in and its lengths in eighths (empty: every note a
+  // quarter) without repainting; the caller asks for the repaint.
+  void setNotes(std::vector<std::int8_t> newNotes, const Key& newKey = Key{},
+                std::vector<std::int8_t> newLengths = {});
   const std::vector<std::int8_t>& shownNotes() const { return notes; }
+  // The shown melody's lengths in eighths; empty when every note is a quarter.
+  const std::vector<std::int8_t>& shownLengths() const { return lengths; }
 
   // Replaces the pictures; an invalid note picture is drawn as a plain head, a clef not at all.
   void setPictures(const wxBitmap& clef, const wxBitmap& upNote, const wxBitmap& downNote);
@@ -58,10 +61,15 @@ class DrawingArea : public wxScrolledWindow {
   void onSize(wxSizeEvent& event);
   void onLeftDown(wxMouseEvent& event);
   void onKeyDown(wxKeyEvent& event);
+  // The eighth of the four bars at which the note at the position starts.
+  int startEighth(std::size_t position) const;
+  // How many notes the staff shows.
+  std::size_t drawnNotes() const;
 
   StaffPictures pictures;
   std::vector<std::int8_t> notes;
   Key key;
+  std::vector<std::int8_t> lengths;
   double drawingScale = 1.0;
   std::optional<std::size_t> selected;
   EditHandler editHandler;

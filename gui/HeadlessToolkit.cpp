@@ -29,14 +29,14 @@ bool HeadlessToolkit::start() {
 
 StaffPictureWriter HeadlessToolkit::pictureWriter() {
   return [this](const std::string& path, PictureFormat format, const std::vector<std::int8_t>& notes,
-                std::string* reason, const Key& key) {
+                std::string* reason, const Key& key, const std::vector<std::int8_t>& lengths) {
     if (!start()) {
       *reason =
           "no display to draw on (set DISPLAY to a running X server, or run the program under xvfb-run "
           "from the Debian package xvfb)";
       return false;
     }
-    return writeStaffPicture(path, format, notes, reason, key);
+    return writeStaffPicture(path, format, notes, reason, key, lengths);
   };
 }
 

@@ -175,6 +175,8 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   styleField = choice("styleField", styles, 0);
   tonicField = choice("tonicField", tonics, Key{}.tonic);
   modeField = choice("modeField", modeNames, 0);
+  rhythmField = new wxCheckBox(pane, wxID_ANY, "Trajanja nota (osmine do polovinki)", wxDefaultPosition,
+                               wxDefaultSize, 0, wxDefaultValidator, "rhythmField");
   reachWarning = new wxStaticText(pane, wxID_ANY,
                                   "Jednostavni generator doseze samo prvih 32768 clanova populacije; "
                                   "ostali nikad ne evoluiraju. Odaberite 64-bitni generator.",
@@ -198,6 +200,7 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   grid->Add(modeField, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxEXPAND);
+  column->Add(rhythmField, 0, wxTOP, 5);
   column->Add(reachWarning, 0, wxTOP, 5);
   pane->SetSizer(column);
   tempoField->Bind(wxEVT_SPINCTRL, &MainWindow::onSoundChosen, this);
@@ -255,6 +258,11 @@ void MainWindow::onRunCommand(wxCommandEvent&) { startRun({}); }
 
 // The melody shown, edited or not, goes into the next run's initial population.
 void MainWindow::onContinueCommand(wxCommandEvent&) {
+  // The melody with lengths holds a pitch for every eighth, which a shown melody does not give.
+  if (rhythmField->GetValue()) {
+    showMessage(*this, "Nastavak od melodije moguc je samo bez trajanja nota.");
+    return;
+  }
   if (drawingArea->shownNotes().size() != melodyLength) {
     showMessage(*this, "Nema melodije od koje bi se nastavilo.");
     return;
@@ -401,7 +409,7 @@ void MainWindow::showEntry() {
   }
   if (melodies.empty()) return;
   const HistoryEntry& entry = melodies.current();
-  drawingArea->setNotes(entry.score.notes, entry.score.run.key);
+  drawingArea->setNotes(entry.score.notes, entry.score.run.key, entry.score.lengths);
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(entry.fitness)),
                 fitnessStatusField);
   SetStatusText(wxString::Format("Sjeme: %d", entry.score.run.seed), seedStatusField);
@@ -419,7 +427,8 @@ void MainWindow::noteEdited(std::size_t position, std::int8_t from, std::int8_t 
   entry.score.notes = drawingArea->shownNotes();
   entry.score.tempo = tempoField->GetValue();
   entry.score.instrument = instrumentField->GetValue();
-  entry.fitness = scoreMelody(entry.score.notes, entry.score.run.style, entry.score.run.key).score;
+  entry.fitness =
+      scoreMelody(entry.score.notes, entry.score.run.style, entry.score.run.key, entry.score.lengths).score;
   entry.edits += (firstEdit ? "" : " ") + std::to_string(position) + ":" + std::to_string(from) + ">" +
                  std::to_string(to);
   const std::optional<std::size_t> selected = drawingArea->selectedNote();
@@ -502,6 +511,7 @@ std::optional<ComposeSettings> MainWindow::readSettings() {
   settings.generator = chosenGenerator();
   settings.style = melodyStyles[styleField->GetSelection()];
   settings.key = Key{tonicField->GetSelection(), modes[modeField->GetSelection()]};
+  settings.rhythm = rhythmField->GetValue();
   settings.trace = &std::cout;
   return settings;
 }
@@ -546,7 +556,7 @@ void MainWindow::showRunning(bool underWay) {
   for (wxWindow* field :
        std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField, seedField,
                                         tempoField, instrumentField, generatorField, styleField,
-                                        tonicField, modeField}) {
+                                        tonicField, modeField, rhythmField}) {
     field->Enable(!underWay);
   }
   programMenu->Enable(runButtonId, !underWay);
@@ -568,7 +578,7 @@ void MainWindow::showProgress(const std::vector<FitnessPoint>& points, const Mel
   showMessage(*this, wxString::Format(wxString::FromUTF8("Generacija %u / %u \u00b7 najbolji fitness %d"),
                                       last.generation, runGenerations, static_cast<int>(last.best)));
   SetStatusText(wxString::Format("Najbolji fitness: %d", static_cast<int>(best.fitness)), fitnessStatusField);
-  drawingArea->setNotes(best.notes, runSettings.key);
+  drawingArea->setNotes(best.notes, runSettings.key, best.lengths);
   drawingArea->Refresh(false);
 }
 
@@ -596,8 +606,8 @@ void MainWindow::showMelody(const std::optional<Melody>& best) {
   }
   ComposeSettings run = runSettings;
   run.trace = nullptr;
-  melodies.add(
-      {Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue()}, best->fitness, ""});
+  melodies.add({Score{best->notes, run, tempoField->GetValue(), instrumentField->GetValue(), best->lengths},
+                best->fitness, ""});
   showEntry();
 }
 

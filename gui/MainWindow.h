@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/collpane.h>
 #include <wx/event.h>
@@ -132,6 +133,7 @@ class MainWindow : public wxFrame {
   wxChoice* styleField = nullptr;
   wxChoice* tonicField = nullptr;
   wxChoice* modeField = nullptr;
+  wxCheckBox* rhythmField = nullptr;
   wxStaticText* reachWarning = nullptr;
   wxCollapsiblePane* choicesPane = nullptr;
   wxButton* runButton = nullptr;

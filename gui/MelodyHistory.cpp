@@ -2,6 +2,7 @@
 
 #include "melody/Key.h"
 #include "melody/MelodyStyle.h"
+#include "melody/NoteLength.h"
 
 #include <cstdio>
 #include <sstream>
@@ -29,6 +30,19 @@ std::string indicesText(const std::vector<std::int8_t>& notes) {
     text += (text.empty() ? "" : " ") + std::to_string(note);
   }
   return text;
+}
+
+// Lengths in eighths, from an eighth to a half note, that fill the four bars with one per note.
+bool readLengths(const char* text, std::size_t noteCount, std::vector<std::int8_t>& lengths) {
+  lengths.clear();
+  std::istringstream words(text);
+  int eighths = 0, total = 0;
+  while (words >> eighths) {
+    if (eighths < eighth || eighths > half) return false;
+    total += eighths;
+    lengths.push_back(static_cast<std::int8_t>(eighths));
+  }
+  return words.eof() && lengths.size() == noteCount && total == eighthsPerMelody;
 }
 
 bool readIndices(const char* text, std::vector<std::int8_t>& notes) {
@@ -59,6 +73,10 @@ vendil::XmlElement entryElement(const HistoryEntry& entry) {
   element.addAttribute("fitness", exact(entry.fitness).c_str());
   element.addAttribute("edits", entry.edits.c_str());
   element.addAttribute("notes", indicesText(entry.score.notes).c_str());
+  // Written only for a melody with lengths, so that files of melodies without them read as before.
+  if (run.rhythm) {
+    element.addAttribute("lengths", indicesText(entry.score.lengths).c_str());
+  }
   return element;
 }
 
@@ -85,8 +103,13 @@ bool readEntry(const vendil::XmlElement& element, HistoryEntry& entry) {
       !whole("instrument", 0, highestInstrument, instrument) || !mutation || !fitness ||
       generator == nullptr || edits == nullptr ||
       !readIndices(element.attributeValue("notes"), entry.score.notes) ||
-      entry.score.notes.size() != melodyLength ||
       !readIndices(element.attributeValue("start"), run.startMelody)) {
+    return false;
+  }
+  const char* lengths = element.attributeValue("lengths");
+  run.rhythm = lengths != nullptr;
+  if (run.rhythm ? !readLengths(lengths, entry.score.notes.size(), entry.score.lengths)
+                 : entry.score.notes.size() != melodyLength) {
     return false;
   }
   const std::string generatorName = generator;

@@ -8,6 +8,7 @@
 
 #include "gui/StaffPicture.h"
 #include "gui/StatusMessage.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "melody/export/MidiFile.h"
 #include "melody/export/MusicXmlFile.h"
@@ -175,7 +176,7 @@ bool MelodyMenu::save(int itemId, const std::string& path, std::string* reason) 
     *reason = "ime slike mora zavrsavati s .png ili .svg";
     return false;
   }
-  return writeStaffPicture(path, *format, score->notes, reason, score->run.key);
+  return writeStaffPicture(path, *format, score->notes, reason, score->run.key, score->lengths);
 }
 
 void MelodyMenu::onCopyNotes(wxCommandEvent&) {
@@ -184,7 +185,7 @@ void MelodyMenu::onCopyNotes(wxCommandEvent&) {
     fail("Note nisu kopirane: meduspremnik nije dostupan.");
     return;
   }
-  wxTheClipboard->SetData(new wxTextDataObject(noteNamesText(score->notes, score->run.key)));
+  wxTheClipboard->SetData(new wxTextDataObject(melodyText(score->notes, score->lengths, score->run.key)));
   wxTheClipboard->Close();
   showMessage(frame, "Note su kopirane.");
 }

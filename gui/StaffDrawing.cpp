@@ -6,6 +6,7 @@
 #include <wx/brush.h>
 
 #include "gui/Pictures.h"
+#include "melody/NoteLength.h"
 #include "melody/Pitch.h"
 
 namespace tavrel {
@@ -20,7 +21,8 @@ constexpr int barWidth = 200;
 constexpr int firstBarLine = 240;
 constexpr int clefX = 15;
 constexpr int clefY = 38;
-constexpr std::size_t mostNotes = 16;
+// Four bars: sixteen quarter notes, or notes of other lengths up to that.
+constexpr int staffEighths = eighthsPerMelody;
 constexpr int notesPerBar = 4;
 constexpr int noteDistance = 40;
 constexpr int firstNoteX = 60;
@@ -34,9 +36,20 @@ constexpr int downNoteHeadOffset = 6;
 // A ledger line reaches this far left and right of the note's left edge.
 constexpr int ledgerBefore = 4;
 constexpr int ledgerAfter = 20;
-// The head drawn when a note picture is missing, its left edge at the note's x.
+// The head drawn when a note picture is missing, its left edge at the note's x; drawn notes have it too.
 constexpr int fallbackHeadWidth = 14;
 constexpr int fallbackHeadHeight = 11;
+// Drawn notes (eighth, dotted quarter, half) match the quarter-note pictures: a stem up from the
+// head's right side or down from its left, as long as the pictures' stems.
+constexpr int stemUpX = 14;
+constexpr int stemDownX = 1;
+constexpr int stemLength = 33;
+// An eighth's flag leaves the stem's end and swings this far right and back toward the head.
+constexpr int flagWidth = 8;
+constexpr int flagDrop = 12;
+// A dot sits this far right of the note's left edge, in the space above a head on a line.
+constexpr int dotX = 18;
+constexpr int dotSize = 4;
 
 // Key signatures: the staff steps (above A3) of the sharps, in the order they are added (F C G D A
 // E B), and of the flats (B E A D G C F), as the treble staff places them.
@@ -94,7 +107,8 @@ int drawKeySignature(wxDC& dc, const Key& key) {
   return count;
 }
 
-// Where each note's left edge lies: four notes a bar; a key signature narrows the first bar.
+// Where each note's left edge lies by its start in eighths: a quarter note's width a beat, an eighth
+// half of it; a key signature narrows the first bar.
 class NotePlaces {
  public:
   explicit NotePlaces(int signatureCount)
@@ -104,11 +118,13 @@ class NotePlaces {
         firstBarDistance_(signatureCount == 0 ? noteDistance
                                               : (lastFirstBarNoteX - firstX_) / (notesPerBar - 1)) {}
 
-  int x(int position) const {
-    if (position < notesPerBar) {
-      return firstX_ + firstBarDistance_ * position;
+  int x(int eighths) const {
+    const int beat = eighths / eighthsPerQuarter;
+    if (beat < notesPerBar) {
+      return firstX_ + firstBarDistance_ * eighths / eighthsPerQuarter;
     }
-    return firstNoteX + noteDistance * (position + position / notesPerBar);
+    return firstNoteX + noteDistance * (beat + beat / notesPerBar) +
+           noteDistance * (eighths % eighthsPerQuarter) / eighthsPerQuarter;
   }
 
  private:
@@ -116,7 +132,36 @@ class NotePlaces {
   int firstBarDistance_;
 };
 
-void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, std::int8_t note) {
+// An eighth, dotted quarter or half note, drawn with lines like the key signature: head, stem, and
+// a flag or a dot.
+void drawDrawnNote(wxDC& dc, int x, int height, int step, std::int8_t length) {
+  const bool stemUp = step < firstDownStep;
+  {
+    const wxDCBrushChanger head(dc, length == half ? *wxTRANSPARENT_BRUSH : *wxBLACK_BRUSH);
+    dc.DrawEllipse(x, height - fallbackHeadHeight / 2, fallbackHeadWidth, fallbackHeadHeight);
+  }
+  const int stemX = x + (stemUp ? stemUpX : stemDownX);
+  const int stemEnd = height + (stemUp ? -stemLength : stemLength);
+  dc.DrawLine(stemX, height, stemX, stemEnd);
+  if (length == eighth) {
+    // Two strokes a pixel apart, bending back toward the head.
+    const int toward = stemUp ? 1 : -1;
+    for (int thickness = 0; thickness < 2; ++thickness) {
+      const int y = stemEnd + toward * thickness;
+      dc.DrawLine(stemX, y, stemX + flagWidth, y + toward * flagDrop);
+      dc.DrawLine(stemX + flagWidth, y + toward * flagDrop, stemX + flagWidth - 2, y + toward * (flagDrop + 6));
+    }
+  }
+  if (length == dottedQuarter) {
+    const bool onALine = step % 2 == 0;
+    const int dotY = height - (onALine ? lineDistance / 2 : 0) - dotSize / 2;
+    const wxDCBrushChanger dot(dc, *wxBLACK_BRUSH);
+    dc.DrawEllipse(x + dotX, dotY, dotSize, dotSize);
+  }
+}
+
+void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, std::int8_t note,
+              std::int8_t length) {
   const NotatedPitch pitch = notatedPitch(key, note);
   const int step = staffStep(pitch);
   const bool stemUp = step < firstDownStep;
@@ -132,6 +177,10 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, st
     const int y = staffTop - lineDistance * m;
     dc.DrawLine(x - ledgerBefore, y, x + ledgerAfter, y);
   }
+  if (length != quarter) {
+    drawDrawnNote(dc, x, height, step, length);
+    return;
+  }
   const wxBitmap& picture = stemUp ? pictures.upNote : pictures.downNote;
   if (picture.IsOk()) {
     dc.DrawBitmap(picture, x, height - (stemUp ? upNoteHeadOffset : downNoteHeadOffset), true);
@@ -144,7 +193,7 @@ void drawNote(wxDC& dc, const StaffPictures& pictures, const Key& key, int x, st
 
 }  // namespace
 
-int noteLeft(int position, const Key& key) { return NotePlaces(std::abs(keySignature(key))).x(position); }
+int noteLeft(int startEighth, const Key& key) { return NotePlaces(std::abs(keySignature(key))).x(startEighth); }
 
 StaffPictures loadStaffPictures() {
   StaffPictures pictures;
@@ -155,7 +204,7 @@ StaffPictures loadStaffPictures() {
 }
 
 void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes,
-               const Key& key) {
+               const Key& key, const std::vector<std::int8_t>& lengths) {
   for (int i = 0; i < 5; ++i) {
     const int y = staffTop + lineDistance * i;
     dc.DrawLine(staffLeft, y, staffRight, y);
@@ -169,9 +218,11 @@ void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::i
     dc.DrawBitmap(pictures.clef, clefX, clefY, true);
   }
   const NotePlaces places(drawKeySignature(dc, key));
-  const std::size_t count = std::min(mostNotes, notes.size());
-  for (std::size_t k = 0; k < count; ++k) {
-    drawNote(dc, pictures, key, places.x(static_cast<int>(k)), notes[k]);
+  const std::vector<std::int8_t> noteLengths = lengthsOf(notes.size(), lengths);
+  int time = 0;  // in eighths
+  for (std::size_t k = 0; k < notes.size() && time < staffEighths; ++k) {
+    drawNote(dc, pictures, key, places.x(time), notes[k], noteLengths[k]);
+    time += noteLengths[k];
   }
 }
 

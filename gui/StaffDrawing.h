@@ -27,14 +27,16 @@ struct StaffPictures {
 // The three pictures from the data folder (see findPicture); each missing one is named on standard error.
 StaffPictures loadStaffPictures();
 
-// The left edge of the note at the position (0..15) on a staff of the key, where its picture and its
-// ledger lines start.
-int noteLeft(int position, const Key& key = Key{});
+// The left edge of the note that starts at the eighth (0..31) of the four bars on a staff of the key,
+// where its picture and its ledger lines start; a melody without lengths has its k-th note at 2k.
+int noteLeft(int startEighth, const Key& key = Key{});
 
-// Draws the five lines, the bar lines, the clef, the key's signature and at most 16 notes of the key
-// (with the accidentals the signature does not give) with the context's pen. The default key has no
+// Draws the five lines, the bar lines, the clef, the key's signature and the notes of the key that
+// fit the four bars (with the accidentals the signature does not give) with the context's pen. The
+// lengths are in eighths, one per note; without them every note is a quarter (at most 16 drawn).
+// Quarter notes are the pictures; the other lengths are drawn with lines. The default key has no
 // signature and keeps the notes where they always were.
 void drawStaff(wxDC& dc, const StaffPictures& pictures, const std::vector<std::int8_t>& notes,
-               const Key& key = Key{});
+               const Key& key = Key{}, const std::vector<std::int8_t>& lengths = {});
 
 }  // namespace tavrel

@@ -22,16 +22,17 @@ namespace {
 // The picture's bytes, or none with the reason; each format is drawn in memory and written whole
 // afterwards, so that a failed write gives the system's reason and leaves the old file.
 using Encoder = bool (*)(const StaffPictures& pictures, const std::vector<std::int8_t>& notes, const Key& key,
-                         std::string* bytes, std::string* reason);
+                         const std::vector<std::int8_t>& lengths, std::string* bytes, std::string* reason);
 
 bool encodePng(const StaffPictures& pictures, const std::vector<std::int8_t>& notes, const Key& key,
+               const std::vector<std::int8_t>& lengths,
                std::string* bytes, std::string* reason) {
   wxBitmap surface(staffPictureWidth, staffPictureHeight, 24);
   {
     wxMemoryDC dc(surface);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    drawStaff(dc, pictures, notes, key);
+    drawStaff(dc, pictures, notes, key, lengths);
   }
   wxMemoryOutputStream png;
   if (!surface.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG)) {
@@ -87,6 +88,7 @@ class NumberedEmbedding : public wxSVGBitmapHandler {
 // it. At 96 dots per inch, the size at which browsers and renderers show a length in centimetres,
 // the picture shows as large as the PNG.
 bool encodeSvg(const StaffPictures& pictures, const std::vector<std::int8_t>& notes, const Key& key,
+               const std::vector<std::int8_t>& lengths,
                std::string* bytes, std::string* reason) {
   constexpr double dotsPerInch = 96.0;
   const int memory = ::memfd_create("tavrel-staff.svg", MFD_CLOEXEC);
@@ -98,7 +100,7 @@ bool encodeSvg(const StaffPictures& pictures, const std::vector<std::int8_t>& no
     wxSVGFileDC dc("/proc/self/fd/" + std::to_string(memory), staffPictureWidth, staffPictureHeight,
                    dotsPerInch, "Tavrel");
     dc.SetBitmapHandler(new NumberedEmbedding);
-    drawStaff(dc, pictures, notes, key);
+    drawStaff(dc, pictures, notes, key, lengths);
   }
   const bool read = readAll(memory, bytes);
   ::close(memory);
@@ -114,12 +116,12 @@ bool encodeSvg(const StaffPictures& pictures, const std::vector<std::int8_t>& no
 }  // namespace
 
 bool writeStaffPicture(const std::string& path, PictureFormat format, const std::vector<std::int8_t>& notes,
-                       std::string* reason, const Key& key) {
+                       std::string* reason, const Key& key, const std::vector<std::int8_t>& lengths) {
   // The toolkit's own complaints would open message boxes or print; the reason says it instead.
   const wxLogNull quiet;
   const Encoder encode = format == PictureFormat::Png ? encodePng : encodeSvg;
   std::string bytes;
-  return encode(loadStaffPictures(), notes, key, &bytes, reason) &&
+  return encode(loadStaffPictures(), notes, key, lengths, &bytes, reason) &&
          vendil::writeFileAtomically(path, bytes, reason);
 }
 

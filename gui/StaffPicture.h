@@ -12,6 +12,7 @@ namespace tavrel {
 
 // Writes the staff with the notes of the key, whole or not at all; false with the reason when it cannot.
 bool writeStaffPicture(const std::string& path, PictureFormat format, const std::vector<std::int8_t>& notes,
-                       std::string* reason, const Key& key = Key{});
+                       std::string* reason, const Key& key = Key{},
+                       const std::vector<std::int8_t>& lengths = {});
 
 }  // namespace tavrel

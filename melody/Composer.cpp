@@ -10,6 +10,7 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
@@ -44,12 +45,18 @@ const vendil::Individual& bestOf(const vendil::State& state) {
   return *best;
 }
 
-Melody melodyOf(const vendil::Individual& individual) {
-  return Melody{static_cast<const NoteVector&>(*individual[0]).notes, individual.fitness->value};
+Melody melodyOf(const vendil::Individual& individual, bool rhythm) {
+  Melody melody{static_cast<const NoteVector&>(*individual[0]).notes, individual.fitness->value, {}};
+  if (rhythm) {
+    melody.lengths = static_cast<const RhythmicMelody&>(*individual[0]).lengths;
+  }
+  return melody;
 }
 
-void placeStartMelody(const vendil::State& state, const std::vector<std::int8_t>& notes) {
-  if (notes.size() != melodyLength) {
+// A start melody is sixteen quarter notes, so it has no place among melodies with lengths.
+void placeStartMelody(const vendil::State& state, const ComposeSettings& settings) {
+  const std::vector<std::int8_t>& notes = settings.startMelody;
+  if (settings.rhythm || notes.size() != melodyLength) {
     return;
   }
   static_cast<NoteVector&>(*(*state.population()->front()->front())[0]).notes = notes;
@@ -66,11 +73,15 @@ vendil::StateP prepareComposition(const ComposeSettings& settings) {
   }
   state->useTrace(settings.trace);
   declareRunParameters(*state->registry(), settings);
-  state->useEvaluator(makeEvaluator(settings.style, settings.key));
-  state->useGenotype(std::make_shared<NoteVector>(melodyLength));
+  state->useEvaluator(makeEvaluator(settings.style, settings.key, settings.rhythm));
+  if (settings.rhythm) {
+    state->useGenotype(std::make_shared<RhythmicMelody>());
+  } else {
+    state->useGenotype(std::make_shared<NoteVector>(melodyLength));
+  }
   // A failed initialisation is reported by run, which then refuses to start.
   if (state->initialize()) {
-    placeStartMelody(*state, settings.startMelody);
+    placeStartMelody(*state, settings);
   }
   return state;
 }
@@ -85,7 +96,7 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
     vendil::State& context = *state;
     state->addGenerationObserver([&context, &settings](const vendil::GenerationReport& report) {
       if (settings.watchBest) {
-        settings.watchBest(melodyOf(bestOf(context)));
+        settings.watchBest(melodyOf(bestOf(context), settings.rhythm));
       }
       if (settings.watch && !settings.watch(report)) {
         context.requestStop();
@@ -99,7 +110,7 @@ std::optional<Melody> compose(const ComposeSettings& settings) {
   if (members.empty() || !members[0]) {
     return std::nullopt;
   }
-  return melodyOf(*members[0]);
+  return melodyOf(*members[0], settings.rhythm);
 }
 
 bool beyondGeneratorReach(const ComposeSettings& settings) {
@@ -111,11 +122,12 @@ std::int32_t freshSeed() {
   return std::uniform_int_distribution<std::int32_t>(1, std::numeric_limits<std::int32_t>::max())(entropy);
 }
 
-bool populationFitsInMemory(std::uint64_t populationSize) {
+bool populationFitsInMemory(std::uint64_t populationSize, bool rhythm) {
   // The estimate the context makes in initialize, taken before any context exists.
   std::string unused;
-  const std::uint64_t perIndividual =
-      vendil::individualOverheadBytes + NoteVector(melodyLength).estimateBytes(nullptr, &unused);
+  const std::uint64_t genotypeBytes = rhythm ? RhythmicMelody().estimateBytes(nullptr, &unused)
+                                             : NoteVector(melodyLength).estimateBytes(nullptr, &unused);
+  const std::uint64_t perIndividual = vendil::individualOverheadBytes + genotypeBytes;
   return vendil::populationBytes(1, populationSize, perIndividual) <= vendil::usableMemory();
 }
 

@@ -16,6 +16,7 @@ namespace tavrel {
 struct Melody {
   std::vector<std::int8_t> notes;
   double fitness = 0.0;
+  std::vector<std::int8_t> lengths{};  // in eighths, one per note; empty: every note a quarter
 };
 
 // The random source of a run: the simple generator, whose draws have 15 bits (the default), or a
@@ -44,9 +45,10 @@ struct ComposeSettings {
   // Called on the run's thread, just before watch, with the best melody of the population so far.
   // Empty: not called.
   std::function<void(const Melody&)> watchBest;
+  bool rhythm = false;  // melodies carry note lengths filling four bars (RhythmicMelody)
 };
 
-// The number of notes of every composed melody.
+// The number of notes of every melody composed without rhythm.
 constexpr std::uint32_t melodyLength = 16;
 
 // Runs the evolution with the settings; the hall of fame's melody, or none when the run failed.
@@ -63,8 +65,8 @@ bool beyondGeneratorReach(const ComposeSettings& settings);
 // same second differ, and the seed, once shown, composes the same melody again. Never 0.
 std::int32_t freshSeed();
 
-// Whether a population of that many melodies fits in the memory this process may use, by the
-// estimate the context makes before it builds a population.
-bool populationFitsInMemory(std::uint64_t populationSize);
+// Whether a population of that many melodies (with lengths when rhythm) fits in the memory this
+// process may use, by the estimate the context makes before it builds a population.
+bool populationFitsInMemory(std::uint64_t populationSize, bool rhythm = false);
 
 }  // namespace tavrel

@@ -10,13 +10,24 @@
 #include <memory>
 
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Individual.h>
 
 namespace tavrel {
 
-void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices,
+void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
   notes = noteIndices;
+  rhythm = !noteLengths.empty();
+  lengths = noteLengths;
+  lengths.resize(notes.size(), quarter);
+  std::size_t time = 0;
+  for (const std::int8_t length : lengths) time += static_cast<std::size_t>(length);
+  heard.resize(time);
+  time = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    for (std::int8_t k = 0; k < lengths[i]; ++k) heard[time++] = i;
+  }
   pitches.clear();
   intervals.clear();
   for (const std::int8_t note : notes) {
@@ -29,7 +40,7 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices,
 
 namespace {
 
-constexpr int notesPerBar = 4;
+constexpr int beatsPerBar = 4;
 constexpr int degreesPerOctave = 7;
 // A leap that asks to be filled: a fourth or wider.
 constexpr int fillableLeap = 5;
@@ -119,13 +130,18 @@ double stepIntoTonic(const MelodyLine& line) {
   return !line.intervals.empty() && isTonic(line.notes.back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
 }
 
+// The note of the melody heard at the eighth, by its position.
+std::int8_t noteAt(const MelodyLine& line, std::size_t eighthFromStart) {
+  return line.notes[line.heard[eighthFromStart]];
+}
+
 // The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
 double halfCadence(const MelodyLine& line) {
-  constexpr std::size_t endOfBar2 = 2 * notesPerBar - 1;
-  if (line.notes.size() <= endOfBar2) {
+  constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
+  if (line.heard.size() <= endOfBar2) {
     return 0.0;
   }
-  const int d = degree(line.notes[endOfBar2]);
+  const int d = degree(noteAt(line, endOfBar2));
   return d == 4 || d == 6 || d == 1 ? 1.0 : 0.0;
 }
 
@@ -133,14 +149,15 @@ double halfCadence(const MelodyLine& line) {
 double strongBeatHarmony(const MelodyLine& line) {
   // Scale degrees (0 the tonic) of each chord, as a set of bits.
   constexpr std::array<unsigned, 3> chords = {0b0010101u, 0b0101001u, 0b1010010u};
-  const std::size_t bars = line.notes.size() / notesPerBar;
+  const std::size_t bars = line.heard.size() / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
   }
+  constexpr std::size_t beat3 = eighthsPerBar / 2;
   std::size_t harmonised = 0;
   for (std::size_t bar = 0; bar < bars; ++bar) {
-    const unsigned beats =
-        (1u << degree(line.notes[bar * notesPerBar])) | (1u << degree(line.notes[bar * notesPerBar + 2]));
+    const std::size_t start = bar * eighthsPerBar;
+    const unsigned beats = (1u << degree(noteAt(line, start))) | (1u << degree(noteAt(line, start + beat3)));
     harmonised += std::any_of(chords.begin(), chords.end(),
                               [beats](unsigned chord) { return (beats & chord) == beats; });
   }
@@ -235,18 +252,81 @@ double intervalZipf(const MelodyLine& line) {
   return zipfDistance(counts);
 }
 
-// The share of bar 1's three inner motions (in scale steps) that bar 3 repeats: a repeat or a
-// sequence of the opening.
+// The share of bar 1's three motions from beat to beat (in scale steps) that bar 3 repeats: a repeat
+// or a sequence of the opening.
 double barRepeat(const MelodyLine& line) {
-  constexpr std::size_t bar3 = 2 * notesPerBar;
-  if (line.notes.size() < bar3 + notesPerBar) {
+  constexpr std::size_t bar3 = 2 * eighthsPerBar;
+  if (line.heard.size() < bar3 + eighthsPerBar) {
     return 0.0;
   }
   int same = 0;
-  for (std::size_t i = 1; i < notesPerBar; ++i) {
-    same += line.notes[i] - line.notes[i - 1] == line.notes[bar3 + i] - line.notes[bar3 + i - 1];
+  for (std::size_t beat = 1; beat < beatsPerBar; ++beat) {
+    const std::size_t now = beat * eighthsPerQuarter;
+    const std::size_t before = now - eighthsPerQuarter;
+    same += noteAt(line, now) - noteAt(line, before) == noteAt(line, bar3 + now) - noteAt(line, bar3 + before);
   }
-  return same / static_cast<double>(notesPerBar - 1);
+  return same / static_cast<double>(beatsPerBar - 1);
+}
+
+// Rhythm: the kinds of length used, up to three; one kind throughout is a drill.
+double lengthVariety(const MelodyLine& line) {
+  std::array<bool, half + 1> used{};
+  for (const std::int8_t length : line.lengths) {
+    used[static_cast<std::size_t>(std::min(length, half))] = true;
+  }
+  constexpr std::ptrdiff_t enoughKinds = 3;
+  return static_cast<double>(std::min(enoughKinds, std::count(used.begin(), used.end(), true)));
+}
+
+// The share of neighbouring notes of different lengths beyond a half: a rhythm that changes at
+// almost every note has no pulse.
+double rhythmChaos(const MelodyLine& line) {
+  if (line.lengths.size() < 2) {
+    return 0.0;
+  }
+  std::size_t changes = 0;
+  for (std::size_t i = 1; i < line.lengths.size(); ++i) {
+    changes += line.lengths[i] != line.lengths[i - 1];
+  }
+  constexpr double calmShare = 0.5;
+  return std::max(0.0, static_cast<double>(changes) / static_cast<double>(line.lengths.size() - 1) - calmShare);
+}
+
+// The last note's length in half notes (at most 1): the melody comes to rest.
+double longEnding(const MelodyLine& line) {
+  return line.lengths.empty() ? 0.0 : std::min<double>(line.lengths.back(), half) / half;
+}
+
+// The note heard at the end of bar 2 lasting at least a quarter: the first phrase breathes.
+double phraseBreath(const MelodyLine& line) {
+  constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
+  return line.heard.size() > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
+}
+
+// The share of beats 1 and 3 on which a note starts rather than being held over from before.
+double strongBeatOnsets(const MelodyLine& line) {
+  constexpr std::size_t beat3 = eighthsPerBar / 2;
+  std::size_t beats = 0;
+  std::size_t onsets = 0;
+  for (std::size_t t = 0; t < line.heard.size(); t += beat3) {
+    ++beats;
+    onsets += t == 0 || line.heard[t] != line.heard[t - 1];
+  }
+  return beats == 0 ? 0.0 : static_cast<double>(onsets) / static_cast<double>(beats);
+}
+
+// Bar 3 in the rhythm of bar 1, note for note.
+double barRhythmRepeat(const MelodyLine& line) {
+  constexpr std::size_t bar3 = 2 * eighthsPerBar;
+  if (line.heard.size() < bar3 + eighthsPerBar) {
+    return 0.0;
+  }
+  for (std::size_t t = 1; t < eighthsPerBar; ++t) {
+    const bool startsInBar1 = line.heard[t] != line.heard[t - 1];
+    const bool startsInBar3 = line.heard[bar3 + t] != line.heard[bar3 + t - 1];
+    if (startsInBar1 != startsInBar3) return 0.0;
+  }
+  return 1.0;
 }
 
 }  // namespace
@@ -274,6 +354,15 @@ const std::vector<MelodicFeature>& melodicFeatures() {
   return features;
 }
 
+const std::vector<MelodicFeature>& rhythmFeatures() {
+  static const std::vector<MelodicFeature> features = {
+      {"lengthVariety", 3.0, lengthVariety},         {"rhythmChaos", -20.0, rhythmChaos},
+      {"longEnding", 10.0, longEnding},              {"phraseBreath", 5.0, phraseBreath},
+      {"strongBeatOnsets", 6.0, strongBeatOnsets},   {"barRhythmRepeat", 4.0, barRhythmRepeat},
+  };
+  return features;
+}
+
 namespace {
 
 double scoreOf(const MelodyLine& line) {
@@ -281,33 +370,47 @@ double scoreOf(const MelodyLine& line) {
   for (const MelodicFeature& feature : melodicFeatures()) {
     score += feature.weight * feature.measure(line);
   }
+  if (line.rhythm) {
+    for (const MelodicFeature& feature : rhythmFeatures()) {
+      score += feature.weight * feature.measure(line);
+    }
+  }
   return score;
 }
 
 }  // namespace
 
-std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key) {
+std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key,
+                                           const std::vector<std::int8_t>& lengths) {
   MelodyLine line;
-  line.assign(notes, keyPitches(key));
+  line.assign(notes, lengths, keyPitches(key));
   std::vector<FeatureScore> scores;
-  for (const MelodicFeature& feature : melodicFeatures()) {
-    const double value = feature.measure(line);
-    // Plus zero, so that a feature that did not count shows 0 and not -0 under a negative weight.
-    scores.push_back({&feature, value, feature.weight * value + 0.0});
+  const auto add = [&line, &scores](const std::vector<MelodicFeature>& features) {
+    for (const MelodicFeature& feature : features) {
+      const double value = feature.measure(line);
+      // Plus zero, so that a feature that did not count shows 0 and not -0 under a negative weight.
+      scores.push_back({&feature, value, feature.weight * value + 0.0});
+    }
+  };
+  add(melodicFeatures());
+  if (line.rhythm) {
+    add(rhythmFeatures());
   }
   return scores;
 }
 
-double melodicScore(const std::vector<std::int8_t>& notes, const Key& key) {
+double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const std::vector<std::int8_t>& lengths) {
   MelodyLine line;
-  line.assign(notes, keyPitches(key));
+  line.assign(notes, lengths, keyPitches(key));
   return scoreOf(line);
 }
 
-MelodicEval::MelodicEval(const Key& key) : pitches_(keyPitches(key)) {}
+MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
 
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
-  line_.assign(static_cast<const NoteVector&>(*(*individual)[0]).notes, pitches_);
+  const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
+  static const std::vector<std::int8_t> noLengths;
+  line_.assign(melody.notes, rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths, pitches_);
   return maximisedFitness(individual, scoreOf(line_));
 }
 

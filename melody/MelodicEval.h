@@ -13,14 +13,20 @@
 
 namespace tavrel {
 
-// A melody as the features see it: its note indices, their pitches and the signed intervals.
+// A melody as the features see it: its note indices, their pitches and the signed intervals, and
+// in time, the note heard at each eighth.
 struct MelodyLine {
-  std::vector<std::int8_t> notes;  // scale indices 0..13; index mod 7 is the scale degree, 0 the tonic
-  std::vector<int> pitches;        // semitones above the lowest tonic
-  std::vector<int> intervals;      // pitches[i + 1] - pitches[i]
+  std::vector<std::int8_t> notes;    // scale indices 0..13; index mod 7 is the scale degree, 0 the tonic
+  std::vector<int> pitches;          // semitones above the lowest tonic
+  std::vector<int> intervals;        // pitches[i + 1] - pitches[i]
+  std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
+  std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
+  bool rhythm = false;               // whether the lengths are the melody's own, to be scored
 
-  // Refills the line from note indices and the pitch of each index, keeping its storage.
-  void assign(const std::vector<std::int8_t>& noteIndices, const std::array<std::int8_t, 14>& indexPitches);
+  // Refills the line from note indices, their lengths (none: quarters, and no rhythm to score) and
+  // the pitch of each index, keeping its storage.
+  void assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
+              const std::array<std::int8_t, 14>& indexPitches);
 };
 
 // One feature: its measure of a melody and the weight the score gives it.
@@ -32,6 +38,8 @@ struct MelodicFeature {
 
 // The features in the order the breakdown lists them.
 const std::vector<MelodicFeature>& melodicFeatures();
+// The features of a melody's rhythm, listed after the others for melodies with lengths.
+const std::vector<MelodicFeature>& rhythmFeatures();
 
 // The measure and the weighted contribution of one feature for one melody.
 struct FeatureScore {
@@ -40,19 +48,24 @@ struct FeatureScore {
   double contribution;  // weight × value
 };
 
-// Every feature's part of the score; the score is the sum of the contributions.
-std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key = Key{});
-double melodicScore(const std::vector<std::int8_t>& notes, const Key& key = Key{});
+// Every feature's part of the score; the score is the sum of the contributions. Lengths (in eighths,
+// one per note) add the rhythm features; without them every note is a quarter.
+std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes, const Key& key = Key{},
+                                           const std::vector<std::int8_t>& lengths = {});
+double melodicScore(const std::vector<std::int8_t>& notes, const Key& key = Key{},
+                    const std::vector<std::int8_t>& lengths = {});
 
 class MelodicEval : public vendil::EvaluateOp {
  public:
-  // Melodies in that key: its mode gives the intervals, its tonic is index 0.
-  explicit MelodicEval(const Key& key = Key{});
+  // Melodies in that key: its mode gives the intervals, its tonic is index 0. With rhythm, genotype 0
+  // is a RhythmicMelody and its lengths are scored too.
+  explicit MelodicEval(const Key& key = Key{}, bool rhythm = false);
   // A FitnessMax holding the melodic score of the melody in genotype 0.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
 
  private:
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
+  bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
 };
 

@@ -21,17 +21,18 @@ std::optional<MelodyStyle> styleNamed(const std::string& name) {
   return std::nullopt;
 }
 
-vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key) {
+vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key, bool rhythm) {
   if (style == MelodyStyle::melodic) {
-    return std::make_shared<MelodicEval>(key);
+    return std::make_shared<MelodicEval>(key, rhythm);
   }
   return std::make_shared<NoteVectorEval>(keyPitches(key));
 }
 
-StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key) {
+StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key,
+                       const std::vector<std::int8_t>& lengths) {
   if (style == MelodyStyle::melodic) {
     StyleScore result{0.0, {}};
-    for (const FeatureScore& part : melodicBreakdown(notes, key)) {
+    for (const FeatureScore& part : melodicBreakdown(notes, key, lengths)) {
       result.score += part.contribution;
       result.breakdown.push_back({part.feature->name, part.value, part.feature->weight, part.contribution});
     }

@@ -26,8 +26,8 @@ const char* styleName(MelodyStyle style);
 // The style of that name, or none.
 std::optional<MelodyStyle> styleNamed(const std::string& name);
 
-// A new evaluator of that style for melodies in the key.
-vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key = Key{});
+// A new evaluator of that style for melodies in the key; with rhythm, for melodies with lengths.
+vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key = Key{}, bool rhythm = false);
 
 // One line of a score's breakdown: a feature's name, its measure, weight and contribution.
 struct ScoreLine {
@@ -37,11 +37,13 @@ struct ScoreLine {
   double contribution;
 };
 
-// A melody's score under a style with its breakdown; the intervals style has one line.
+// A melody's score under a style with its breakdown; the intervals style has one line and ignores
+// lengths, which add the rhythm features to the melodic style.
 struct StyleScore {
   double score;
   std::vector<ScoreLine> breakdown;
 };
-StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key = Key{});
+StyleScore scoreMelody(const std::vector<std::int8_t>& notes, MelodyStyle style, const Key& key = Key{},
+                       const std::vector<std::int8_t>& lengths = {});
 
 }  // namespace tavrel

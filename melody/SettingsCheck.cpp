@@ -25,7 +25,7 @@ std::optional<SettingsRefusal> readSettings(const SettingsTexts& texts, ComposeS
   const auto populationSize = vendil::toWholeNumber(texts.populationSize.c_str());
   if (!populationSize) return SettingsRefusal::populationNotWhole;
   if (*populationSize < 1) return SettingsRefusal::populationBelowOne;
-  if (*populationSize > most || !populationFitsInMemory(static_cast<std::uint64_t>(*populationSize))) {
+  if (*populationSize > most || !populationFitsInMemory(static_cast<std::uint64_t>(*populationSize), settings.rhythm)) {
     return SettingsRefusal::populationBeyondMemory;
   }
   const auto generations = vendil::toWholeNumber(texts.generations.c_str());

@@ -29,6 +29,7 @@ enum class SettingsRefusal {
 
 // Converts the texts into the three settings (other members are left as they are), or gives the
 // first refusal in the order population, generations, mutation and leaves the settings unchanged.
+// The population is checked against the memory melodies of the settings' rhythm need.
 std::optional<SettingsRefusal> readSettings(const SettingsTexts& texts, ComposeSettings& settings);
 
 }  // namespace tavrel

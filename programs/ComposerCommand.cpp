@@ -8,6 +8,7 @@
 
 #include <vendil/framework/NumberConversion.h>
 #include "melody/Composer.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "melody/Pitch.h"
 #include "melody/SettingsCheck.h"
@@ -118,19 +119,30 @@ bool readKey(const ComposeOptions& options, Key& key, std::ostream& errors) {
   return true;
 }
 
-bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>& notes,
-               std::ostream& errors) {
+// The notes and, when any is written with one or rhythm is asked for, their lengths.
+bool readNotes(const std::string& text, const Key& key, bool rhythm, std::vector<std::int8_t>& notes,
+               std::vector<std::int8_t>& lengths, std::ostream& errors) {
   std::istringstream words(text);
   std::string word;
+  bool lengthGiven = rhythm;
   while (words >> word) {
-    const auto index = noteIndexNamed(word, key);
-    if (!index) {
+    const auto written = writtenNote(word, key);
+    const std::size_t colon = word.find(':');
+    if (!written && noteIndexNamed(word.substr(0, colon), key)) {
+      return refuse(errors, "--score", text,
+                    ("unknown length \"" + word.substr(colon) + "\"; the lengths are :8 :4 :4. :2").c_str());
+    }
+    if (!written) {
       constexpr std::int8_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
       const std::string names = choiceList(indices, [&key](std::int8_t note) { return noteName(key, note); });
-      return refuse(errors, "--score", text,
-                    ("unknown note \"" + word + "\"; the notes are " + names).c_str());
+      return refuse(errors, "--score", text, ("unknown note \"" + word + "\"; the notes are " + names).c_str());
     }
-    notes.push_back(*index);
+    notes.push_back(written->note);
+    lengths.push_back(written->length);
+    lengthGiven = lengthGiven || written->lengthGiven;
+  }
+  if (!lengthGiven) {
+    lengths.clear();
   }
   constexpr std::size_t fewestNotes = 2;
   return notes.size() >= fewestNotes || refuse(errors, "--score", text, "needs at least 2 notes");
@@ -139,10 +151,11 @@ bool readNotes(const std::string& text, const Key& key, std::vector<std::int8_t>
 int scoreCommand(const ComposeOptions& options, const ComposeSettings& settings, std::ostream& out,
                  std::ostream& errors) {
   std::vector<std::int8_t> notes;
-  if (!readNotes(options.scoreNotes, settings.key, notes, errors)) {
+  std::vector<std::int8_t> lengths;
+  if (!readNotes(options.scoreNotes, settings.key, options.rhythm, notes, lengths, errors)) {
     return exitBadUsage;
   }
-  const StyleScore scored = scoreMelody(notes, settings.style, settings.key);
+  const StyleScore scored = scoreMelody(notes, settings.style, settings.key, lengths);
   if (options.explain) {
     for (const ScoreLine& line : scored.breakdown) {
       out << line.feature << ": " << line.value << " * " << line.weight << " = " << line.contribution << '\n';
@@ -163,6 +176,7 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
   if (options.scoring) {
     return scoreCommand(options, settings, out, errors);
   }
+  settings.rhythm = options.rhythm;
   // Checked in order; the first refusal is the only message.
   if (!readOptions(options, settings, errors) || !readSeed(options.seed, settings, errors) ||
       !readWholeInRange("--tempo", options.tempo, lowestTempo, highestTempo, score.tempo, errors) ||
@@ -182,11 +196,12 @@ int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostrea
     return exitRunFailed;
   }
   if (options.quiet) {
-    out << noteNamesText(melody->notes, settings.key) << std::endl;
+    out << melodyText(melody->notes, melody->lengths, settings.key) << std::endl;
   }
   // The truncated whole number the window's status bar shows.
   out << "Najbolji fitness: " << static_cast<int>(melody->fitness) << std::endl;
   score.notes = melody->notes;
+  score.lengths = melody->lengths;
   return writeMelodyFiles(options.files, score, errors) ? exitSuccess : exitFileFailed;
 }
 

@@ -20,8 +20,9 @@ struct ComposeOptions {
   std::string style = "intervals";   // "intervals" or "melodic"
   std::string key = "a";             // the tonic: c, c#, d, … h
   std::string mode = "minor";        // minor, harmonic, major, dorian, phrygian, lydian, mixolydian
+  bool rhythm = false;               // melodies carry note lengths filling four bars
   bool scoring = false;              // score the melody in scoreNotes instead of composing
-  std::string scoreNotes;            // note names as --quiet prints them, e.g. "e1 c1 a2"
+  std::string scoreNotes;            // note names as --quiet prints them, e.g. "e1 c1 a2" or "e1:8 c1:8 a2:2"
   bool explain = false;              // with scoring, one line per feature before the score
   MelodyFileRequest files;
 };
@@ -36,7 +37,8 @@ constexpr int exitFileFailed = 3;  // the melody was found but a file or the pla
 // then writes the files asked for and plays the melody. A refused option gives one line on errors
 // naming it and its value, and no run.
 // With scoring, prints the score of the given melody ("Ocjena: S") instead, preceded with explain by
-// the breakdown; a name that is not a scale note is refused with the valid names.
+// the breakdown; a name that is not a scale note is refused with the valid names. Lengths written
+// after the names, or rhythm, score the melody's rhythm as well.
 int composeCommand(const ComposeOptions& options, std::ostream& out, std::ostream& errors);
 
 }  // namespace tavrel

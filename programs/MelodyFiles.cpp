@@ -32,7 +32,7 @@ bool drawOne(std::ostream& errors, const char* option, const std::string& path, 
         "this build draws no pictures (build it with the desktop program, which needs libwxgtk3.2-dev)");
   }
   std::string reason;
-  return pictures(path, format, score.notes, &reason, score.run.key) || report(errors, option, path, reason);
+  return pictures(path, format, score.notes, &reason, score.run.key, score.lengths) || report(errors, option, path, reason);
 }
 
 bool play(std::ostream& errors, const Score& score) {

@@ -55,8 +55,10 @@ int composer(int argc, char** argv) {
   app.add_option("--mode", options.mode, "Mode: minor, harmonic, major, dorian, phrygian, lydian, mixolydian")
       ->type_name("NAME")
       ->capture_default_str();
+  app.add_flag("--rhythm", options.rhythm,
+               "Give the notes lengths (eighth to half) that fill four bars of 4/4, evolved with the pitches");
   auto* score = app.add_option("--score", options.scoreNotes,
-                               "Print the score of the melody given as note names, e.g. \"e1 c1 a2\"")
+                               "Print the score of the melody given as note names, e.g. \"e1:8 c1:8 a2 e1:2\"")
                     ->type_name("NOTES");
   app.add_flag("--explain", options.explain, "With --score, print each feature's part first");
   try {

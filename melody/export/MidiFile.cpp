@@ -32,10 +32,11 @@ std::string fileBytes(const Score& score) {
   }
   file.addMessage(0, {programChange | channel, static_cast<std::uint8_t>(score.instrument)});
   int tick = 0;
-  for (const std::int8_t note : score.notes) {
-    const auto key = static_cast<std::uint8_t>(midiKey(score.run.key, note));
+  const std::vector<int> lengths = noteTicks(score);
+  for (std::size_t i = 0; i < score.notes.size(); ++i) {
+    const auto key = static_cast<std::uint8_t>(midiKey(score.run.key, score.notes[i]));
     file.addMessage(tick, {noteOn | channel, key, noteVelocity});
-    tick += ticksPerQuarter;
+    tick += lengths[i];
     file.addMessage(tick, {noteOff | channel, key, 0});
   }
   return file.bytes();

@@ -3,6 +3,7 @@
 #include <vendil/framework/Format.h>
 #include <vendil/xml/atomicfile.h>
 #include <vendil/xml/xmlparser.h>
+#include "melody/NoteLength.h"
 #include "melody/Pitch.h"
 
 namespace tavrel {
@@ -10,7 +11,6 @@ namespace {
 
 using vendil::XmlElement;
 
-constexpr std::size_t notesPerMeasure = 4;
 // Notes from this staff step (the middle line) up have their stems down, as on the window's staff.
 constexpr int firstStemDownStep = 9;
 
@@ -42,6 +42,9 @@ void addIdentification(XmlElement& score, const Score& melody) {
     addSetting(miscellaneous, "key", tonicName(melody.run.key.tonic));
     addSetting(miscellaneous, "mode", modeName(melody.run.key.mode));
   }
+  if (melody.run.rhythm) {
+    addSetting(miscellaneous, "rhythm", "yes");
+  }
 }
 
 // The mode as the key element names it: both minors are "minor".
@@ -64,10 +67,31 @@ void addPartList(XmlElement& score, const Score& melody) {
   child(midi, "midi-program", std::to_string(melody.instrument + 1));  // counted from 1 here
 }
 
+// Divisions of a quarter: eighths for a melody with lengths, whole quarters for one without.
+int divisionsOf(const Score& melody) { return melody.lengths.empty() ? 1 : eighthsPerQuarter; }
+
+// The note type and whether it is dotted, by length in eighths.
+struct NoteType {
+  const char* name;
+  bool dotted;
+};
+NoteType noteType(std::int8_t length) {
+  switch (length) {
+    case eighth:
+      return {"eighth", false};
+    case dottedQuarter:
+      return {"quarter", true};
+    case half:
+      return {"half", false};
+    default:
+      return {"quarter", false};
+  }
+}
+
 // The first measure's key, time, clef and tempo mark.
 void addOpening(XmlElement& measure, const Score& melody) {
   XmlElement attributes = child(measure, "attributes");
-  child(attributes, "divisions", "1");
+  child(attributes, "divisions", std::to_string(divisionsOf(melody)));
   XmlElement key = child(attributes, "key");
   child(key, "fifths", std::to_string(keySignature(melody.run.key)));
   child(key, "mode", keyModeName(melody.run.key.mode));
@@ -85,7 +109,7 @@ void addOpening(XmlElement& measure, const Score& melody) {
   child(direction, "sound").addAttribute("tempo", std::to_string(melody.tempo).c_str());
 }
 
-void addNote(XmlElement& measure, const Key& key, std::int8_t index) {
+void addNote(XmlElement& measure, const Key& key, std::int8_t index, std::int8_t length, int divisions) {
   XmlElement note = child(measure, "note");
   XmlElement pitch = child(note, "pitch");
   const NotatedPitch notated = notatedPitch(key, index);
@@ -94,8 +118,12 @@ void addNote(XmlElement& measure, const Key& key, std::int8_t index) {
     child(pitch, "alter", std::to_string(notated.alter));
   }
   child(pitch, "octave", std::to_string(notated.octave));
-  child(note, "duration", "1");
-  child(note, "type", "quarter");
+  child(note, "duration", std::to_string(length * divisions / eighthsPerQuarter));
+  const NoteType type = noteType(length);
+  child(note, "type", type.name);
+  if (type.dotted) {
+    child(note, "dot");
+  }
   // Shown where the key signature does not give it: the leading tone of harmonic minor.
   if (notated.alter != signatureAlter(key, notated.step)) {
     child(note, "accidental", accidentalName(notated.alter));
@@ -107,13 +135,16 @@ void addPart(XmlElement& score, const Score& melody) {
   XmlElement part = child(score, "part");
   part.addAttribute("id", "P1");
   XmlElement measure;
+  const std::vector<std::int8_t> lengths = lengthsOf(melody.notes.size(), melody.lengths);
+  int time = 0;  // in eighths
   for (std::size_t k = 0; k < melody.notes.size(); ++k) {
-    if (k % notesPerMeasure == 0) {
+    if (time % eighthsPerBar == 0) {
       measure = child(part, "measure");
-      measure.addAttribute("number", std::to_string(k / notesPerMeasure + 1).c_str());
+      measure.addAttribute("number", std::to_string(time / eighthsPerBar + 1).c_str());
       if (k == 0) addOpening(measure, melody);
     }
-    addNote(measure, melody.run.key, melody.notes[k]);
+    addNote(measure, melody.run.key, melody.notes[k], lengths[k], divisionsOf(melody));
+    time += lengths[k];
   }
 }
 

@@ -3,8 +3,17 @@
 #include <sstream>
 
 #include <vendil/framework/Format.h>
+#include "melody/NoteLength.h"
 
 namespace tavrel {
+
+std::vector<int> noteTicks(const Score& score) {
+  std::vector<int> ticks;
+  for (const std::int8_t length : lengthsOf(score.notes.size(), score.lengths)) {
+    ticks.push_back(length * ticksPerQuarter / eighthsPerQuarter);
+  }
+  return ticks;
+}
 
 std::string describeRun(const Score& score) {
   std::ostringstream text;
@@ -17,6 +26,9 @@ std::string describeRun(const Score& score) {
   }
   if (!isDefaultKey(score.run.key)) {
     text << ", key " << tonicName(score.run.key.tonic) << ' ' << modeName(score.run.key.mode);
+  }
+  if (score.run.rhythm) {
+    text << ", rhythm";
   }
   return text.str();
 }

@@ -10,10 +10,11 @@
 namespace tavrel {
 
 struct Score {
-  std::vector<std::int8_t> notes;  // note indices 0..13 in run.key, one quarter note each
+  std::vector<std::int8_t> notes;  // note indices 0..13 in run.key
   ComposeSettings run;             // the settings and the seed the melody came from
   int tempo = 120;                 // quarter notes per minute
   int instrument = 0;              // General MIDI program, 0 (acoustic grand piano) to 127
+  std::vector<std::int8_t> lengths{};  // in eighths, one per note; empty: every note a quarter
 };
 
 constexpr int lowestTempo = 20;
@@ -23,9 +24,13 @@ constexpr int highestInstrument = 127;
 constexpr int ticksPerQuarter = 480;
 constexpr int noteVelocity = 90;
 
+// Each note's length in MIDI ticks (a quarter for every note of a melody without lengths).
+std::vector<int> noteTicks(const Score& score);
+
 // One line naming the seed and the settings, e.g. "Tavrel: seed 7, population 30, generations 30,
 // mutation 0.3, tempo 120, instrument 0", followed by ", style melodic" for a style other than
-// the interval score and ", key d dorian" for a key other than A natural minor.
+// the interval score, ", key d dorian" for a key other than A natural minor and ", rhythm" for a
+// melody with lengths.
 std::string describeRun(const Score& score);
 
 }  // namespace tavrel

@@ -49,7 +49,10 @@ std::string soundFontPath() {
 }
 
 double soundingSeconds(const Score& score) {
-  return static_cast<double>(score.notes.size()) * 60.0 / score.tempo + releaseTailSeconds;
+  int ticks = 0;
+  for (const int length : noteTicks(score)) ticks += length;
+  const double quarters = static_cast<double>(ticks) / ticksPerQuarter;
+  return quarters * 60.0 / score.tempo + releaseTailSeconds;
 }
 
 Synthesizer::LibraryLog::LibraryLog() {
@@ -132,11 +135,12 @@ void Synthesizer::queue(const Score& score) {
   fluid_event_set_source(event.get(), -1);
   fluid_event_set_dest(event.get(), destination_);
   unsigned int tick = std::max(fluid_sequencer_get_tick(sequencer_.get()), endTick_);
-  for (std::int8_t note : score.notes) {
-    const int key = midiKey(score.run.key, note);
+  const std::vector<int> lengths = noteTicks(score);
+  for (std::size_t i = 0; i < score.notes.size(); ++i) {
+    const int key = midiKey(score.run.key, score.notes[i]);
     fluid_event_noteon(event.get(), channel, static_cast<short>(key), noteVelocity);
     send(sequencer_.get(), event.get(), tick);
-    tick += ticksPerQuarter;
+    tick += static_cast<unsigned int>(lengths[i]);
     fluid_event_noteoff(event.get(), channel, static_cast<short>(key));
     send(sequencer_.get(), event.get(), tick);
   }

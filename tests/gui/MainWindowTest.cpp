@@ -404,10 +404,12 @@ TEST_F(MainWindowTest, OneRunAtATimeGrowsOnTheStaffAndAStopKeepsItsBestMelody) {
     Capture trace(std::cout);
     pressRun();
     pressRun();
-    loopUntil([] { return false; }, std::chrono::milliseconds(200));
+    // The first report may take a while on a loaded machine; the run lasts far longer.
+    EXPECT_TRUE(loopUntil([this] { return window->staff().shownNotes().size() == melodyLength; },
+                          std::chrono::seconds(30)))
+        << "the best so far, before the end";
     pressRun();
     ASSERT_TRUE(window->running());
-    EXPECT_EQ(window->staff().shownNotes().size(), melodyLength) << "the best so far, before the end";
     if (fromMenu) {
       chooseMenuItem(stopId);
     } else {
@@ -591,7 +593,7 @@ TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
   pressRun();
   for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField",
                            "tempoField", "instrumentField", "generatorField", "styleField", "tonicField",
-                           "modeField"}) {
+                           "modeField", "rhythmField"}) {
     EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
   }
   press(stopId);

@@ -55,7 +55,8 @@ TEST(MelodyHistory, StepsBackAndForwardWithinTheList) {
   EXPECT_EQ(history.size(), 3u);
 }
 
-// Every field comes back exactly, the generator, the start melody and the edits included.
+// Every field comes back exactly, the generator, the start melody, the edits and a third melody's
+// lengths included.
 TEST_F(MelodyHistoryTest, SavedListOpensAsItWas) {
   MelodyHistory history;
   history.add(entry(-7));
@@ -70,14 +71,19 @@ TEST_F(MelodyHistoryTest, SavedListOpensAsItWas) {
   second.fitness = -3.25;
   second.edits = "0:0>1 15:0>2";
   history.add(second);
+  HistoryEntry third = entry(3);
+  third.score.run.rhythm = true;
+  third.score.notes = {0, 2, 4, 7, 4, 2, 0, 1, 2, 1, 0};
+  third.score.lengths = {4, 4, 2, 2, 3, 1, 4, 2, 2, 4, 4};  // in eighths: four whole bars
+  history.add(third);
   std::string reason;
   ASSERT_TRUE(history.save(folder + "/h.xml", &reason)) << reason;
 
   MelodyHistory opened;
   ASSERT_TRUE(opened.open(folder + "/h.xml", &reason)) << reason;
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened.currentIndex(), 1u);
-  for (std::size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened.currentIndex(), 2u);
+  for (std::size_t i = 0; i < 3; ++i) {
     const HistoryEntry& a = history.at(i);
     const HistoryEntry& b = opened.at(i);
     EXPECT_EQ(b.score.notes, a.score.notes);
@@ -90,6 +96,8 @@ TEST_F(MelodyHistoryTest, SavedListOpensAsItWas) {
     EXPECT_EQ(b.score.run.key.tonic, a.score.run.key.tonic);
     EXPECT_EQ(b.score.run.key.mode, a.score.run.key.mode);
     EXPECT_EQ(b.score.run.startMelody, a.score.run.startMelody);
+    EXPECT_EQ(b.score.run.rhythm, a.score.run.rhythm);
+    EXPECT_EQ(b.score.lengths, a.score.lengths);
     EXPECT_EQ(b.score.tempo, a.score.tempo);
     EXPECT_EQ(b.score.instrument, a.score.instrument);
     EXPECT_EQ(b.fitness, a.fitness);
@@ -122,6 +130,7 @@ TEST_F(MelodyHistoryTest, AFileThatIsNoListLeavesTheListAsItWas) {
       replaced("seed=\"5\"", "seed=\"five\""),
       replaced("style=\"intervals\"", "style=\"other\""),
       replaced("mode=\"minor\"", "mode=\"aeolian\""),
+      replaced("notes=", "lengths=\"4 4\" notes="),
   };
   for (const std::string& text : broken) {
     std::ofstream(folder + "/bad.xml") << text;

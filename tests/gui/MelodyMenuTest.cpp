@@ -22,6 +22,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -30,6 +31,7 @@
 #include "gui/MainWindow.h"
 #include "gui/Tavrel.h"
 #include "melody/Key.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "support/Capture.h"
 #include "support/ProgramRun.h"
@@ -155,7 +157,7 @@ TEST_F(MelodyMenuTest, ItemsWaitForAMelodyThenEachSaveWritesTheComposersFile) {
 }
 
 // With every new choice set (tempo, instrument, the 64-bit generator, the melodic style, a key and
-// mode, a decimal comma), the window's
+// mode, note lengths, a decimal comma), the window's
 // melody and files are the composer's with the same options; a later change of the sound reaches
 // the files of the melody already shown.
 TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
@@ -167,6 +169,7 @@ TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
   wxStaticCast(wxWindow::FindWindowByName("styleField", window), wxChoice)->SetStringSelection("melodic");
   wxStaticCast(wxWindow::FindWindowByName("tonicField", window), wxChoice)->SetStringSelection("d");
   wxStaticCast(wxWindow::FindWindowByName("modeField", window), wxChoice)->SetStringSelection("harmonic");
+  wxStaticCast(wxWindow::FindWindowByName("rhythmField", window), wxCheckBox)->SetValue(true);
   wxStaticCast(wxWindow::FindWindowByName("tempoField", window), wxSpinCtrl)->SetValue(90);
   auto& instrument = *wxStaticCast(wxWindow::FindWindowByName("instrumentField", window), wxSpinCtrl);
   instrument.SetValue(19);
@@ -189,12 +192,13 @@ TEST_F(MelodyMenuTest, EveryChoiceGivesTheComposersMelodyAndFiles) {
   const std::string composed = folder + "/compose/m";
   const testsupport::ProgramOutcome outcome = testsupport::runProgram(
       TAVREL_COMPOSE, {"--population", "40", "--generations", "6", "--mutation", "0.25", "--seed", "21",
-                       "--generator", "mt64", "--style", "melodic", "--key", "d", "--mode", "harmonic",
+                       "--generator", "mt64", "--style", "melodic", "--key", "d", "--mode", "harmonic", "--rhythm",
                        "--tempo", "90", "--instrument", "40", "--quiet", "--midi",
                        composed + ".mid", "--wav", composed + ".wav"});
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
   EXPECT_EQ(outcome.out.substr(0, outcome.out.find('\n')),
-            tavrel::noteNamesText(window->staff().shownNotes(), tavrel::Key{2, tavrel::Mode::harmonicMinor}));
+            tavrel::melodyText(window->staff().shownNotes(), window->staff().shownLengths(),
+                               tavrel::Key{2, tavrel::Mode::harmonicMinor}));
   for (const char* extension : {".mid", ".wav"}) {
     const std::string saved = testsupport::fileContents(folder + "/window/m" + extension);
     EXPECT_FALSE(saved.empty()) << extension;

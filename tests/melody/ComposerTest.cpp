@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "melody/MelodicEval.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
 #include "support/TraceSplit.h"
@@ -168,6 +169,38 @@ TEST(Compose, MelodicStyleScoresByTheMelodicFeaturesAndNamesItself) {
   EXPECT_EQ(byFeatures->notes, byIntervals->notes);
 }
 
+// With rhythm every melody of every seed fills four bars of 4/4, its notes never across a bar line,
+// and its fitness is the score of its notes with their lengths.
+TEST(Compose, WithRhythmEveryMelodyFillsFourBarsExactly) {
+  for (const tavrel::MelodyStyle style : tavrel::melodyStyles) {
+    for (std::int32_t seed = 1; seed <= 12; ++seed) {
+      auto settings = smallRun(seed);
+      settings.rhythm = true;
+      settings.style = style;
+      const auto melody = tavrel::compose(settings);
+      ASSERT_TRUE(melody) << seed;
+      ASSERT_EQ(melody->lengths.size(), melody->notes.size()) << seed;
+      int time = 0;
+      for (const std::int8_t length : melody->lengths) {
+        EXPECT_TRUE(length == tavrel::eighth || length == tavrel::quarter || length == tavrel::dottedQuarter ||
+                    length == tavrel::half)
+            << seed;
+        EXPECT_EQ(time / tavrel::eighthsPerBar, (time + length - 1) / tavrel::eighthsPerBar) << seed;
+        time += length;
+      }
+      EXPECT_EQ(time, tavrel::eighthsPerMelody) << seed;
+      if (style == tavrel::MelodyStyle::melodic) {
+        EXPECT_EQ(melody->fitness, tavrel::melodicScore(melody->notes, {}, melody->lengths)) << seed;
+      }
+    }
+  }
+  // Without rhythm, sixteen notes and no lengths.
+  const auto plain = tavrel::compose(smallRun(3));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->notes.size(), tavrel::melodyLength);
+  EXPECT_TRUE(plain->lengths.empty());
+}
+
 TEST(Compose, EmptyPopulationGivesNoMelody) {
   auto settings = smallRun(3);
   settings.populationSize = 0;
@@ -256,6 +289,15 @@ TEST(PopulationFitsInMemory, RefusesWhatTheMachineCannotHold) {
   EXPECT_TRUE(tavrel::populationFitsInMemory(1000));
   EXPECT_FALSE(tavrel::populationFitsInMemory(std::uint64_t{1} << 40));
   EXPECT_FALSE(tavrel::populationFitsInMemory(std::numeric_limits<std::uint64_t>::max()));
+  // Melodies with lengths are larger: fewer of them fit.
+  std::uint64_t low = 1;
+  std::uint64_t high = std::uint64_t{1} << 40;
+  while (high - low > 1) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    (tavrel::populationFitsInMemory(middle) ? low : high) = middle;
+  }
+  EXPECT_TRUE(tavrel::populationFitsInMemory(low));
+  EXPECT_FALSE(tavrel::populationFitsInMemory(low, true));
 }
 
 }  // namespace

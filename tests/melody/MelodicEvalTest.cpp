@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "melody/Composer.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
@@ -23,8 +24,29 @@ std::vector<std::int8_t> melody(const std::string& names) {
   return notes;
 }
 
+// Notes written with their lengths ("e1:8 c1 a1:2"), as the composer prints them; without any
+// length written, a melody without lengths.
+struct Written {
+  std::vector<std::int8_t> notes;
+  std::vector<std::int8_t> lengths;
+};
+Written written(const std::string& text) {
+  std::istringstream words(text);
+  Written result;
+  bool lengthGiven = false;
+  for (std::string word; words >> word;) {
+    const auto note = tavrel::writtenNote(word);
+    result.notes.push_back(note->note);
+    result.lengths.push_back(note->length);
+    lengthGiven = lengthGiven || note->lengthGiven;
+  }
+  if (!lengthGiven) result.lengths.clear();
+  return result;
+}
+
 double measureOf(const std::string& feature, const std::string& names) {
-  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(melody(names))) {
+  const Written line = written(names);
+  for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(line.notes, {}, line.lengths)) {
     if (part.feature->name == feature) {
       return part.value;
     }
@@ -39,6 +61,7 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
     const char* feature;
     const char* melody;
     double value;
+      // The rhythm's, for melodies written with lengths.
   };
   const Case cases[] = {
       {"stepMotion", "a1 h1 c1", 1.0},  // a major and a minor second
@@ -161,6 +184,28 @@ TEST(MelodicEval, ATuneOutranksDrillsAndRandomNotes) {
         "c1 g2 e1 a1 f2 d1 h2 c2 a1 e2 g1 c1 d2 f1 h1 e1"}) {
     EXPECT_GT(tune, tavrel::melodicScore(melody(other))) << other;
   }
+}
+
+// Without lengths the breakdown is what it always was; with them, the melody's features are measured
+// in time (the half cadence is the note heard at the end of bar 2) and the rhythm's follow.
+TEST(MelodicEval, LengthsAddTheRhythmFeaturesAndPlaceTheBeats) {
+  const std::string tune = "e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2";
+  const auto plain = tavrel::melodicBreakdown(melody(tune));
+  EXPECT_EQ(plain.size(), tavrel::melodicFeatures().size());
+  const Written quarters = written("e1:4" + tune.substr(2));  // one length written: all quarters
+  const auto timed = tavrel::melodicBreakdown(quarters.notes, {}, quarters.lengths);
+  ASSERT_EQ(timed.size(), tavrel::melodicFeatures().size() + tavrel::rhythmFeatures().size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(timed[i].value, plain[i].value) << plain[i].feature->name;
+  }
+  // Bar 2 ends on e1 (degree 5) only when the notes before it are halves.
+  const auto cadence = [](const std::string& text) {
+    const Written line = written(text);
+    return tavrel::melodicBreakdown(line.notes, {}, line.lengths)[9].value;
+  };
+  ASSERT_EQ(std::string(tavrel::melodicFeatures()[9].name), "halfCadence");
+  EXPECT_EQ(cadence("a1:2 c1:2 d1:2 e1:2 a1:2 a1:2"), 1.0);
+  EXPECT_EQ(cadence("a1 c1 d1 e1 a1 c1 d1 c1 a1:2 a1:2"), 0.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "melody/Composer.h"
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 
 namespace {
@@ -255,11 +256,14 @@ TEST(ComposeCommand, StyleAndKeyComposeAsTheLibraryDoes) {
     const char* mode;
     tavrel::MelodyStyle libraryStyle;
     tavrel::Key libraryKey;
+    bool rhythm;
   };
   const Case cases[] = {
-      {"melodic", "a", "minor", tavrel::MelodyStyle::melodic, {}},
-      {"melodic", "a", "harmonic", tavrel::MelodyStyle::melodic, {9, tavrel::Mode::harmonicMinor}},
-      {"intervals", "f#", "lydian", tavrel::MelodyStyle::intervals, {6, tavrel::Mode::lydian}},
+      {"melodic", "a", "minor", tavrel::MelodyStyle::melodic, {}, false},
+      {"melodic", "a", "harmonic", tavrel::MelodyStyle::melodic, {9, tavrel::Mode::harmonicMinor}, false},
+      {"intervals", "f#", "lydian", tavrel::MelodyStyle::intervals, {6, tavrel::Mode::lydian}, false},
+      {"melodic", "d", "dorian", tavrel::MelodyStyle::melodic, {2, tavrel::Mode::dorian}, true},
+      {"intervals", "a", "minor", tavrel::MelodyStyle::intervals, {}, true},
   };
   for (const Case& c : cases) {
     tavrel::ComposeSettings settings;
@@ -268,15 +272,17 @@ TEST(ComposeCommand, StyleAndKeyComposeAsTheLibraryDoes) {
     settings.seed = 9;
     settings.style = c.libraryStyle;
     settings.key = c.libraryKey;
+    settings.rhythm = c.rhythm;
     const auto melody = tavrel::compose(settings);
     ASSERT_TRUE(melody);
     tavrel::ComposeOptions options = seeded(true);
     options.style = c.style;
     options.key = c.key;
     options.mode = c.mode;
+    options.rhythm = c.rhythm;
     const Outcome outcome = command(options);
     EXPECT_EQ(outcome.code, tavrel::exitSuccess);
-    EXPECT_EQ(outcome.out, tavrel::noteNamesText(melody->notes, c.libraryKey) + "\nNajbolji fitness: " +
+    EXPECT_EQ(outcome.out, tavrel::melodyText(melody->notes, melody->lengths, c.libraryKey) + "\nNajbolji fitness: " +
                                std::to_string(static_cast<int>(melody->fitness)) + "\n")
         << c.style << " " << c.key << " " << c.mode;
   }
@@ -294,6 +300,37 @@ TEST(ComposeCommand, ScoreReadsTheNamesOfTheKey) {
   EXPECT_EQ(
       command(options).errors,
       "--score \"a1 g1\": unknown note \"g1\"; the notes are a1 h1 c1 d1 e1 f1 g#1 a2 h2 c2 d2 e2 f2 g#2\n");
+}
+
+// --score reads lengths after the names: any length given (or --rhythm) adds the rhythm features
+// to the melodic breakdown; the interval score ignores them. A length it cannot write is refused.
+TEST(ComposeCommand, ScoreReadsLengthsAndScoresTheRhythm) {
+  tavrel::ComposeOptions options;
+  options.scoring = true;
+  options.explain = true;
+  options.style = "melodic";
+  options.scoreNotes = "a1 c1 e1 a2";
+  const std::string plain = command(options).out;
+  EXPECT_EQ(plain.find("longEnding"), std::string::npos);
+  options.scoreNotes = "a1:8 c1:8 e1 a2:2";
+  const std::string timed = command(options).out;
+  EXPECT_NE(timed.find("\nlengthVariety: 3 * 3 = 9\n"), std::string::npos) << timed;
+  EXPECT_NE(timed.find("\nlongEnding: 1 * 10 = 10\n"), std::string::npos) << timed;
+  options.scoreNotes = "a1 c1 e1 a2";
+  options.rhythm = true;
+  EXPECT_NE(command(options).out.find("\nlengthVariety: 1 * 3 = 3\n"), std::string::npos);
+
+  options.style = "intervals";
+  options.explain = false;
+  options.scoreNotes = "a1:2 e1:8 g1 a2:4.";
+  EXPECT_EQ(command(options).out, "Ocjena: 100\n");  // a fifth 35, a minor third 50, a whole tone 15
+  options.scoreNotes = "a1 e1 g1 a2";
+  EXPECT_EQ(command(options).out, "Ocjena: 100\n");
+
+  options.scoreNotes = "a1 e1:16";
+  const Outcome refused = command(options);
+  EXPECT_EQ(refused.code, tavrel::exitBadUsage);
+  EXPECT_EQ(refused.errors, "--score \"a1 e1:16\": unknown length \":16\"; the lengths are :8 :4 :4. :2\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "melody/export/ExportFixture.h"
@@ -66,6 +67,42 @@ TEST_F(ExportTest, MidiFileHoldsOneTrackOfQuarterNotesWithTempoInstrumentAndTheR
     EXPECT_EQ(off.bytes[0], 0x80) << k;
     EXPECT_EQ(off.bytes[1], key) << k;
   }
+}
+
+// Each note-off falls at its note's length: eighths 240 ticks, dotted quarters 720, halves 960; the
+// run is named with its rhythm.
+TEST_F(ExportTest, MidiFileEndsEachNoteAtItsLength) {
+  score.notes = {0, 2, 4, 7, 4, 2, 1, 0};
+  score.lengths = {3, 1, 2, 2, 1, 1, 2, 4};
+  score.run.rhythm = true;
+  const std::string file = path("rhythm.mid");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeMidiFile(file, score, &reason)) << reason;
+
+  const std::unique_ptr<smf_t, decltype(&smf_delete)> smf(smf_load(file.c_str()), smf_delete);
+  ASSERT_TRUE(smf);
+  std::vector<std::pair<int, int>> sounded;  // start and end of each note, in ticks
+  std::string described;
+  while (smf_event_t* event = smf_get_next_event(smf.get())) {
+    if (smf_event_is_textual(event) && event->midi_buffer[1] == 1) {
+      char* text = smf_event_extract_text(event);
+      described = text;
+      free(text);
+    } else if ((event->midi_buffer[0] & 0xF0) == 0x90) {
+      sounded.push_back({event->time_pulses, -1});
+    } else if ((event->midi_buffer[0] & 0xF0) == 0x80) {
+      sounded.back().second = event->time_pulses;
+    }
+  }
+  EXPECT_EQ(sounded, (std::vector<std::pair<int, int>>{{0, 720},
+                                                       {720, 960},
+                                                       {960, 1440},
+                                                       {1440, 1920},
+                                                       {1920, 2160},
+                                                       {2160, 2400},
+                                                       {2400, 2880},
+                                                       {2880, 3840}}));
+  EXPECT_EQ(described.substr(described.size() - 8), ", rhythm");
 }
 
 // A chosen key is named by a key-signature event before the first note (sharps or flats, then 1 for

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <vendil/xml/xmlparser.h>
 
@@ -112,6 +114,45 @@ TEST_F(ExportTest, MusicXmlScoreCarriesTheKeyAndTheAccidentals) {
     }
   }
   EXPECT_EQ(k, std::size(expected));
+}
+
+}  // namespace
+
+namespace {
+
+// Durations in eighths within measures of eight: each measure full, each note typed and dotted by
+// its length, and the run's rhythm named among its settings.
+TEST_F(ExportTest, MusicXmlScoreCarriesTheLengthsWithinWholeMeasures) {
+  score.notes = {0, 2, 4, 7, 4, 2, 1, 0, 4, 0, 2, 4, 6, 7};
+  score.lengths = {3, 1, 2, 2, 1, 1, 2, 4, 4, 4, 1, 1, 2, 4};
+  score.run.rhythm = true;
+  const std::string file = path("rhythm.musicxml");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeMusicXmlFile(file, score, &reason)) << reason;
+  vendil::XmlParseReport report;
+  const XmlElement top = vendil::parseFromFile(file.c_str(), "score-partwise", &report);
+  ASSERT_FALSE(top.isEmpty()) << report.error;
+  const XmlElement miscellaneous = top.findChild("identification").findChild("miscellaneous");
+  const XmlElement last = miscellaneous.childAt(miscellaneous.childCount() - 1);
+  EXPECT_STREQ(last.attributeValue("name"), "rhythm");
+
+  const XmlElement part = top.findChild("part");
+  ASSERT_EQ(part.childCount("measure"), 4);
+  EXPECT_EQ(text(part.findChild("measure").findChild("attributes"), "divisions"), "2");
+  std::vector<std::string> written;
+  int measurePosition = 0;
+  for (XmlElement measure; !(measure = part.findChild("measure", &measurePosition)).isEmpty();) {
+    int filled = 0;
+    int notePosition = 0;
+    for (XmlElement note; !(note = measure.findChild("note", &notePosition)).isEmpty();) {
+      filled += std::stoi(text(note, "duration"));
+      written.push_back(text(note, "duration") + text(note, "type") + (note.findChild("dot").isEmpty() ? "" : "."));
+    }
+    EXPECT_EQ(filled, 8) << measure.attributeValue("number");
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"3quarter.", "1eighth", "2quarter", "2quarter", "1eighth",
+                                                "1eighth", "2quarter", "4half", "4half", "4half", "1eighth",
+                                                "1eighth", "2quarter", "4half"}));
 }
 
 }  // namespace

@@ -107,6 +107,33 @@ TEST_F(ExportTest, WavAudioSoundsEachQuarterNoteAtItsPitchAndEndsAfterTheRelease
   }
 }
 
+// With lengths the audio lasts the four bars and each note sounds from its own start: a note after
+// a dotted quarter, or in the second half of a half note, is where the lengths put it.
+TEST_F(ExportTest, WavAudioSoundsEachNoteForItsLength) {
+  score.notes = {0, 4, 7, 2, 9, 4, 0, 7, 2, 4, 0};
+  score.lengths = {4, 3, 1, 4, 4, 3, 1, 4, 4, 2, 2};
+  score.run.rhythm = true;
+  const std::string file = path("rhythm.wav");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeWavFile(file, score, &reason)) << reason;
+  const Wave wave = readWave(contents(file));
+  ASSERT_EQ(wave.bits, 16);
+  const double eighth = 30.0 / score.tempo;
+  EXPECT_NEAR(wave.mono.size() / 44100.0, 32 * eighth + 1.0, 0.01);
+  int start = 0;
+  for (std::size_t k = 0; k < score.notes.size(); ++k) {
+    // Late in the note, where a shorter note would have given way to the next.
+    const double from = (start + score.lengths[k] - 0.7) * eighth;
+    const auto begin = static_cast<std::size_t>(from * wave.rate);
+    const auto length = static_cast<std::size_t>(0.4 * eighth * wave.rate);
+    const double expected =
+        440.0 * std::pow(2.0, (tavrel::midiKey(score.run.key, score.notes[k]) - 69) / 12.0);
+    const double heard = fundamental(wave.mono, begin, length, wave.rate);
+    EXPECT_NEAR(heard / expected, 1.0, 0.03) << "note " << k << ": " << heard << " Hz, expected " << expected;
+    start += score.lengths[k];
+  }
+}
+
 // Loud and soft instruments alike come out at about -1 dBFS, never at full scale.
 TEST_F(ExportTest, WavAudioIsNormalisedToAPeakOfAboutOneDecibelBelowFullScale) {
   for (const int instrument : {0, 40, 19, 73}) {

@@ -1,0 +1,170 @@
+#include "melody/RhythmicMelody.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include <vendil/framework/MemoryBudget.h>
+#include <vendil/framework/NumberConversion.h>
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/ReadBack.h>
+#include <vendil/framework/Registry.h>
+#include <vendil/framework/State.h>
+#include <vendil/xml/xmlparser.h>
+#include "melody/Pitch.h"
+
+namespace tavrel {
+
+const std::vector<RhythmPattern> rhythmPatterns = {
+    {2, 2, 2, 2}, {4, 2, 2},    {2, 2, 4},       {4, 4},          {3, 1, 2, 2},    {2, 2, 3, 1},
+    {3, 1, 4},    {4, 3, 1},    {3, 1, 3, 1},    {1, 1, 2, 2, 2}, {2, 1, 1, 2, 2}, {2, 2, 1, 1, 2},
+    {2, 2, 2, 1, 1}, {1, 1, 2, 4}, {1, 1, 1, 1, 4}, {2, 1, 1, 4},
+};
+
+namespace {
+
+const std::int32_t lastPattern = static_cast<std::int32_t>(rhythmPatterns.size()) - 1;
+constexpr std::int32_t lastPlace = eighthsPerMelody - 1;
+// One mutation in this many changes a bar's rhythm; the others step a pitch.
+constexpr std::int32_t mutationsPerRhythmChange = 4;
+
+std::int8_t chordNote(vendil::Randomizer& random) {
+  return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
+}
+
+}  // namespace
+
+RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) { name = "RhythmicMelody"; }
+
+void RhythmicMelody::sound() {
+  notes.clear();
+  lengths.clear();
+  int place = 0;
+  for (const std::int8_t pattern : patterns) {
+    for (const std::int8_t length : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
+      notes.push_back(places[static_cast<std::size_t>(place)]);
+      lengths.push_back(length);
+      place += length;
+    }
+  }
+}
+
+bool RhythmicMelody::initialize(const vendil::StateP& state) {
+  vendil::Randomizer& random = *state->randomizer();
+  for (std::int8_t& pattern : patterns) {
+    pattern = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
+  }
+  const auto lastLength = rhythmPatterns[static_cast<std::size_t>(patterns.back())].back();
+  const std::size_t lastOnset = places.size() - static_cast<std::size_t>(lastLength);
+  places[0] = chordNote(random);
+  places[lastOnset] = chordNote(random);
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    if (i != lastOnset) places[i] = static_cast<std::int8_t>(random.drawInteger(0, 13));
+  }
+  sound();
+  return true;
+}
+
+vendil::GenotypeP RhythmicMelody::copy() const { return std::make_shared<RhythmicMelody>(*this); }
+
+std::vector<vendil::CrossoverOpP> RhythmicMelody::crossoverOperators() {
+  return {std::make_shared<RhythmicMelodyCrossover>()};
+}
+
+std::vector<vendil::MutationOpP> RhythmicMelody::mutationOperators() {
+  return {std::make_shared<RhythmicMelodyMutation>()};
+}
+
+void RhythmicMelody::declareParameters(const vendil::StateP&) {
+  // Its shape is fixed: four bars of eighths, nothing a user sets.
+}
+
+std::uint64_t RhythmicMelody::estimateBytes(const vendil::StateP&, std::string* setting) const {
+  *setting = name;
+  // The fixed places and patterns, and two vectors of at most one note per eighth.
+  return vendil::genotypeObjectBytes + eighthsPerMelody + barsPerMelody +
+         2 * (vendil::heapBlockBytes + eighthsPerMelody);
+}
+
+void RhythmicMelody::write(vendil::XmlElement& element) const {
+  element = vendil::XmlElement::createTopElement("RhythmicMelody");
+  std::string numbers;
+  for (const std::int8_t pattern : patterns) {
+    numbers += (numbers.empty() ? "" : " ") + std::to_string(pattern);
+  }
+  element.addAttribute("patterns", numbers.c_str());
+  element.addText(noteNamesText(std::vector<std::int8_t>(places.begin(), places.end())).c_str());
+}
+
+bool RhythmicMelody::read(const vendil::XmlElement& element) {
+  const char* numbers = element.attributeValue("patterns");
+  const std::vector<std::string_view> names = vendil::wordsOf(vendil::textOf(element));
+  if (!vendil::hasName(element, "RhythmicMelody") || !numbers || names.size() != places.size()) {
+    return false;
+  }
+  const std::vector<std::string_view> patternWords = vendil::wordsOf(numbers);
+  if (patternWords.size() != patterns.size()) return false;
+  decltype(patterns) readPatterns{};
+  for (std::size_t bar = 0; bar < patterns.size(); ++bar) {
+    const auto number = vendil::toWholeNumber(std::string(patternWords[bar]).c_str());
+    if (!number || *number < 0 || *number > lastPattern) return false;
+    readPatterns[bar] = static_cast<std::int8_t>(*number);
+  }
+  decltype(places) readPlaces{};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const auto index = noteIndexNamed(names[i]);
+    if (!index) return false;
+    readPlaces[i] = *index;
+  }
+  patterns = readPatterns;
+  places = readPlaces;
+  sound();
+  return true;
+}
+
+bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+                                   const vendil::GenotypeP& child) {
+  const auto& first = static_cast<const RhythmicMelody&>(*parent1);
+  const auto& second = static_cast<const RhythmicMelody&>(*parent2);
+  auto& offspring = static_cast<RhythmicMelody&>(*child);
+  vendil::Randomizer& random = *state->randomizer();
+  const auto cut = static_cast<std::size_t>(random.drawInteger(1, lastPlace));
+  const bool secondLeads = random.drawInteger(0, 1) == 1;
+  const RhythmicMelody& head = secondLeads ? second : first;
+  const RhythmicMelody& tail = secondLeads ? first : second;
+  // The head's genes are copied first, since the child may be the head; a child that is the tail
+  // only takes its own genes back.
+  const auto headPlaces = head.places;
+  const auto headPatterns = head.patterns;
+  std::copy(tail.places.begin() + static_cast<std::ptrdiff_t>(cut), tail.places.end(),
+            offspring.places.begin() + static_cast<std::ptrdiff_t>(cut));
+  std::copy(headPlaces.begin(), headPlaces.begin() + static_cast<std::ptrdiff_t>(cut), offspring.places.begin());
+  // A bar that the cut splits takes its rhythm from the tail.
+  for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
+    offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
+  }
+  offspring.sound();
+  return true;
+}
+
+bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
+  auto& melody = static_cast<RhythmicMelody&>(*genotype);
+  vendil::Randomizer& random = *state->randomizer();
+  if (random.drawInteger(1, mutationsPerRhythmChange) == 1) {
+    const auto bar = static_cast<std::size_t>(random.drawInteger(0, barsPerMelody - 1));
+    melody.patterns[bar] = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
+  } else {
+    // A sounding note, so that no step is spent on a pitch nobody hears.
+    const auto note = random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1);
+    const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
+    int place = 0;
+    for (std::int32_t i = 0; i < note; ++i) place += melody.lengths[static_cast<std::size_t>(i)];
+    std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
+    // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
+    pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
+  }
+  melody.sound();
+  return true;
+}
+
+}  // namespace tavrel

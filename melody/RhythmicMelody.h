@@ -1,0 +1,59 @@
+#pragma once
+// The genotype of a melody with note lengths: a pitch for each of the 32 eighth-note places of four
+// bars of 4/4 and one rhythm pattern per bar. A note sounds at each place where its bar's pattern
+// starts one and holds for the pattern's length; the pitches of the other places wait unheard until a
+// pattern starts a note there. Crossover and mutation change pitches and whole patterns only, so
+// every melody fills the four bars exactly.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "melody/NoteLength.h"
+#include "melody/NoteVector.h"
+
+namespace tavrel {
+
+// A bar's note lengths in eighths, summing to a bar; each starts a note on beats 1 and 3.
+using RhythmPattern = std::vector<std::int8_t>;
+extern const std::vector<RhythmPattern> rhythmPatterns;
+
+// The inherited notes are the sounding ones, so that every melody evaluator reads them as it reads
+// a melody without lengths; lengths holds their lengths in eighths.
+class RhythmicMelody : public NoteVector {
+ public:
+  RhythmicMelody();
+  // Draws the bars' patterns, then the first and last sounding notes from the chord, then the others.
+  bool initialize(const vendil::StateP& state) override;
+  vendil::GenotypeP copy() const override;
+  std::vector<vendil::CrossoverOpP> crossoverOperators() override;
+  std::vector<vendil::MutationOpP> mutationOperators() override;
+  void declareParameters(const vendil::StateP& state) override;
+  std::uint64_t estimateBytes(const vendil::StateP& state, std::string* setting) const override;
+  // A "RhythmicMelody" element with the bars' pattern numbers and the names of the 32 places' pitches.
+  void write(vendil::XmlElement& element) const override;
+  bool read(const vendil::XmlElement& element) override;
+
+  // Remakes notes and lengths from places and patterns, after either changed.
+  void sound();
+
+  std::array<std::int8_t, eighthsPerMelody> places{};  // note indices 0..13 by eighth
+  std::array<std::int8_t, barsPerMelody> patterns{};      // indices into rhythmPatterns
+  std::vector<std::int8_t> lengths;                       // of the sounding notes, in eighths
+};
+
+// One cut at an eighth: the places before it and the bars that end by it from one parent, the rest
+// from the other.
+class RhythmicMelodyCrossover : public vendil::CrossoverOp {
+ public:
+  bool mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
+            const vendil::GenotypeP& child) override;
+};
+
+// Either gives one bar another pattern or steps one sounding note up or down the scale.
+class RhythmicMelodyMutation : public vendil::MutationOp {
+ public:
+  bool mutate(const vendil::GenotypeP& genotype) override;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,126 @@
+#include "melody/RhythmicMelody.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "support/Context.h"
+#include "support/XmlRoundTrip.h"
+#include <vendil/framework/Randomizer.h>
+#include <vendil/framework/State.h>
+#include <vendil/xml/xmlparser.h>
+
+namespace {
+
+using testsupport::bound;
+using Lengths = std::vector<std::int8_t>;
+
+// Four bars exactly, no note across a bar line, every length one the notation can write.
+void expectFourWholeBars(const Lengths& lengths, const std::string& what) {
+  EXPECT_EQ(std::accumulate(lengths.begin(), lengths.end(), 0), tavrel::eighthsPerMelody) << what;
+  int time = 0;
+  for (const std::int8_t length : lengths) {
+    EXPECT_TRUE(length >= tavrel::eighth && length <= tavrel::half) << what;
+    EXPECT_EQ(time / tavrel::eighthsPerBar, (time + length - 1) / tavrel::eighthsPerBar) << what;
+    time += length;
+  }
+}
+
+std::shared_ptr<tavrel::RhythmicMelody> melody(std::array<std::int8_t, 4> patterns, std::int8_t firstPitch) {
+  auto result = std::make_shared<tavrel::RhythmicMelody>();
+  result->patterns = patterns;
+  for (std::size_t i = 0; i < result->places.size(); ++i) {
+    result->places[i] = static_cast<std::int8_t>((firstPitch + i) % 14);
+  }
+  result->sound();
+  return result;
+}
+
+TEST(RhythmicMelody, EveryPatternFillsABarAndStartsNotesOnBeatsOneAndThree) {
+  for (const tavrel::RhythmPattern& pattern : tavrel::rhythmPatterns) {
+    EXPECT_EQ(std::accumulate(pattern.begin(), pattern.end(), 0), tavrel::eighthsPerBar);
+    int time = 0;
+    bool onBeat3 = false;
+    for (const std::int8_t length : pattern) {
+      onBeat3 = onBeat3 || time == tavrel::eighthsPerBar / 2;
+      time += length;
+    }
+    EXPECT_TRUE(onBeat3);
+  }
+}
+
+// The notes sound from the places where the patterns start them: bar 1 in half notes sounds places
+// 0 and 4, bar 2 in eighths and a half (1 1 1 1 4) places 8, 9, 10, 11 and 12.
+TEST(RhythmicMelody, SoundsThePlacesThePatternsStart) {
+  const auto line = melody({3, 14, 0, 3}, 0);
+  EXPECT_EQ(line->notes, (Lengths{0, 4, 8, 9, 10, 11, 12, 2, 4, 6, 8, 10, 0}));
+  EXPECT_EQ(line->lengths, (Lengths{4, 4, 1, 1, 1, 1, 4, 2, 2, 2, 2, 4, 4}));
+  expectFourWholeBars(line->lengths, "sounded");
+}
+
+// Seeded, the operators and the initialisation never leave the four bars, and a child's places
+// each come from one of its parents at the same place.
+TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
+  const vendil::StateP state = testsupport::makeState();
+  state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(11));
+  auto crossover = bound<tavrel::RhythmicMelodyCrossover>(state);
+  auto mutation = bound<tavrel::RhythmicMelodyMutation>(state);
+  std::vector<std::shared_ptr<tavrel::RhythmicMelody>> pool;
+  for (int i = 0; i < 6; ++i) {
+    pool.push_back(std::make_shared<tavrel::RhythmicMelody>());
+    ASSERT_TRUE(pool.back()->initialize(state));
+    expectFourWholeBars(pool.back()->lengths, "initialised");
+    EXPECT_TRUE(std::count(tavrel::chordNotes.begin(), tavrel::chordNotes.end(), pool.back()->notes.front()));
+    EXPECT_TRUE(std::count(tavrel::chordNotes.begin(), tavrel::chordNotes.end(), pool.back()->notes.back()));
+  }
+  bool rhythmChanged = false;
+  for (int round = 0; round < 300; ++round) {
+    const auto& a = pool[static_cast<std::size_t>(round % 6)];
+    const auto& b = pool[static_cast<std::size_t>((round + 1) % 6)];
+    auto child = std::make_shared<tavrel::RhythmicMelody>(*pool[static_cast<std::size_t>((round + 2) % 6)]);
+    ASSERT_TRUE(crossover.mate(a, b, child));
+    for (std::size_t i = 0; i < child->places.size(); ++i) {
+      EXPECT_TRUE(child->places[i] == a->places[i] || child->places[i] == b->places[i]);
+    }
+    const auto before = child->patterns;
+    ASSERT_TRUE(mutation.mutate(child));
+    rhythmChanged = rhythmChanged || child->patterns != before;
+    expectFourWholeBars(child->lengths, "round " + std::to_string(round));
+    pool[static_cast<std::size_t>((round + 3) % 6)] = child;
+  }
+  EXPECT_TRUE(rhythmChanged);
+}
+
+TEST(RhythmicMelody, ReadsBackWhatItWroteAndRefusesWhatIsNoMelody) {
+  const auto written = melody({1, 15, 8, 2}, 3);
+  vendil::XmlElement element;
+  written->write(element);
+  tavrel::RhythmicMelody read;
+  ASSERT_TRUE(read.read(testsupport::reparsed(element)));
+  EXPECT_EQ(read.places, written->places);
+  EXPECT_EQ(read.patterns, written->patterns);
+  EXPECT_EQ(read.lengths, written->lengths);
+
+  const std::string places = "a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 "
+                             "a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1 a1";
+  const std::string refused[] = {
+      "<RhythmicMelody patterns=\"0 0 0 16\">" + places + "</RhythmicMelody>",
+      "<RhythmicMelody patterns=\"0 0 0\">" + places + "</RhythmicMelody>",
+      "<RhythmicMelody>" + places + "</RhythmicMelody>",
+      "<RhythmicMelody patterns=\"0 0 0 0\">a1 a1</RhythmicMelody>",
+      "<RhythmicMelody patterns=\"0 0 0 0\">" + places.substr(3) + " x1</RhythmicMelody>",
+      "<NoteVector patterns=\"0 0 0 0\">" + places + "</NoteVector>",
+  };
+  for (const std::string& text : refused) {
+    tavrel::RhythmicMelody kept = *written;
+    EXPECT_FALSE(kept.read(testsupport::elementOf(text))) << text;
+    EXPECT_EQ(kept.places, written->places) << text;
+    EXPECT_EQ(kept.patterns, written->patterns) << text;
+  }
+  const std::string fine = "<RhythmicMelody patterns=\"0 0 0 15\">" + places + "</RhythmicMelody>";
+  EXPECT_TRUE(read.read(testsupport::elementOf(fine)));
+}
+
+}  // namespace
