@@ -165,14 +165,16 @@ bool MelodyHistory::save(const std::string& path, std::string* reason) const {
   for (const HistoryEntry& entry : entries) {
     top.addChild(entryElement(entry));
   }
-  const vendil::XmlStatus status = top.writeFile(path.c_str(), "UTF-8", true, reason);
+  // Its bytes are copied as they are, under the UTF-8 the header names, whatever options the process has.
+  const vendil::XmlStatus status =
+      top.writeFile(path.c_str(), vendil::singleByteXmlOptions, "UTF-8", true, reason);
   if (status != vendil::XmlNoError && reason->empty()) *reason = vendil::errorMessage(status);
   return status == vendil::XmlNoError;
 }
 
 bool MelodyHistory::open(const std::string& path, std::string* reason) {
   vendil::XmlParseReport report;
-  const vendil::XmlElement top = vendil::parseFromFile(path.c_str(), topName, &report);
+  const vendil::XmlElement top = vendil::parseFromFile(path.c_str(), vendil::singleByteXmlOptions, topName, &report);
   if (report.error != vendil::XmlNoError || top.isEmpty()) {
     *reason = report.error != vendil::XmlNoError ? vendil::errorMessage(report.error)
                                                  : std::string("no ") + topName + " element";

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <wx/base64.h>
 #include <wx/dcmemory.h>
 #include <wx/dcsvg.h>
 #include <wx/image.h>
@@ -56,6 +57,32 @@ bool readAll(int descriptor, std::string* bytes) {
   }
 }
 
+// Embeds each picture in the SVG as PNG data, numbering the pictures from 0 in each document. The
+// toolkit's own embedding numbers them across the whole process, so that a picture's bytes would
+// depend on how many were drawn before it: a second save of the same melody, or the window's save
+// after another picture, would differ from the composer's.
+class NumberedEmbedding : public wxSVGBitmapHandler {
+ public:
+  bool ProcessBitmap(const wxBitmap& bitmap, wxCoord x, wxCoord y, wxOutputStream& stream) const override {
+    constexpr std::size_t lineWidth = 76;  // as the base64 program wraps
+    wxMemoryOutputStream png;
+    if (!bitmap.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG)) return false;
+    const wxStreamBuffer& buffer = *png.GetOutputStreamBuffer();
+    const std::string data = wxBase64Encode(buffer.GetBufferStart(), png.GetSize()).ToStdString();
+    std::string element = "  <image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                          "\" width=\"" + std::to_string(bitmap.GetWidth()) + "px\" height=\"" +
+                          std::to_string(bitmap.GetHeight()) + "px\" id=\"image" + std::to_string(count_++) +
+                          "\" xlink:href=\"data:image/png;base64,";
+    for (std::size_t at = 0; at < data.size(); at += lineWidth) element += "\n" + data.substr(at, lineWidth);
+    element += "\"\n  />\n";
+    stream.Write(element.data(), element.size());
+    return stream.IsOk();
+  }
+
+ private:
+  mutable int count_ = 0;  // the handler belongs to one document
+};
+
 // The SVG context writes only to a file it opens by name, and does not tell when a write fails: it
 // writes to a file in memory. The pictures go into the SVG itself, so that it needs nothing beside
 // it. At 96 dots per inch, the size at which browsers and renderers show a length in centimetres,
@@ -72,7 +99,7 @@ bool encodeSvg(const StaffPictures& pictures, const std::vector<std::int8_t>& no
   {
     wxSVGFileDC dc("/proc/self/fd/" + std::to_string(memory), staffPictureWidth, staffPictureHeight,
                    dotsPerInch, "Tavrel");
-    dc.SetBitmapHandler(new wxSVGBitmapEmbedHandler);
+    dc.SetBitmapHandler(new NumberedEmbedding);
     drawStaff(dc, pictures, notes, key, lengths);
   }
   const bool read = readAll(memory, bytes);

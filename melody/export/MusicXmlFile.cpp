@@ -159,7 +159,7 @@ std::string musicXmlText(const Score& score) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
          "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
          "\"http://www.musicxml.org/dtds/partwise.dtd\">\n" +
-         top.toText(true);
+         top.toText(true, vendil::XmlOptions{});  // UTF-8, as the file declares
 }
 
 bool writeMusicXmlFile(const std::string& path, const Score& score, std::string* reason) {

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <mutex>
 #include <thread>
 
 #include "melody/export/Synthesizer.h"
@@ -13,7 +14,26 @@ namespace {
 void deleteDriver(void* driver) { delete_fluid_audio_driver(static_cast<fluid_audio_driver_t*>(driver)); }
 
 // ALSA prints several lines of its own when it finds no card; the player's one line says it instead.
+// Its messages are dropped while any player's driver lives, and the handler set before comes back
+// after the last.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+std::mutex alsaLock;
+int alsaUsers = 0;
+snd_lib_error_handler_t hostAlsaHandler = nullptr;
+
+void quietenAlsa() {
+  const std::lock_guard<std::mutex> hold(alsaLock);
+  if (alsaUsers++ == 0) {
+    hostAlsaHandler = snd_lib_error;
+    snd_lib_error_set_handler(ignoreAlsaError);
+  }
+}
+
+void restoreAlsa() {
+  const std::lock_guard<std::mutex> hold(alsaLock);
+  if (--alsaUsers == 0) snd_lib_error_set_handler(hostAlsaHandler);
+}
 
 }  // namespace
 
@@ -26,9 +46,11 @@ bool Player::start(const Score& score, std::string* reason) {
   auto fresh = std::make_unique<Synthesizer>([](fluid_settings_t*) {});
   if (!fresh->load(reason)) return false;
   fresh->normalise(score);
-  snd_lib_error_set_handler(ignoreAlsaError);
+  quietenAlsa();
+  alsaQuiet = true;
   driver.reset(new_fluid_audio_driver(fresh->settings(), fresh->synth()));
   if (!driver) {
+    stop();
     *reason = "no audio device to play on (" + lastSynthesizerError() +
               "); check that a sound server or an ALSA device is available";
     return false;
@@ -55,6 +77,8 @@ void Player::stop() {
   // The driver calls into the synthesizer from its own thread, so it goes first.
   driver.reset();
   synthesizer.reset();
+  if (alsaQuiet) restoreAlsa();
+  alsaQuiet = false;
 }
 
 bool Player::playing() const { return driver && std::chrono::steady_clock::now() < ends; }

@@ -36,6 +36,7 @@ class Player {
   std::unique_ptr<Synthesizer> synthesizer;
   std::unique_ptr<void, void (*)(void*)> driver;
   std::chrono::steady_clock::time_point ends;
+  bool alsaQuiet = false;  // whether this player holds the sound system's messages back
 };
 
 }  // namespace tavrel

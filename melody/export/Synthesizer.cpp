@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -29,16 +30,12 @@ void keepError(int level, const char* message, void*) {
   lastError() = message;
 }
 
-// The library prints to the terminal by default; once per process its messages are taken instead.
-void silenceLibrary() {
-  static const bool silenced = [] {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
-      fluid_set_log_function(level, keepError, nullptr);
-    }
-    return true;
-  }();
-  (void)silenced;
-}
+// The library prints to the terminal by default; while any synthesizer lives its messages are kept
+// instead, and the functions a host had set come back when the last synthesizer goes.
+constexpr int logLevels[] = {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG};
+std::mutex logLock;
+int logUsers = 0;
+fluid_log_function_t hostLog[std::size(logLevels)];
 
 void send(fluid_sequencer_t* sequencer, fluid_event_t* event, unsigned int tick) {
   fluid_sequencer_send_at(sequencer, event, tick, 1);
@@ -58,8 +55,22 @@ double soundingSeconds(const Score& score) {
   return quarters * 60.0 / score.tempo + releaseTailSeconds;
 }
 
+Synthesizer::LibraryLog::LibraryLog() {
+  const std::lock_guard<std::mutex> hold(logLock);
+  if (logUsers++ > 0) return;
+  for (std::size_t k = 0; k < std::size(logLevels); ++k) {
+    hostLog[k] = fluid_set_log_function(logLevels[k], keepError, nullptr);
+  }
+}
+
+Synthesizer::LibraryLog::~LibraryLog() {
+  const std::lock_guard<std::mutex> hold(logLock);
+  if (--logUsers > 0) return;
+  // The library gives back the function but not its data, so a host's function gets none.
+  for (std::size_t k = 0; k < std::size(logLevels); ++k) fluid_set_log_function(logLevels[k], hostLog[k], nullptr);
+}
+
 Synthesizer::Settings Synthesizer::makeSettings() {
-  silenceLibrary();
   Settings settings(new_fluid_settings(), delete_fluid_settings);
   fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
   return settings;

@@ -54,6 +54,16 @@ class Synthesizer {
   using Settings = std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)>;
   static Settings makeSettings();
 
+  // The library's messages are taken (see lastSynthesizerError) from before the settings are made
+  // until after the synthesizer is gone; the log functions set before come back after the last one.
+  struct LibraryLog {
+    LibraryLog();
+    ~LibraryLog();
+    LibraryLog(const LibraryLog&) = delete;
+    LibraryLog& operator=(const LibraryLog&) = delete;
+  };
+
+  LibraryLog log_;
   Settings settings_;
   std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth_{nullptr, nullptr};
   std::unique_ptr<fluid_sequencer_t, void (*)(fluid_sequencer_t*)> sequencer_{nullptr, nullptr};

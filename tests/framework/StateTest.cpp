@@ -43,6 +43,16 @@ TEST(State, ConstructionDeclaresNothing) {
   EXPECT_EQ(state.generation(), 0u);
 }
 
+// A host's XML default stays the host's: the context names the options of its own files.
+TEST(State, ConstructionLeavesTheHostsXmlOptionsAlone) {
+  setXmlOptions(XmlEncodingGbk, false, false, false);
+  { const std::shared_ptr<State> state = State::create(); }
+  const XmlOptions after = defaultXmlOptions();
+  setXmlOptions(XmlEncodingUtf8, true, true, true);
+  EXPECT_EQ(after.encoding, XmlEncodingGbk);
+  EXPECT_FALSE(after.detectUtf16 || after.trimWhitespace || after.joinTextsAcrossComments);
+}
+
 TEST(State, SharedSelfSharesTheHostsOwnership) {
   auto state = std::make_shared<State>();
   const StateP self = state->sharedSelf();

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include <vendil/xml/xmlparser.h>
+#include "support/TempFile.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ TEST(StaffPicture, SvgReadsBackAsXmlAndRendersWithTheStaffLinesOnTheirRows) {
   expectTheWholeStaff(image);
   std::remove(file.c_str());
   std::remove(rendered.c_str());
+}
+
+// A picture's bytes depend on the melody alone, not on the pictures the process drew before it: the
+// window's second save, and its save after the composer's tests, equal the composer's file.
+TEST(StaffPicture, SvgOfAMelodyIsTheSameEveryTimeItIsDrawn) {
+  const std::string first = temporaryPath("first.svg");
+  const std::string second = temporaryPath("second.svg");
+  std::string reason;
+  ASSERT_TRUE(tavrel::writeStaffPicture(first, tavrel::PictureFormat::Svg, melody, &reason)) << reason;
+  ASSERT_TRUE(tavrel::writeStaffPicture(second, tavrel::PictureFormat::Svg, melody, &reason)) << reason;
+  const std::string bytes = testsupport::fileContents(first);
+  EXPECT_NE(bytes.find("id=\"image0\""), std::string::npos);
+  EXPECT_TRUE(bytes == testsupport::fileContents(second)) << "the second picture differs";
+  std::remove(first.c_str());
+  std::remove(second.c_str());
 }
 
 TEST(StaffPicture, AFolderAtThePathIsRefusedWithTheSystemsReason) {

@@ -3,6 +3,7 @@
 #include "gui/StatusMessage.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 #include <wx/tooltip.h>
@@ -12,6 +13,14 @@ namespace {
 
 TEST(StatusMessage, ALongMessageIsCutBetweenWordsAndWholeInTheTip) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "Tavrel", wxDefaultPosition, wxSize(520, 200));
+  // The frame is gone, however the test ends, before another test counts the top-level windows.
+  struct Closing {
+    wxFrame* frame;
+    ~Closing() {
+      frame->Destroy();
+      wxTheApp->ProcessIdle();
+    }
+  } closing{frame};
   createStatusFields(*frame);
   frame->Show();
   const wxString ellipsis = wxString::FromUTF8("\u2026");
@@ -36,7 +45,6 @@ TEST(StatusMessage, ALongMessageIsCutBetweenWordsAndWholeInTheTip) {
   }
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(fitnessStatusField), "")
       << "the fitness field is left alone";
-  frame->Destroy();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The element tree: options, status messages, queries, reference counting and the building operations.
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/TempFile.h"
 #include "support/XmlFixture.h"
 #include <vendil/xml/xmlrecord.h>
 
@@ -23,7 +25,7 @@ TEST_F(TreeTest, OptionsStoreFlagsAndSelectOnlyKnownEncodings) {
   EXPECT_FALSE(setXmlOptions(2, false, false, false));
   EXPECT_EQ(detail::xmlOptions().encoding, 2);
   EXPECT_TRUE(setXmlOptions(7, true, false, true));
-  const detail::XmlOptions& options = detail::xmlOptions();
+  const XmlOptions& options = detail::xmlOptions();
   EXPECT_EQ(options.encoding, 2);
   EXPECT_TRUE(options.detectUtf16);
   EXPECT_FALSE(options.trimWhitespace);
@@ -32,6 +34,62 @@ TEST_F(TreeTest, OptionsStoreFlagsAndSelectOnlyKnownEncodings) {
   EXPECT_EQ(detail::xmlOptions().encoding, 2);
   EXPECT_FALSE(setXmlOptions(6, true, true, true));
   EXPECT_EQ(detail::xmlOptions().encoding, 6);
+}
+
+// What each reading and writing call makes of the same input: once under options given to the call,
+// once under the same options set as the default.
+struct Outcomes {
+  std::string parsed;   // a text with a Shift-JIS "<", blanks and a comment, read and written flat
+  std::string written;  // an element written to a file, with its header
+  std::string read;     // a UTF-16 file, read
+  std::string escaped;
+  bool operator==(const Outcomes& o) const {
+    return parsed == o.parsed && written == o.written && read == o.read && escaped == o.escaped;
+  }
+};
+
+Outcomes outcomes(const XmlOptions* options) {
+  const char* text = "<a> <b>x\x81<</b> <!-- c --> y </a>";
+  Outcomes out;
+  const XmlElement a = options ? parseText(text, *options) : parseText(text);
+  out.parsed = options ? a.toText(false, *options) : a.toText(false);
+  const testsupport::TempFile file("options.xml");
+  XmlElement top = testsupport::element("top");
+  top.addChild(testsupport::element("b")).addText("x\xC3\xA9");
+  if (options) {
+    top.writeFile(file.path().c_str(), *options);
+  } else {
+    top.writeFile(file.path().c_str());
+  }
+  out.written = file.read();
+  std::ofstream(file.path(), std::ios::binary) << std::string("\xFF\xFE<\0a\0/\0>\0", 8);
+  if (options) {
+    readXmlFile(file.path().c_str(), out.read, *options);
+  } else {
+    readXmlFile(file.path().c_str(), out.read);
+  }
+  out.escaped = options ? escapeXml("\x81<&", *options) : escapeXml("\x81<&");
+  return out;
+}
+
+TEST_F(TreeTest, OptionsGivenToACallActAsTheDefaultWouldAndLeaveTheDefaultAlone) {
+  const XmlOptions cases[] = {singleByteXmlOptions,
+                              {XmlEncodingShiftJis, true, false, false},
+                              {XmlEncodingUtf8, false, true, false},
+                              {XmlEncodingGbk, true, false, true}};
+  for (const XmlOptions& options : cases) {
+    setXmlOptions(XmlEncodingUtf8, true, true, true);
+    const Outcomes given = outcomes(&options);
+    const XmlOptions unchanged = defaultXmlOptions();
+    EXPECT_EQ(unchanged.encoding, XmlEncodingUtf8);
+    EXPECT_TRUE(unchanged.detectUtf16 && unchanged.trimWhitespace && unchanged.joinTextsAcrossComments);
+    const Outcomes underTheDefault = outcomes(nullptr);
+    setXmlOptions(options.encoding, options.detectUtf16, options.trimWhitespace, options.joinTextsAcrossComments);
+    const Outcomes asDefault = outcomes(nullptr);
+    EXPECT_TRUE(given == asDefault) << "encoding " << options.encoding << ": " << given.parsed << " | "
+                                    << asDefault.parsed << " | " << given.written << " | " << asDefault.written;
+    EXPECT_FALSE(given == underTheDefault) << "encoding " << options.encoding << " made no difference";
+  }
 }
 
 TEST_F(TreeTest, EveryCodeHasItsMessage) {

@@ -130,7 +130,7 @@ bool Checkpoint::write(const State& state, const std::string& path, std::string*
   XmlElement statistics;
   state.statistics()->writeHistory(statistics);
   top.addChild(statistics);
-  if (top.writeFile(path.c_str(), nullptr, true, reason) != XmlNoError) {
+  if (top.writeFile(path.c_str(), singleByteXmlOptions, nullptr, true, reason) != XmlNoError) {
     return false;
   }
   return true;
@@ -144,7 +144,7 @@ bool Checkpoint::read(const std::string& path, std::string* reason) {
   std::ostringstream text;
   text << file.rdbuf();
   XmlParseReport report;
-  top_ = parseText(text.str().c_str(), topName, &report);
+  top_ = parseText(text.str().c_str(), singleByteXmlOptions, topName, &report);
   if (top_.isEmpty() || report.error != XmlNoError) {
     std::string why = "damaged or not a checkpoint";
     if (report.error != XmlNoError) {

@@ -61,7 +61,7 @@ bool readToTheEnd(const std::string& path, const std::string& text, const XmlPar
 
 bool readConfigurationFile(const std::string& path, std::string& text, std::ostream& errors) {
   int systemError = 0;
-  const XmlStatus status = readXmlFile(path.c_str(), text, xmlFileSizeLimit, &systemError);
+  const XmlStatus status = readXmlFile(path.c_str(), text, singleByteXmlOptions, xmlFileSizeLimit, &systemError);
   if (status == XmlErrorFileNotFound || status == XmlErrorNotAFile || status == XmlErrorFileTooLarge) {
     errors << "Error opening file " << path << ": " << openingFailure(status, systemError) << std::endl;
     return false;
@@ -81,7 +81,7 @@ XmlElement parseConfiguration(const std::string& text, const std::string& source
     return XmlElement();
   }
   XmlParseReport report;
-  XmlElement top = parseText(text.c_str(), "Vendil", &report);
+  XmlElement top = parseText(text.c_str(), singleByteXmlOptions, "Vendil", &report);
   if (top.isEmpty()) {
     // Only a missing first tag comes without a place: it concerns the whole text.
     const Place place = report.line > 0 ? Place{report.line, report.column} : Place();

@@ -49,7 +49,7 @@ void Logger::writeXml(const std::optional<std::string>& path) {
   file << "<log>\n";
   for (const Log& log : records_) {
     // Escaped, so that a record holding markup characters cannot break the file.
-    file << "<message logLevel=\"" << log.level << "\">" << escapeXml(log.text) << "</message>\n";
+    file << "<message logLevel=\"" << log.level << "\">" << escapeXml(log.text, singleByteXmlOptions) << "</message>\n";
   }
   file << "</log>";
   records_.clear();

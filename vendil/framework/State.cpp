@@ -92,8 +92,6 @@ State::State() : trace_(&std::cout), report_(&std::cout), errors_(std::make_uniq
   population_ = std::make_shared<Population>();
   crossover_ = std::make_shared<Crossover>();
   mutation_ = std::make_shared<Mutation>();
-  // Configuration and milestone files are single-byte text.
-  setXmlOptions(XmlEncodingSingleByte, true, true, true);
   initialized_ = false;
   algorithmChosen_ = false;
   genotypeDefined_ = false;
@@ -501,11 +499,11 @@ void State::gatherBestOfIslands() {
   if (own) {
     own->writeExact(best);
   }
-  const std::vector<std::string> texts = islands_->gather(own ? best.toText(false) : "");
+  const std::vector<std::string> texts = islands_->gather(own ? best.toText(false, singleByteXmlOptions) : "");
   std::vector<IndividualP> others;
   for (std::size_t rank = 1; own && rank < texts.size(); ++rank) {
     IndividualP other = own->clone();
-    if (other->read(parseText(texts[rank].c_str(), "Individual", nullptr))) {
+    if (other->read(parseText(texts[rank].c_str(), singleByteXmlOptions, "Individual", nullptr))) {
       others.push_back(std::move(other));
     }
   }
@@ -571,7 +569,7 @@ void State::reportBestOfRun() {
   }
   XmlElement best;
   hallOfFame_->write(best);
-  *report_ << std::endl << "Best of run: " << std::endl << best.toText(true) << std::endl;
+  *report_ << std::endl << "Best of run: " << std::endl << best.toText(true, singleByteXmlOptions) << std::endl;
 }
 
 void State::writeMilestone() {
@@ -592,7 +590,7 @@ void State::writeMilestone() {
   std::string reason;
   // A lost milestone is no reason to end a run; the file keeps the last one written whole. The
   // reason is told once, the count at the end of the run.
-  if (top.writeFile(milestoneFileName_.c_str(), nullptr, true, &reason) != XmlNoError &&
+  if (top.writeFile(milestoneFileName_.c_str(), singleByteXmlOptions, nullptr, true, &reason) != XmlNoError &&
       failedMilestoneWrites_++ == 0) {
     errors() << "Warning: cannot write milestone file " << milestoneFileName_ << ": " << reason << std::endl;
   }

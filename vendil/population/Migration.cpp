@@ -40,13 +40,13 @@ std::string migrantsText(const std::vector<IndividualP>& migrants) {
     migrant->writeExact(child);
     element.addChild(child);
   }
-  return element.toText(false);
+  return element.toText(false, singleByteXmlOptions);
 }
 
 // Each migrant is read by a copy of an individual of this run, which carries the genotypes' own
 // parameters.
 std::vector<IndividualP> readMigrants(const std::string& text, const Individual& model) {
-  const XmlElement element = parseText(text.c_str(), "Migrants", nullptr);
+  const XmlElement element = parseText(text.c_str(), singleByteXmlOptions, "Migrants", nullptr);
   std::vector<IndividualP> migrants;
   for (int i = 0; i < element.childCount(); ++i) {
     IndividualP migrant = model.clone();

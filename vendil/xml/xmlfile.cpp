@@ -54,10 +54,9 @@ const char* charsetName(int encoding) {
   return names[encoding - 1];
 }
 
-// Converts UTF-16 text to the encoding in force; false when a character has no place in it.
-bool convertUtf16(const char* bytes, size_t size, bool bigEndian, std::string& converted) {
-  iconv_t conversion =
-      iconv_open(charsetName(detail::xmlOptions().encoding), bigEndian ? "UTF-16BE" : "UTF-16LE");
+// Converts UTF-16 text to the encoding; false when a character has no place in it.
+bool convertUtf16(const char* bytes, size_t size, bool bigEndian, int encoding, std::string& converted) {
+  iconv_t conversion = iconv_open(charsetName(encoding), bigEndian ? "UTF-16BE" : "UTF-16LE");
   if (conversion == reinterpret_cast<iconv_t>(-1)) return false;
   // Two bytes of UTF-16 never take more than three in any of the encodings, four bytes never more than four.
   converted.assign(size * 2 + 1, '\0');
@@ -109,14 +108,14 @@ XmlStatus readRawBytes(const char* path, size_t sizeLimit, std::string& bytes, i
   return bytes.empty() ? XmlErrorNoXmlData : XmlNoError;
 }
 
-// The raw bytes as the reader takes them, under the options in force.
-XmlStatus textOf(const std::string& bytes, std::string& text) {
+// The raw bytes as the reader takes them, under the options.
+XmlStatus textOf(const std::string& bytes, const XmlOptions& options, std::string& text) {
   const unsigned char* raw = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (detail::xmlOptions().detectUtf16) {
+  if (options.detectUtf16) {
     Utf16Layout layout = detectUtf16(raw, bytes.size());
     if (layout.isUtf16) {
       bool converted = convertUtf16(bytes.data() + layout.markSize, bytes.size() - layout.markSize,
-                                    layout.bigEndian, text);
+                                    layout.bigEndian, options.encoding, text);
       return converted ? XmlNoError : XmlErrorCharConversionError;
     }
     if (bytes.size() >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
@@ -167,10 +166,11 @@ std::string encodingAttribute(const std::string& bytes) {
   return std::string();
 }
 
-int guessEncoding(const std::string& sample, int current) {
+int guessEncoding(const std::string& sample, const XmlOptions& options) {
+  const int current = options.encoding;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sample.data());
   if (sample.size() < 25) return current;
-  if (detail::xmlOptions().detectUtf16 && detectUtf16(bytes, sample.size()).isUtf16) return current;
+  if (options.detectUtf16 && detectUtf16(bytes, sample.size()).isUtf16) return current;
   if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return XmlEncodingUtf8;
   bool wellFormed = wellFormedUtf8(bytes, sample.size());
   std::string name = encodingAttribute(sample);
@@ -189,21 +189,31 @@ int guessEncoding(const std::string& sample, int current) {
 }  // namespace
 
 XmlStatus readXmlFile(const char* path, std::string& text, size_t sizeLimit, int* systemError) {
+  return readXmlFile(path, text, detail::xmlOptions(), sizeLimit, systemError);
+}
+
+XmlStatus readXmlFile(const char* path, std::string& text, const XmlOptions& options, size_t sizeLimit,
+                      int* systemError) {
   std::string bytes;
   XmlStatus status = readRawBytes(path, sizeLimit, bytes, systemError);
-  return status == XmlNoError ? textOf(bytes, text) : status;
+  return status == XmlNoError ? textOf(bytes, options, text) : status;
 }
 
 XmlElement parseFromFile(const char* path, const char* firstTag, XmlParseReport* report, size_t sizeLimit) {
+  return parseFromFile(path, detail::xmlOptions(), firstTag, report, sizeLimit);
+}
+
+XmlElement parseFromFile(const char* path, const XmlOptions& options, const char* firstTag,
+                         XmlParseReport* report, size_t sizeLimit) {
   std::string text;
   int systemError = 0;
-  XmlStatus status = readXmlFile(path, text, sizeLimit, &systemError);
+  XmlStatus status = readXmlFile(path, text, options, sizeLimit, &systemError);
   if (status != XmlNoError) {
     detail::fillReport(report, status);
     if (report != nullptr) report->systemError = systemError;
     return XmlElement();
   }
-  return parseText(text.c_str(), firstTag, report);
+  return parseText(text.c_str(), options, firstTag, report);
 }
 
 XmlElement parseFileOrAbort(const char* path, const char* firstTag) {
@@ -213,11 +223,9 @@ XmlElement parseFileOrAbort(const char* path, const char* firstTag) {
   XmlParseReport report;
   XmlStatus status = readRawBytes(path, xmlFileSizeLimit, bytes, &report.systemError);
   if (status == XmlNoError || status == XmlErrorNoXmlData) {
-    setXmlOptions(guessEncoding(bytes.substr(0, 200), detail::xmlOptions().encoding),
-                  detail::xmlOptions().detectUtf16, detail::xmlOptions().trimWhitespace,
-                  detail::xmlOptions().joinTextsAcrossComments);
+    detail::xmlOptions().encoding = guessEncoding(bytes.substr(0, 200), detail::xmlOptions());
   }
-  if (status == XmlNoError) status = textOf(bytes, text);
+  if (status == XmlNoError) status = textOf(bytes, detail::xmlOptions(), text);
   XmlElement element;
   if (status == XmlNoError) {
     element = parseText(text.c_str(), firstTag, &report);

@@ -45,7 +45,6 @@ XmlOptions& xmlOptions() {
 
 const unsigned char* characterLengths(int encoding) { return encodingTables[encoding - 1].lengths; }
 
-const unsigned char* currentCharacterLengths() { return characterLengths(xmlOptions().encoding); }
 
 bool sameName(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return false;
@@ -462,7 +461,7 @@ int XmlElement::elementCount() const {
 }
 
 bool setXmlOptions(int encoding, bool detectUtf16, bool trimWhitespace, bool joinTextsAcrossComments) {
-  detail::XmlOptions& options = detail::xmlOptions();
+  XmlOptions& options = detail::xmlOptions();
   options.detectUtf16 = detectUtf16;
   options.trimWhitespace = trimWhitespace;
   options.joinTextsAcrossComments = joinTextsAcrossComments;
@@ -470,6 +469,8 @@ bool setXmlOptions(int encoding, bool detectUtf16, bool trimWhitespace, bool joi
   options.encoding = encoding;
   return false;
 }
+
+XmlOptions defaultXmlOptions() { return detail::xmlOptions(); }
 
 const char* errorMessage(XmlStatus status) {
   static const char* const messages[] = {

@@ -53,6 +53,7 @@ struct XmlParseReport {
 namespace detail {
 struct XmlRecord;
 }
+struct XmlOptions;
 
 /// A reference-counted handle to one element of a tree, or to none (the empty handle).
 class XmlElement {
@@ -83,10 +84,13 @@ class XmlElement {
                      int position = -1);
   /// The element as XML text: indented when format is set (and whitespace trimming is on), else one line.
   std::string toText(bool format) const;
+  std::string toText(bool format, const XmlOptions& options) const;
   /// Writes the element to a file, with an XML header unless it is a declaration, replacing the file
   /// whole (see writeFileAtomically); on failure *reason (when given) holds the system's error text.
   XmlStatus writeFile(const char* path, const char* encoding = nullptr, bool format = true,
                       std::string* reason = nullptr) const;
+  XmlStatus writeFile(const char* path, const XmlOptions& options, const char* encoding = nullptr,
+                      bool format = true, std::string* reason = nullptr) const;
 
   /// --- queries ---
   const char* elementName() const;
@@ -115,8 +119,8 @@ class XmlElement {
   detail::XmlRecord* record_ = nullptr;
 };
 
-/// The encoding codes of the process-wide options; the reader and writer step over whole characters of
-/// the encoding in force.
+/// The encoding codes of the options; the reader and writer step over whole characters of the encoding
+/// they are given.
 constexpr int XmlEncodingUtf8 = 1;        ///< UTF-8
 constexpr int XmlEncodingSingleByte = 2;  ///< every byte is a character (ISO-8859-1 and the like)
 constexpr int XmlEncodingShiftJis = 3;    ///< Shift JIS
@@ -124,16 +128,40 @@ constexpr int XmlEncodingGb2312 = 4;      ///< GB 2312
 constexpr int XmlEncodingBig5 = 5;        ///< Big5
 constexpr int XmlEncodingGbk = 6;         ///< GBK
 
-/// Process-wide options. Returns false when the encoding code (1..6) was taken, true when it was not.
+/// How text is read and written. Every reading or writing call can be given its own; one given none
+/// takes the process-wide default that setXmlOptions sets, so that two parts of a program (or two
+/// threads) that name their options never change each other's.
+struct XmlOptions {
+  /// One of the encoding codes above.
+  int encoding = XmlEncodingUtf8;
+  /// Files in UTF-16 are converted to the encoding, and a UTF-8 byte-order mark is dropped.
+  bool detectUtf16 = true;
+  /// Blank texts between elements are dropped when reading and the writer indents.
+  bool trimWhitespace = true;
+  /// Texts on either side of a comment are read as one.
+  bool joinTextsAcrossComments = true;
+};
+
+/// Single-byte text with every flag set: how configuration, milestone, checkpoint and log files are
+/// read and written.
+constexpr XmlOptions singleByteXmlOptions{XmlEncodingSingleByte, true, true, true};
+
+/// Sets the process-wide default options. Returns false when the encoding code (1..6) was taken,
+/// true when it was not (the flags are stored either way).
 bool setXmlOptions(int encoding, bool detectUtf16 = true, bool trimWhitespace = true,
                    bool joinTextsAcrossComments = true);
+/// The process-wide default options, as setXmlOptions left them.
+XmlOptions defaultXmlOptions();
 /// The text describing a status code.
 const char* errorMessage(XmlStatus status);
 /// Text with &, <, >, " and ' replaced by their entities, as the writer escapes texts and values.
 std::string escapeXml(const std::string& text);
+std::string escapeXml(const std::string& text, const XmlOptions& options);
 
 /// Parses XML text; with firstTag, returns that element (matched without case) rather than the top.
 XmlElement parseText(const char* text, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
+XmlElement parseText(const char* text, const XmlOptions& options, const char* firstTag = nullptr,
+                     XmlParseReport* report = nullptr);
 
 /// The file functions read regular files and pipes of at most this many bytes unless told otherwise:
 /// far beyond any configuration, and small enough that a runaway input never exhausts memory.
@@ -144,10 +172,15 @@ constexpr std::size_t xmlFileSizeLimit = std::size_t{32} << 20;
 /// bytes, 3 when it is empty, 14 when the conversion fails.
 XmlStatus readXmlFile(const char* path, std::string& text, std::size_t sizeLimit = xmlFileSizeLimit,
                       int* systemError = nullptr);
+XmlStatus readXmlFile(const char* path, std::string& text, const XmlOptions& options,
+                      std::size_t sizeLimit = xmlFileSizeLimit, int* systemError = nullptr);
 /// Parses an XML file, as parseText parses text; a file larger than sizeLimit is refused (code 21).
 XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr,
                          std::size_t sizeLimit = xmlFileSizeLimit);
+XmlElement parseFromFile(const char* path, const XmlOptions& options, const char* firstTag = nullptr,
+                         XmlParseReport* report = nullptr, std::size_t sizeLimit = xmlFileSizeLimit);
 /// Like parseFromFile, but any code other than 0 is reported on standard error and ends the process.
+/// The encoding is guessed from the file's first bytes and set as the process-wide default.
 XmlElement parseFileOrAbort(const char* path, const char* firstTag);
 
 }  // namespace vendil

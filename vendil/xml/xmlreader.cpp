@@ -160,11 +160,11 @@ class Decoder {
 
 class XmlReader {
  public:
-  explicit XmlReader(const char* text)
+  XmlReader(const char* text, const XmlOptions& options)
       : text_(text),
         position_(text),
-        options_(detail::xmlOptions()),
-        lengths_(detail::currentCharacterLengths()),
+        options_(options),
+        lengths_(detail::characterLengths(options.encoding)),
         singleByte_(options_.encoding == 2),
         decoder_(lengths_, singleByte_),
         arena_(new detail::XmlArena) {
@@ -286,7 +286,7 @@ class XmlReader {
   const char* text_;
   const char* end_ = nullptr;  // measured only when a scan needs it
   const char* position_;
-  const detail::XmlOptions& options_;
+  const XmlOptions options_;
   const unsigned char* lengths_;
   bool singleByte_;
   Decoder decoder_;
@@ -808,8 +808,7 @@ void XmlReader::finishFrame() {
 namespace {
 
 // Line and column of stop, counted in characters from the start of the text.
-void locate(const char* text, const char* stop, int& line, int& column) {
-  const unsigned char* lengths = detail::currentCharacterLengths();
+void locate(const char* text, const char* stop, const unsigned char* lengths, int& line, int& column) {
   line = 1;
   column = 1;
   for (const char* p = text; p < stop && *p != '\0';) {
@@ -831,11 +830,15 @@ bool isWarning(XmlStatus code) {
 }  // namespace
 
 XmlElement parseText(const char* text, const char* firstTag, XmlParseReport* report) {
+  return parseText(text, detail::xmlOptions(), firstTag, report);
+}
+
+XmlElement parseText(const char* text, const XmlOptions& options, const char* firstTag, XmlParseReport* report) {
   if (text == nullptr) {
     fillReport(report, XmlErrorNoElements, 0, 0);
     return XmlElement();
   }
-  XmlReader reader(text);
+  XmlReader reader(text, options);
   XmlElement top = reader.parse();
   XmlStatus code = reader.code();
   const XmlRecord& record = *XmlRecord::of(top);
@@ -856,7 +859,7 @@ XmlElement parseText(const char* text, const char* firstTag, XmlParseReport* rep
   }
   int line = 0;
   int column = 0;
-  if (code != XmlNoError) locate(text, reader.stop(), line, column);
+  if (code != XmlNoError) locate(text, reader.stop(), detail::characterLengths(options.encoding), line, column);
   fillReport(report, code, line, column);
   return result;
 }

@@ -9,19 +9,10 @@
 namespace vendil {
 namespace detail {
 
-struct XmlOptions {
-  int encoding = XmlEncodingUtf8;
-  bool detectUtf16 = true;
-  bool trimWhitespace = true;
-  bool joinTextsAcrossComments = true;
-};
-
-// The options in force for the whole process.
+// The process-wide default options, for calls given none.
 XmlOptions& xmlOptions();
 // For the first byte of a character, its length in bytes under the encoding code (1..6); byte 0 has 0.
 const unsigned char* characterLengths(int encoding);
-// The table of the encoding in force.
-const unsigned char* currentCharacterLengths();
 
 // The length of the character at p, cut short where a zero byte would fall inside it, so that stepping
 // over a broken multi-byte character never passes the end of a zero-terminated text.

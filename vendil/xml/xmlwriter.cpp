@@ -113,8 +113,8 @@ void putEscaped(Sink& out, const char* text, const char* end, const EscapeTable&
 template <class Sink>
 class Renderer {
  public:
-  Renderer(Sink& out, bool indent)
-      : out_(out), indent_(indent), escaping_(detail::currentCharacterLengths()) {}
+  Renderer(Sink& out, bool indent, const unsigned char* lengths)
+      : out_(out), indent_(indent), escaping_(lengths) {}
 
   // Walks the tree with a stack of its own, so that no depth of nesting can exhaust the call stack.
   void render(const XmlRecord* top) {
@@ -237,21 +237,26 @@ class Renderer {
 
 }  // namespace
 
-std::string XmlElement::toText(bool format) const {
+std::string XmlElement::toText(bool format) const { return toText(format, detail::xmlOptions()); }
+
+std::string XmlElement::toText(bool format, const XmlOptions& options) const {
   if (record_ == nullptr) return std::string();
-  bool indent = format && detail::xmlOptions().trimWhitespace;
+  bool indent = format && options.trimWhitespace;
+  const unsigned char* lengths = detail::characterLengths(options.encoding);
   Measure measure;
-  Renderer<Measure>(measure, indent).render(record_);
+  Renderer<Measure>(measure, indent, lengths).render(record_);
   std::string text(measure.size(), '\0');
   Output output(&text[0]);
-  Renderer<Output>(output, indent).render(record_);
+  Renderer<Output>(output, indent, lengths).render(record_);
   return text;
 }
 
-std::string escapeXml(const std::string& text) {
+std::string escapeXml(const std::string& text) { return escapeXml(text, detail::xmlOptions()); }
+
+std::string escapeXml(const std::string& text, const XmlOptions& options) {
   const char* begin = text.c_str();
   const char* end = begin + text.size();
-  EscapeTable table(detail::currentCharacterLengths());
+  EscapeTable table(detail::characterLengths(options.encoding));
   Measure measure;
   putEscaped(measure, begin, end, table);
   std::string escaped(measure.size(), '\0');
@@ -272,9 +277,14 @@ bool needsHeader(const XmlRecord& record) {
 
 XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool format,
                                 std::string* reason) const {
+  return writeFile(path, detail::xmlOptions(), encoding, format, reason);
+}
+
+XmlStatus XmlElement::writeFile(const char* path, const XmlOptions& options, const char* encoding, bool format,
+                                std::string* reason) const {
   if (record_ == nullptr) return XmlNoError;
   if (path == nullptr) return XmlErrorCannotOpenWriteFile;
-  int encodingCode = detail::xmlOptions().encoding;
+  int encodingCode = options.encoding;
   std::string content = encodingCode == 1 ? "\xEF\xBB\xBF" : "";
   if (needsHeader(*record_)) {
     const char* name = encodingCode == 1     ? "utf-8"
@@ -283,7 +293,7 @@ XmlStatus XmlElement::writeFile(const char* path, const char* encoding, bool for
                                              : "ISO-8859-1";
     content.append("<?xml version=\"1.0\" encoding=\"").append(name).append("\"?>\n");
   }
-  content += toText(format);
+  content += toText(format, options);
   switch (detail::writeWholeFile(path, content, reason)) {
     case detail::WholeFileWrite::Written: return XmlNoError;
     case detail::WholeFileWrite::NotCreated: return XmlErrorCannotOpenWriteFile;
