@@ -289,15 +289,18 @@ TEST(PopulationFitsInMemory, RefusesWhatTheMachineCannotHold) {
   EXPECT_TRUE(tavrel::populationFitsInMemory(1000));
   EXPECT_FALSE(tavrel::populationFitsInMemory(std::uint64_t{1} << 40));
   EXPECT_FALSE(tavrel::populationFitsInMemory(std::numeric_limits<std::uint64_t>::max()));
-  // Melodies with lengths are larger: fewer of them fit.
-  std::uint64_t low = 1;
-  std::uint64_t high = std::uint64_t{1} << 40;
-  while (high - low > 1) {
-    const std::uint64_t middle = low + (high - low) / 2;
-    (tavrel::populationFitsInMemory(middle) ? low : high) = middle;
-  }
-  EXPECT_TRUE(tavrel::populationFitsInMemory(low));
-  EXPECT_FALSE(tavrel::populationFitsInMemory(low, true));
+  // Melodies with lengths are larger: clearly fewer of them fit. The bounds are compared with room to
+  // spare, since the memory the process may use moves while other processes run.
+  const auto mostThatFit = [](bool rhythm) {
+    std::uint64_t low = 1;
+    std::uint64_t high = std::uint64_t{1} << 40;
+    while (high - low > 1) {
+      const std::uint64_t middle = low + (high - low) / 2;
+      (tavrel::populationFitsInMemory(middle, rhythm) ? low : high) = middle;
+    }
+    return low;
+  };
+  EXPECT_LT(mostThatFit(true), mostThatFit(false) / 10 * 9);
 }
 
 }  // namespace
