@@ -10,11 +10,13 @@
 
 namespace vendil {
 
+/// An output stream of whole lines that counts a line repeated in a row instead of passing it on.
 class ErrorLines : private std::streambuf, public std::ostream {
  public:
   /// Tellings of one line in a row that go on to the sink; the rest are counted.
   static constexpr std::uint64_t toldInARow = 3;
 
+  /// Lines go on to the sink, which must outlive this stream or be replaced by useSink first.
   explicit ErrorLines(std::ostream& sink);
   ErrorLines(const ErrorLines&) = delete;
   ErrorLines& operator=(const ErrorLines&) = delete;

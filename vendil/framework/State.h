@@ -87,7 +87,7 @@ class State : public std::enable_shared_from_this<State> {
   /// than three times in a row is counted in one line at the end of the step instead.
   void useErrors(std::ostream& errors);
   /// A seed the host drew for this run rather than took from the user; every milestone then begins
-  /// with <Seed value="S"/>, so that the run can be repeated from its files.
+  /// with `<Seed value="S"/>`, so that the run can be repeated from its files.
   void recordDrawnSeed(std::uint32_t seed) { drawnSeed_ = seed; }
   /// Where error and warning lines go.
   std::ostream& errors() const { return *errors_; }

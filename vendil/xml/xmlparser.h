@@ -84,11 +84,13 @@ class XmlElement {
                      int position = -1);
   /// The element as XML text: indented when format is set (and whitespace trimming is on), else one line.
   std::string toText(bool format) const;
+  /// The same, with the options given rather than the process-wide default.
   std::string toText(bool format, const XmlOptions& options) const;
   /// Writes the element to a file, with an XML header unless it is a declaration, replacing the file
   /// whole (see writeFileAtomically); on failure *reason (when given) holds the system's error text.
   XmlStatus writeFile(const char* path, const char* encoding = nullptr, bool format = true,
                       std::string* reason = nullptr) const;
+  /// The same, with the options given rather than the process-wide default.
   XmlStatus writeFile(const char* path, const XmlOptions& options, const char* encoding = nullptr,
                       bool format = true, std::string* reason = nullptr) const;
 
@@ -156,10 +158,12 @@ XmlOptions defaultXmlOptions();
 const char* errorMessage(XmlStatus status);
 /// Text with &, <, >, " and ' replaced by their entities, as the writer escapes texts and values.
 std::string escapeXml(const std::string& text);
+/// The same, with the options given rather than the process-wide default.
 std::string escapeXml(const std::string& text, const XmlOptions& options);
 
 /// Parses XML text; with firstTag, returns that element (matched without case) rather than the top.
 XmlElement parseText(const char* text, const char* firstTag = nullptr, XmlParseReport* report = nullptr);
+/// The same, with the options given rather than the process-wide default.
 XmlElement parseText(const char* text, const XmlOptions& options, const char* firstTag = nullptr,
                      XmlParseReport* report = nullptr);
 
@@ -172,11 +176,13 @@ constexpr std::size_t xmlFileSizeLimit = std::size_t{32} << 20;
 /// bytes, 3 when it is empty, 14 when the conversion fails.
 XmlStatus readXmlFile(const char* path, std::string& text, std::size_t sizeLimit = xmlFileSizeLimit,
                       int* systemError = nullptr);
+/// The same, with the options given rather than the process-wide default.
 XmlStatus readXmlFile(const char* path, std::string& text, const XmlOptions& options,
                       std::size_t sizeLimit = xmlFileSizeLimit, int* systemError = nullptr);
 /// Parses an XML file, as parseText parses text; a file larger than sizeLimit is refused (code 21).
 XmlElement parseFromFile(const char* path, const char* firstTag = nullptr, XmlParseReport* report = nullptr,
                          std::size_t sizeLimit = xmlFileSizeLimit);
+/// The same, with the options given rather than the process-wide default.
 XmlElement parseFromFile(const char* path, const XmlOptions& options, const char* firstTag = nullptr,
                          XmlParseReport* report = nullptr, std::size_t sizeLimit = xmlFileSizeLimit);
 /// Like parseFromFile, but any code other than 0 is reported on standard error and ends the process.
