@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <utility>
 
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
@@ -163,8 +165,8 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
                                 wxDefaultValidator, "generatorField");
   generatorField->SetSelection(0);
   const auto choice = [pane](const char* name, const wxArrayString& items, int initial) {
-    auto* field = new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0,
-                               wxDefaultValidator, name);
+    auto* field =
+        new wxChoice(pane, wxID_ANY, wxDefaultPosition, wxDefaultSize, items, 0, wxDefaultValidator, name);
     field->SetSelection(initial);
     return field;
   };
@@ -184,20 +186,18 @@ wxWindow* MainWindow::buildChoices(wxWindow* panel) {
   reachWarning->SetForegroundColour(wxColour(160, 0, 0));
   reachWarning->Wrap(reachWarningWidth);
   reachWarning->Hide();
-  auto* grid = new wxFlexGridSizer(6, 2, 3, 3);
+  const std::pair<const char*, wxWindow*> rows[] = {{"Tempo (cetvrtinki u minuti):", tempoField},
+                                                    {"Instrument (General MIDI):", instrumentField},
+                                                    {"Generator:", generatorField},
+                                                    {"Stil ocjene:", styleField},
+                                                    {"Tonika:", tonicField},
+                                                    {"Nacin:", modeField}};
+  auto* grid = new wxFlexGridSizer(static_cast<int>(std::size(rows)), 2, 3, 3);
   grid->AddGrowableCol(1);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Tempo (cetvrtinki u minuti):"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(tempoField, 0, wxEXPAND);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Instrument (General MIDI):"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(instrumentField, 0, wxEXPAND);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Generator:"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(generatorField, 0, wxEXPAND);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Stil ocjene:"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(styleField, 0, wxEXPAND);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Tonika:"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(tonicField, 0, wxEXPAND);
-  grid->Add(new wxStaticText(pane, wxID_ANY, "Nacin:"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(modeField, 0, wxEXPAND);
+  for (const auto& [label, field] : rows) {
+    grid->Add(new wxStaticText(pane, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(field, 0, wxEXPAND);
+  }
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxEXPAND);
   column->Add(rhythmField, 0, wxTOP, 5);
@@ -553,10 +553,9 @@ const wxTextCtrl& MainWindow::fieldOf(SettingsRefusal refusal) const {
 }
 
 void MainWindow::showRunning(bool underWay) {
-  for (wxWindow* field :
-       std::initializer_list<wxWindow*>{populationSizeField, generationsField, mutationField, seedField,
-                                        tempoField, instrumentField, generatorField, styleField,
-                                        tonicField, modeField, rhythmField}) {
+  for (wxWindow* field : std::initializer_list<wxWindow*>{
+           populationSizeField, generationsField, mutationField, seedField, tempoField, instrumentField,
+           generatorField, styleField, tonicField, modeField, rhythmField}) {
     field->Enable(!underWay);
   }
   programMenu->Enable(runButtonId, !underWay);

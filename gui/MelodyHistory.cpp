@@ -174,7 +174,8 @@ bool MelodyHistory::save(const std::string& path, std::string* reason) const {
 
 bool MelodyHistory::open(const std::string& path, std::string* reason) {
   vendil::XmlParseReport report;
-  const vendil::XmlElement top = vendil::parseFromFile(path.c_str(), vendil::singleByteXmlOptions, topName, &report);
+  const vendil::XmlElement top =
+      vendil::parseFromFile(path.c_str(), vendil::singleByteXmlOptions, topName, &report);
   if (report.error != vendil::XmlNoError || top.isEmpty()) {
     *reason = report.error != vendil::XmlNoError ? vendil::errorMessage(report.error)
                                                  : std::string("no ") + topName + " element";

@@ -592,9 +592,9 @@ TEST_F(MainWindowTest, ChoicesAreDisabledDuringARun) {
   const DroppedOutput quiet;
   fill("30", "400000", "0.3");
   pressRun();
-  for (const char* name : {"populationSizeField", "generationsField", "mutationField", "seedField",
-                           "tempoField", "instrumentField", "generatorField", "styleField", "tonicField",
-                           "modeField", "rhythmField"}) {
+  for (const char* name :
+       {"populationSizeField", "generationsField", "mutationField", "seedField", "tempoField",
+        "instrumentField", "generatorField", "styleField", "tonicField", "modeField", "rhythmField"}) {
     EXPECT_FALSE(wxWindow::FindWindowByName(name, window)->IsEnabled()) << name;
   }
   press(stopId);

@@ -182,8 +182,8 @@ TEST(Compose, WithRhythmEveryMelodyFillsFourBarsExactly) {
       ASSERT_EQ(melody->lengths.size(), melody->notes.size()) << seed;
       int time = 0;
       for (const std::int8_t length : melody->lengths) {
-        EXPECT_TRUE(length == tavrel::eighth || length == tavrel::quarter || length == tavrel::dottedQuarter ||
-                    length == tavrel::half)
+        EXPECT_TRUE(length == tavrel::eighth || length == tavrel::quarter ||
+                    length == tavrel::dottedQuarter || length == tavrel::half)
             << seed;
         EXPECT_EQ(time / tavrel::eighthsPerBar, (time + length - 1) / tavrel::eighthsPerBar) << seed;
         time += length;

@@ -37,8 +37,8 @@ class ErrorLines : private std::streambuf, public std::ostream {
   void tellCount();
 
   std::ostream* sink_;
-  std::string line_;        ///< the line being written
-  std::string lastLine_;    ///< the line written before it
+  std::string line_;          ///< the line being written
+  std::string lastLine_;      ///< the line written before it
   std::uint64_t inARow_ = 0;  ///< tellings of lastLine_ in a row
   std::uint64_t lines_ = 0;
 };
