@@ -14,6 +14,8 @@
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
+#include "problems/CommandProblem.h"
+
 namespace vendil {
 namespace {
 
@@ -26,12 +28,6 @@ bool hasTerminal(const Tree& tree, const std::string& name) {
   const auto& terminals = tree.primitiveSet->terminalSet;
   return std::any_of(terminals.begin(), terminals.end(),
                      [&](const TerminalP& terminal) { return terminal->name == name; });
-}
-
-FitnessP makeFitness(bool maximise, double value) {
-  FitnessP fitness = maximise ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
-  fitness->value = value;
-  return fitness;
 }
 
 double squaredErrors(Tree& tree, std::uint32_t points) {
@@ -79,7 +75,7 @@ class OneMax : public Problem {
   std::string genotypeKind() const override { return "BitString"; }
   FitnessP evaluate(const IndividualP& individual) override {
     const auto& bits = static_cast<const BitString&>(*individual->front()).bits;
-    return makeFitness(true, static_cast<double>(std::count(bits.begin(), bits.end(), true)));
+    return problemFitness(true, static_cast<double>(std::count(bits.begin(), bits.end(), true)));
   }
 };
 
@@ -90,7 +86,7 @@ class Sphere : public Problem {
   FitnessP evaluate(const IndividualP& individual) override {
     double sum = 0.0;
     for (double x : static_cast<const Binary&>(*individual->front()).realValues) sum += x * x;
-    return makeFitness(false, sum);
+    return problemFitness(false, sum);
   }
 };
 
@@ -103,7 +99,7 @@ class Rastrigin : public Problem {
     const double twoPi = 2.0 * std::acos(-1.0);
     double sum = 10.0 * static_cast<double>(values.size());
     for (double x : values) sum += x * x - 10.0 * std::cos(twoPi * x);
-    return makeFitness(false, sum);
+    return problemFitness(false, sum);
   }
 };
 
@@ -140,9 +136,9 @@ class Regression : public Problem {
     auto& tree = static_cast<Tree&>(*individual->front());
     if (ownTerminals_) {
       Tree local = overTerminals(tree, *sharedTerminals_, ownTerminals_);
-      return makeFitness(false, squaredErrors(local, points_));
+      return problemFitness(false, squaredErrors(local, points_));
     }
-    return makeFitness(false, squaredErrors(tree, points_));
+    return problemFitness(false, squaredErrors(tree, points_));
   }
 
  private:
@@ -161,6 +157,12 @@ std::string namesOf(const KindTable<Problem>& table) {
 
 }  // namespace
 
+FitnessP problemFitness(bool maximise, double value) {
+  FitnessP fitness = maximise ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
+  fitness->value = value;
+  return fitness;
+}
+
 double regressionTarget(double x) { return x * x * x * x + x * x * x + x * x + x; }
 
 KindTable<Problem>& problemKinds() {
@@ -170,6 +172,7 @@ KindTable<Problem>& problemKinds() {
     kinds.add("sphere", [] { return std::make_shared<Sphere>(); });
     kinds.add("rastrigin", [] { return std::make_shared<Rastrigin>(); });
     kinds.add("regression", [] { return std::make_shared<Regression>(); });
+    kinds.add("command", [] { return std::make_shared<CommandProblem>(); });
     return kinds;
   }();
   return table;
@@ -203,7 +206,7 @@ bool ProblemEval::initialize(const StateP& state) {
     return false;
   }
   const std::shared_ptr<Problem>& problem = problems_[found];
-  if (genotype->name != problem->genotypeKind()) {
+  if (!problem->genotypeKind().empty() && genotype->name != problem->genotypeKind()) {
     state->errors() << "Error: problem \"" << names[found] << "\" needs a " << problem->genotypeKind()
               << " genotype, but genotype 0 is " << genotype->name << std::endl;
     return false;

@@ -12,12 +12,12 @@ namespace vendil {
 // A problem of the runner: scores genotype 0, which must be of one genotype kind.
 class Problem : public EvaluateOp {
  public:
-  // The genotype kind the problem scores.
+  // The genotype kind the problem scores; empty for every kind.
   virtual std::string genotypeKind() const = 0;
 };
 
-// The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin and
-// regression, in that order; a host adds its own before the run. The first problem listed for a
+// The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin,
+// regression and command (CommandProblem.h), in that order; a host adds its own before the run. The first problem listed for a
 // genotype kind is that kind's default.
 KindTable<Problem>& problemKinds();
 
@@ -42,6 +42,9 @@ class ProblemEval : public EvaluateOp {
   EvaluateOpP problem_;
   std::string chosen_;
 };
+
+// A fitness of the value, maximised or minimised.
+FitnessP problemFitness(bool maximise, double value);
 
 // The target of the regression problem: x^4 + x^3 + x^2 + x.
 double regressionTarget(double x);

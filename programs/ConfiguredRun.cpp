@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -496,20 +497,22 @@ std::string resumeOptions(const RunOptions& options) {
   return words;
 }
 
-// An island whose run fails while the others go on would leave them waiting for it at the next
+// An evaluation that fails (a problem's command that died, say) ends the run with its own line. An
+// island whose run fails while the others go on would leave them waiting for it at the next
 // agreement: it ends the whole job instead, once it has said why.
 bool runIsland(State& state, const RunOptions& options, std::ostream& errors) {
-  if (!options.abandonJob) {
-    return state.run();
-  }
   bool ran = false;
   try {
     ran = state.run();
   } catch (const std::bad_alloc&) {
+    if (!options.abandonJob) {
+      throw;
+    }
     errors << "vendil: out of memory" << std::endl;
-    options.abandonJob(exitRunFailed);
+  } catch (const std::exception& error) {
+    errors << "Error: " << error.what() << std::endl;
   }
-  if (!ran) {
+  if (!ran && options.abandonJob) {
     options.abandonJob(exitRunFailed);
   }
   return ran;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,30 @@ testsupport::ProgramOutcome runIntoClosedPipe(const std::vector<std::string>& co
   outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.errors = fileContents(errorsPath);
   return outcome;
+}
+
+// A problem's command that fails in mid-run ends the program with its one line and exit code 1, and
+// the statistics of the generations before it stay whole.
+TEST_F(FailureMessages, AnEvaluationThatFailsEndsTheRunWithItsLine) {
+  const std::string command = "n=0; while read -r g; do [ -n \"$g\" ] || continue; n=$((n+1)); "
+                              "[ $n -gt 200 ] &amp;&amp; exit 3; echo 1; done";
+  const std::string configuration =
+      "<Vendil><Algorithm><SteadyStateTournament/></Algorithm><Genotype><BitString/></Genotype><Registry>"
+      "<Entry key=\"problem\">command</Entry><Entry key=\"problem.command\">" +
+      command +
+      "</Entry><Entry key=\"population.size\">20</Entry><Entry key=\"term.maxgen\">100</Entry></Registry></Vendil>";
+  const auto outcome =
+      runProgram(VENDIL_RUNNER, {file("run.xml", configuration), "--quiet", "--seed", "2", "--stats", "s.csv"}, folder_);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.errors.rfind("Error: problem.command \"n=0; while read -r g; do [ -n \"$g\" ] || ...\" ended "
+                                 "with exit code 3 before answering individual 1 of 1 (",
+                                 0),
+            0u)
+      << outcome.errors;
+  EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+  // The header, then generation 0 and 9 whole generations of 20 evaluations each: the 200 answers.
+  const std::string statistics = fileContents(folder_ + "s.csv");
+  EXPECT_EQ(std::count(statistics.begin(), statistics.end(), '\n'), 11) << statistics;
 }
 
 TEST_F(FailureMessages, OutputThatCannotBeWrittenFailsTheProgram) {

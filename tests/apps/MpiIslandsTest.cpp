@@ -197,6 +197,28 @@ TEST_F(Islands, AnIslandWhoseWritesFailStopsEveryIsland) {
   std::filesystem::remove_all(directory);
 }
 
+// An island whose evaluation fails in mid-run (its problem's command dies on island 1 alone) ends the
+// whole job at once with that island's line, instead of leaving the others waiting for it.
+TEST_F(Islands, AnIslandWhoseEvaluationFailsEndsTheJob) {
+  const std::string directory = freshDirectory();
+  const std::string command =
+      "n=0; while read -r g; do [ -n \"$g\" ] || continue; n=$((n+1)); "
+      "[ \"$OMPI_COMM_WORLD_RANK\" = 1 ] &amp;&amp; [ $n -gt 500 ] &amp;&amp; exit 3; echo 1; done";
+  std::ofstream(directory + "run.xml")
+      << "<Vendil><Algorithm><SteadyStateTournament/></Algorithm><Genotype><BitString/></Genotype><Registry>"
+         "<Entry key=\"problem\">command</Entry><Entry key=\"problem.command\">"
+      << command
+      << "</Entry><Entry key=\"population.size\">20</Entry><Entry key=\"term.maxgen\">100000</Entry>"
+         "<Entry key=\"randomizer.seed\">3</Entry></Registry></Vendil>";
+  const auto outcome = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"run.xml", "--quiet"}), directory);
+  EXPECT_NE(outcome.code, 0);
+  const std::string line = "Error: problem.command \"";
+  EXPECT_EQ(outcome.errors.find(line), outcome.errors.rfind(line)) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("ended with exit code 3 before answering individual 1 of "), std::string::npos)
+      << outcome.errors;
+  std::filesystem::remove_all(directory);
+}
+
 std::vector<pid_t> childrenOf(pid_t parent) {
   std::vector<pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{tree, "onemax",
                     "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
         RefusalCase{binary, "knapsack",
-                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression)"},
+                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression, command)"},
         RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 
