@@ -102,7 +102,8 @@ class Engine {
   bool agreeToStop();
   /// The second line after an unknown kind's error: its name and the known kinds, in order.
   template <typename Kind>
-  void tellKnownKinds(const char* what, const std::string& named, const std::map<std::string, Kind>& known) const;
+  void tellKnownKinds(const char* what, const std::string& named,
+                      const std::map<std::string, Kind>& known) const;
   void beginRun();
   void evaluatePopulation();
   void flushOutput();

@@ -15,8 +15,9 @@ bool populationFitsInMemory(const StateP& state, const std::vector<GenotypeP>& g
   const std::uint64_t usable = usableMemory();
   const auto refuse = [&state, usable](const std::string& setting, std::uint64_t bytes) {
     constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
-    state->errors() << "Error: " << setting << " needs about " << bytes / mebibyte << " MiB of memory, more than the "
-                    << usable / mebibyte << " MiB this process may use" << std::endl;
+    state->errors() << "Error: " << setting << " needs about " << bytes / mebibyte
+                    << " MiB of memory, more than the " << usable / mebibyte << " MiB this process may use"
+                    << std::endl;
     return false;
   };
   std::uint64_t perIndividual = individualOverheadBytes;

@@ -24,7 +24,8 @@ bool Milestones::readSettings(const Registry& registry, const std::string& confi
   // The default name alone never switches milestones on: only a configuration file does.
   on_ = registry.isAssigned("milestone.filename");
   std::error_code unused;
-  if (on_ && !configurationPath.empty() && std::filesystem::equivalent(configurationPath, fileName_, unused)) {
+  if (on_ && !configurationPath.empty() &&
+      std::filesystem::equivalent(configurationPath, fileName_, unused)) {
     errors << "Error: milestone.filename \"" << fileName_ << "\" names the configuration file itself"
            << std::endl;
     return false;

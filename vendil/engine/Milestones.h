@@ -25,7 +25,9 @@ class Milestones {
   /// Whether the run writes milestones at all.
   bool on() const { return on_; }
   /// Whether a milestone is due after the generation.
-  bool dueAfter(std::uint32_t generation) const { return on_ && interval_ > 0 && generation % interval_ == 0; }
+  bool dueAfter(std::uint32_t generation) const {
+    return on_ && interval_ > 0 && generation % interval_ == 0;
+  }
   /// Clears the counts of writes for a new run.
   void beginRun() { writes_ = failedWrites_ = 0; }
   /// Writes the state's hall of fame and population; the first failure of a run is told in one line.

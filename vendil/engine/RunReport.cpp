@@ -80,7 +80,9 @@ void reportBestOfRun(const State& state) {
   }
   XmlElement best;
   state.hallOfFame()->write(best);
-  *report << std::endl << "Best of run: " << std::endl << best.toText(true, singleByteXmlOptions) << std::endl;
+  *report << std::endl
+          << "Best of run: " << std::endl
+          << best.toText(true, singleByteXmlOptions) << std::endl;
 }
 
 }  // namespace vendil

@@ -43,12 +43,12 @@ bool State::atWork(const char* call, const std::function<bool()>& step) {
   const StateP self = weak_from_this().lock();
   if (!self) {
     errors() << "Error: " << call
-              << " needs a context owned by a std::shared_ptr; make it with State::create()" << std::endl;
+             << " needs a context owned by a std::shared_ptr; make it with State::create()" << std::endl;
     return false;
   }
   if (atWork_.exchange(true)) {
     errors() << "Error: " << call << " was called while this context's initialize or run is at work"
-              << std::endl;
+             << std::endl;
     return false;
   }
   self_ = self;
@@ -73,7 +73,7 @@ bool State::initialize(const std::string& configPath) {
     // A second preparation would add a second population and second operator lists to the first.
     if (initializeCalled_) {
       errors() << "Error: initialize was called a second time on this context; a new run needs a new context"
-                << std::endl;
+               << std::endl;
       return false;
     }
     initializeCalled_ = true;
