@@ -79,10 +79,12 @@ bool CommandProblem::initialize(const StateP& state) {
   }
   if (!(timeout_ >= 0)) {
     state->errors() << "Error: " << timeoutKey << " must be at least 0, not " << formatNumber(timeout_) << std::endl;
+    state->registry()->markRefused(timeoutKey);
     return false;
   }
   if (direction != "max" && direction != "min") {
     state->errors() << "Error: " << directionKey << " must be max or min, not \"" << direction << "\"" << std::endl;
+    state->registry()->markRefused(directionKey);
     return false;
   }
   maximise_ = direction == "max";

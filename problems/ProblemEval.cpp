@@ -120,6 +120,7 @@ class Regression : public Problem {
     points_ = state->registry()->get<std::uint32_t>(pointsKey);
     if (points_ < 2) {
       state->errors() << "Error: " << pointsKey << " must be at least 2, not " << points_ << std::endl;
+      state->registry()->markRefused(pointsKey);
       return false;
     }
     sharedTerminals_ = tree.primitiveSet;
@@ -202,6 +203,7 @@ bool ProblemEval::initialize(const StateP& state) {
     } else {
       state->errors() << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds()) << ")"
                 << std::endl;
+      state->registry()->markRefused(problemKey);
     }
     return false;
   }

@@ -212,7 +212,14 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
   });
   // The context reads the configuration's path from argument 1, as from a program's own arguments.
   const char* const argv[] = {"vendil", options.configPath.c_str(), nullptr};
-  return state.initialize(2, argv);
+  if (state.initialize(2, argv)) {
+    return true;
+  }
+  // A value the command line gave that a check refused is a mistake in the command line.
+  for (const ParameterOverride& override : overrides) {
+    refused = refused || state.registry()->isRefused(override.key);
+  }
+  return false;
 }
 
 // A resumed run is prepared from the checkpoint's configuration and values without a word (what

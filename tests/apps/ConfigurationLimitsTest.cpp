@@ -1,7 +1,11 @@
 // Every limit the key table documents, tried with a value just outside it: the runner refuses each
-// with a first line that names the key and the value.
+// with a first line that names the key and the value, and exit code 2 when the command line gave it.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -63,12 +67,29 @@ TEST(ConfigurationLimits, EveryDocumentedRangeIsEnforced) {
       SCOPED_TRACE(limit.key + "=" + value);
       const auto outcome = testsupport::runProgram(
           VENDIL_RUNNER, {example, "--quiet", "--seed", "1", "--set", limit.key + "=" + value});
-      EXPECT_NE(outcome.code, 0);
+      // A value the command line gave is a mistake in the command line.
+      EXPECT_EQ(outcome.code, 2);
       const std::string first = outcome.errors.substr(0, outcome.errors.find('\n'));
       EXPECT_NE(first.find(limit.key), std::string::npos) << outcome.errors;
       EXPECT_NE(first.find(value), std::string::npos) << outcome.errors;
     }
   }
+}
+
+// The same value from the file is a run that cannot start: exit code 1.
+TEST(ConfigurationLimits, ARefusedValueFromTheFileEndsWithExitCode1) {
+  std::ifstream in(sourceFile("examples/onemax.xml"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string entry = "<Entry key=\"mutation.indprob\">0.5</Entry>";
+  ASSERT_NE(text.find(entry), std::string::npos);
+  text.replace(text.find(entry), entry.size(), "<Entry key=\"mutation.indprob\">7</Entry>");
+  const std::string folder = testing::TempDir();
+  const std::string path = folder + "limits-" + std::to_string(::getpid()) + ".xml";
+  std::ofstream(path) << text;
+  const auto outcome = testsupport::runProgram(VENDIL_RUNNER, {path, "--quiet"}, folder);
+  std::remove(path.c_str());
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.errors, "Error: mutation.indprob must be from 0 to 1, not 7\n");
 }
 
 }  // namespace

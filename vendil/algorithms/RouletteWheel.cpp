@@ -44,13 +44,14 @@ bool RouletteWheel::initialize(const StateP& state) {
   selectionPressure = registry.get<double>(name + ".selpressure");
   // A pressure of 1 or less is refused by the wheel, which then keeps its own.
   wheelSelector->setSelectionPressure(selectionPressure);
-  if (!Mutation::probabilityUsable(name + ".indmutprob", mutationProbability)) {
+  if (!Mutation::probabilityUsable(*state, name + ".indmutprob", mutationProbability)) {
     return false;
   }
   // The pair count is a count: a negative share (or not a number) has no meaning.
   if (!(crossoverProbability >= 0.0)) {
     state->errors() << "Error: " << name << ".crxprob must be at least 0, not "
               << formatNumber(crossoverProbability) << std::endl;
+    state->registry()->markRefused(name + ".crxprob");
     return false;
   }
   return true;

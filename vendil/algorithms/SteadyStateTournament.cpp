@@ -32,6 +32,7 @@ bool SteadyStateTournament::initialize(const StateP& state) {
   // Two members must remain as parents once the worst is taken out.
   if (tournamentSize < 3) {
     state->errors() << "Error: " << name << ".tsize must be at least 3, not " << tournamentSize << std::endl;
+    state->registry()->markRefused(name + ".tsize");
     return false;
   }
   return true;

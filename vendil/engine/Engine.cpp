@@ -218,6 +218,7 @@ bool Engine::reseedFromConfiguration() {
     state_.useRandomizer(std::make_shared<Mt64Randomizer>(seed));
   } else if (kind != "simple") {
     errors() << "Error: unknown randomizer.kind \"" << kind << "\" (known: simple, mt64)" << std::endl;
+    registry()->markRefused("randomizer.kind");
     return false;
   } else if (seed != 0) {
     // A host's own source keeps its sequence; the simple one starts over from the seed.
@@ -233,6 +234,7 @@ bool Engine::evaluationThreadsAllowed() const {
   if (threads > mostEvaluationThreads) {
     errors() << "Error: evaluation.threads " << threads << " is more than " << mostEvaluationThreads
              << ", the most a run may use (0 takes one per processor)" << std::endl;
+    registry()->markRefused("evaluation.threads");
     return false;
   }
   return true;

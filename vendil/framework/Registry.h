@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -113,6 +114,11 @@ class Registry {
   /// The three declared keys nearest to the key by edit distance, nearest first, ties alphabetical,
   /// for a message: "a, b, c".
   std::string closestKeys(const std::string& key) const;
+  /// Marks the (stored) key as one whose value a check refused while a run was prepared, after that
+  /// check's line, so that a host can tell which of the values it gave is to blame.
+  void markRefused(const std::string& key) { refused_.insert(key); }
+  /// Whether a check refused the (stored) key's value.
+  bool isRefused(const std::string& key) const { return refused_.count(key) != 0; }
   /// Where readSection reports its entries' faults; standard error until the context sets its own.
   void useErrors(std::ostream& errors) { errors_ = &errors; }
 
@@ -126,6 +132,7 @@ class Registry {
   static constexpr std::uint32_t suggestedUnknownKeys = 3;  ///< unknown keys given the closest keys
   std::uint32_t unknownKeysTold_ = 0;
   std::ostream* errors_ = nullptr;  ///< null for standard error
+  std::set<std::string> refused_;
 };
 
 /// What a type code holds, for messages and listings ("unsigned 32-bit integer").

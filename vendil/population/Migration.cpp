@@ -77,12 +77,14 @@ bool Migration::initialize(const StateP& state) {
   const std::string& topology = registry.get<std::string>("migration.topology");
   if (topology != ring) {
     state->errors() << "Error: unknown migration.topology \"" << topology << "\" (known: ring)" << std::endl;
+    state->registry()->markRefused("migration.topology");
     return false;
   }
   const std::uint32_t demeSize = state->population()->demeSize;
   if (size == 0 || size > demeSize) {
     state->errors() << "Error: migration.size must be from 1 to population.size (" << demeSize << "), not " << size
               << std::endl;
+    state->registry()->markRefused("migration.size");
     return false;
   }
   return true;

@@ -13,10 +13,11 @@ namespace vendil {
 namespace {
 
 // Selection and the hall of fame read the first individual of a deme, so a count of 0 is refused.
-bool readCount(const Registry& registry, const char* key, std::uint32_t& count, std::ostream& errors) {
+bool readCount(Registry& registry, const char* key, std::uint32_t& count, std::ostream& errors) {
   count = registry.get<std::uint32_t>(key);
   if (count == 0) {
     errors << "Error: " << key << " must be at least 1, not 0" << std::endl;
+    registry.markRefused(key);
     return false;
   }
   return true;
@@ -30,7 +31,7 @@ void Population::declareParameters(const StateP& state) {
 }
 
 bool Population::initialize(const StateP& state) {
-  const Registry& registry = *state->registry();
+  Registry& registry = *state->registry();
   if (!readCount(registry, "population.size", demeSize, state->errors()) ||
       !readCount(registry, "population.demes", demeCount, state->errors())) {
     return false;

@@ -30,15 +30,16 @@ bool Mutation::initialize(const StateP& context) {
   // Only a value given in the configuration counts; the declared default never reaches the field.
   geneProbability =
       registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
-  return probabilityUsable("mutation.indprob", indProbability) &&
-         probabilityUsable("mutation.geneprob", geneProbability);
+  return probabilityUsable(*context, "mutation.indprob", indProbability) &&
+         probabilityUsable(*context, "mutation.geneprob", geneProbability);
 }
 
-bool Mutation::probabilityUsable(const std::string& key, double value) {
+bool Mutation::probabilityUsable(State& state, const std::string& key, double value) {
   if (value >= 0.0 && value <= 1.0) {
     return true;
   }
-  std::cerr << "Error: " << key << " must be from 0 to 1, not " << formatNumber(value) << std::endl;
+  state.errors() << "Error: " << key << " must be from 0 to 1, not " << formatNumber(value) << std::endl;
+  state.registry()->markRefused(key);
   return false;
 }
 

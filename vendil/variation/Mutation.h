@@ -18,8 +18,8 @@ class Mutation {
   /// operator; false after one line on standard error when a probability is outside 0 to 1.
   bool initialize(const StateP& context);
   /// True for a probability from 0 to 1; otherwise false after the line "Error: KEY must be from 0 to
-  /// 1, not VALUE" on standard error.
-  static bool probabilityUsable(const std::string& key, double value);
+  /// 1, not VALUE" on the context's error stream, with the key marked refused.
+  static bool probabilityUsable(State& state, const std::string& key, double value);
   /// Mutates each individual of the pool whose unit draw is at most indProbability; returns the count.
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
   /// Mutates the individual when its unit draw is at most indProbability; true when it did.

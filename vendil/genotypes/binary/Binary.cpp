@@ -41,7 +41,7 @@ bool Binary::initialize(const StateP& state) {
   upperBound = registry.get<std::int32_t>(name + ".ubound", genotypeIndex);
   precision = registry.get<std::int32_t>(name + ".precision", genotypeIndex);
   dimension = registry.get<std::int32_t>(name + ".dimension", genotypeIndex);
-  if (!parametersUsable(state->errors())) {
+  if (!parametersUsable(*state)) {
     return false;
   }
   valueCount = scale() * (upperBound - lowerBound);
@@ -69,21 +69,27 @@ bool Binary::initialize(const StateP& state) {
   return true;
 }
 
-bool Binary::parametersUsable(std::ostream& errors) const {
+bool Binary::parametersUsable(State& state) const {
+  std::ostream& errors = state.errors();
   const auto key = [this](const char* suffix) { return indexedKey(name + suffix, genotypeIndex); };
+  // After its line, the key the line names is marked as the one to blame.
+  const auto refuse = [&](const char* suffix) {
+    state.registry()->markRefused(key(suffix));
+    return false;
+  };
   const std::int64_t range = static_cast<std::int64_t>(upperBound) - lowerBound;
   if (range <= 0) {
     errors << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
               << lowerBound << std::endl;
-    return false;
+    return refuse(".ubound");
   }
   if (precision < 0) {
     errors << key(".precision") << ": " << precision << " is negative" << std::endl;
-    return false;
+    return refuse(".precision");
   }
   if (dimension < 1) {
     errors << key(".dimension") << ": " << dimension << " is below 1" << std::endl;
-    return false;
+    return refuse(".dimension");
   }
   const double p10 = scale();
   const double steps = p10 * static_cast<double>(range);
@@ -97,7 +103,7 @@ bool Binary::parametersUsable(std::ostream& errors) const {
            << " and " << key(".ubound") << " " << upperBound
            << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
            << std::endl;
-    return false;
+    return refuse(".precision");
   }
   return true;
 }

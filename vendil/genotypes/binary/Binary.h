@@ -55,8 +55,9 @@ class Binary : public Genotype {
   std::int32_t dimension = 0;
 
  private:
-  /// Writes the reason to standard error when the bounds, precision or dimension admit no coding.
-  bool parametersUsable(std::ostream& errors) const;
+  /// Writes the reason to the context's error stream, and marks the key to blame refused, when the
+  /// bounds, precision or dimension admit no coding.
+  bool parametersUsable(State& state) const;
   double scale() const;    ///< 10^precision
   double maxCode() const;  ///< 2^bitsPerVariable - 1
   /// Sets variable i from a raw fraction r in [0, 1).

@@ -23,6 +23,7 @@ bool BitString::initialize(const StateP& state) {
     // Mutation would have no bit to flip.
     state->errors() << indexedKey(name + ".size", genotypeIndex)
               << ": 0 is not a usable size, it must be at least 1" << std::endl;
+    state->registry()->markRefused(indexedKey(name + ".size", genotypeIndex));
     return false;
   }
   bits.resize(size);

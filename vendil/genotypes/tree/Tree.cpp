@@ -165,7 +165,7 @@ bool Tree::initialize(const StateP& state) {
   primitiveSet = home.primitiveSet;
   maxDepth = state->registry()->get<std::uint32_t>(name + ".maxdepth", genotypeIndex);
   minDepth = state->registry()->get<std::uint32_t>(name + ".mindepth", genotypeIndex);
-  if (!depthsUsable(state->errors())) {
+  if (!depthsUsable(*state)) {
     return false;
   }
   if (state->randomizer()->drawInteger(0, 1) == 0) {
@@ -199,12 +199,14 @@ PrimitiveSetP Tree::readPrimitiveSet(State& state) const {
     if (found == set->knownFunctions.end()) {
       state.errors() << indexedKey(name + ".functionset", genotypeIndex) << ": \"" << word
                 << "\" is not one of the functions + - * / sin cos" << std::endl;
+      state.registry()->markRefused(indexedKey(name + ".functionset", genotypeIndex));
       return nullptr;
     }
     set->appendFunction(found->second);
   }
   if (set->functionCount() == 0) {
     state.errors() << "Tree: Empty function set!" << std::endl;
+    state.registry()->markRefused(indexedKey(name + ".functionset", genotypeIndex));
     return nullptr;
   }
   std::istringstream terminals(registry.get<std::string>(name + ".terminalset", genotypeIndex));
@@ -213,12 +215,14 @@ PrimitiveSetP Tree::readPrimitiveSet(State& state) const {
   }
   if (set->terminalCount() == 0) {
     state.errors() << "Tree: Empty terminal set!" << std::endl;
+    state.registry()->markRefused(indexedKey(name + ".terminalset", genotypeIndex));
     return nullptr;
   }
   return set;
 }
 
-bool Tree::depthsUsable(std::ostream& errors) const {
+bool Tree::depthsUsable(State& state) const {
+  std::ostream& errors = state.errors();
   // Functions reach down to minDepth - 1 and terminals end every path by the deeper of the limits.
   const std::uint32_t deepest = std::max(maxDepth, minDepth);
   const std::string key =
@@ -226,6 +230,7 @@ bool Tree::depthsUsable(std::ostream& errors) const {
   if (deepest > deepestLevel) {
     errors << key << ": " << deepest << " is deeper than the " << deepestLevel << " levels a tree may have"
               << std::endl;
+    state.registry()->markRefused(key);
     return false;
   }
   std::int32_t arity = 0;
@@ -235,6 +240,7 @@ bool Tree::depthsUsable(std::ostream& errors) const {
   if (fullTreeSize(static_cast<std::uint64_t>(arity), deepest) > largestTree) {
     errors << key << ": " << deepest << " allows trees of more than " << largestTree << " nodes"
               << std::endl;
+    state.registry()->markRefused(key);
     return false;
   }
   return true;

@@ -79,8 +79,9 @@ class Tree : public Genotype {
   Tree& homeTree(const State& state);
   /// Reads the two sets from the registry; empty, with one line on standard error, when unusable.
   PrimitiveSetP readPrimitiveSet(State& state) const;
-  /// Writes the reason to standard error when the depth limits allow no tree that can be built.
-  bool depthsUsable(std::ostream& errors) const;
+  /// Writes the reason to the context's error stream, and marks the key to blame refused, when the
+  /// depth limits allow no tree that can be built.
+  bool depthsUsable(State& state) const;
   std::uint32_t buildSubtree(PrimitiveSet& set, std::uint32_t depth, bool grow);
   PrimitiveP choosePrimitive(PrimitiveSet& set, std::uint32_t depth, bool grow) const;
   std::uint32_t sizeFromCurrentNode();
