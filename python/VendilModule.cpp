@@ -5,10 +5,10 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -148,7 +148,12 @@ class PythonRun {
 
   void observe(py::object callback) { observers_.push_back(std::move(callback)); }
 
-  void stop() { stopAsked_ = true; }
+  void stop() {
+    const std::lock_guard<std::mutex> lock(activeMutex_);
+    if (active_ != nullptr) {
+      active_->requestStop();
+    }
+  }
 
   RunResult evolve(const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
                    const std::optional<std::filesystem::path>& trace) {
@@ -179,7 +184,6 @@ class PythonRun {
  private:
   RunResult runHosted(HostedRun& run, const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
                       const std::optional<std::filesystem::path>& tracePath) {
-    stopAsked_ = false;
     if (checkpoint) {
       run.useCheckpoints(checkpoint->string(), every);
     }
@@ -191,28 +195,13 @@ class PythonRun {
       }
       run.useTrace(&trace);
     }
-    run.addGenerationObserver([this, &run](const GenerationReport& report) {
-      if (stopAsked_) {
-        run.requestStop();
-      }
-      if (observers_.empty()) {
-        return;
-      }
-      const py::gil_scoped_acquire gil;
-      if (PyErr_CheckSignals() != 0) {
-        throw py::error_already_set();
-      }
-      const py::dict figures = reportDict(report);
-      for (const py::object& observer : observers_) {
-        const py::object answer = observer(figures);
-        if (answer.is(py::bool_(false))) {
-          run.requestStop();
-        }
-      }
-    });
+    if (!observers_.empty()) {
+      run.addGenerationObserver([this, &run](const GenerationReport& report) { notify(run, report); });
+    }
     std::ostringstream errors;
     bool ran = false;
     {
+      const Active active(*this, run);
       const py::gil_scoped_release release;
       ran = run.run(errors);
     }
@@ -224,6 +213,32 @@ class PythonRun {
       py::module_::import("sys").attr("stderr").attr("write")(said);
     }
     return resultOf(run);
+  }
+
+  // The observers in the order given, with the GIL; Python's pending signals run first.
+  void notify(HostedRun& run, const GenerationReport& report) {
+    const py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+      throw py::error_already_set();
+    }
+    const py::dict figures = reportDict(report);
+    for (const py::object& observer : observers_) {
+      if (observer(figures).is(py::bool_(false))) {
+        run.requestStop();
+      }
+    }
+  }
+
+  // Makes the run the one stop ends while it is at work.
+  struct Active {
+    Active(PythonRun& owner, HostedRun& run) : owner_(owner) { owner_.setActive(&run); }
+    ~Active() { owner_.setActive(nullptr); }
+    PythonRun& owner_;
+  };
+
+  void setActive(HostedRun* run) {
+    const std::lock_guard<std::mutex> lock(activeMutex_);
+    active_ = run;
   }
 
   static RunResult resultOf(const HostedRun& run) {
@@ -250,7 +265,8 @@ class PythonRun {
   bool batched_;
   std::optional<std::uint32_t> seed_;
   std::vector<py::object> observers_;
-  std::atomic<bool> stopAsked_{false};
+  std::mutex activeMutex_;
+  HostedRun* active_ = nullptr;  // the run at work, for stop
 };
 
 }  // namespace
@@ -340,7 +356,7 @@ PYBIND11_MODULE(vendil, module) {
            "Calls callback(report) after the initial evaluation and after every generation; report is a dict "
            "with generation, evaluations, seconds and demes (a list of dicts: size, best, worst, mean, "
            "stddev). Returning False ends the run after that generation.")
-      .def("stop", &PythonRun::stop, "Ends the run after the current generation; safe from any thread.")
+      .def("stop", &PythonRun::stop, "Ends the run at work after the current generation; safe from any thread, the fitness and observers.")
       .def("evolve", &PythonRun::evolve, py::kw_only(), py::arg("checkpoint") = py::none(),
            py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(), evolveDoc)
       .def("resume", &PythonRun::resume, py::arg("checkpoint"), py::kw_only(), py::arg("checkpoint_every") = 0,
