@@ -102,3 +102,18 @@ def test_a_drawn_seed_repeats_the_run():
 def test_a_refused_configuration_raises_one_error(keys, error, words):
     with pytest.raises(error, match=words):
         vendil.evolve(onemax, keys, seed=1)
+
+
+def test_the_stubs_name_what_the_module_has():
+    import ast
+
+    stubs = ast.parse((EXAMPLES.parent / "python" / "vendil.pyi").read_text())
+    classes = {node.name: {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+               for node in stubs.body if isinstance(node, ast.ClassDef)}
+    functions = {node.name for node in stubs.body if isinstance(node, ast.FunctionDef)}
+    public = {name for name in dir(vendil) if not name.startswith("_")}
+    assert public == set(classes) | functions
+    for name, members in classes.items():
+        inherited = set(dir(getattr(vendil, name).__base__))
+        own = {m for m in dir(getattr(vendil, name)) if not m.startswith("_") and m not in inherited}
+        assert members - {"__init__"} == own, name
