@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <vendil/framework/HostedRun.h>
-#include <vendil/framework/Kinds.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
@@ -162,7 +161,7 @@ class PythonRun {
     }
     HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
     if (py::isinstance<py::dict>(config_)) {
-      run.useConfigurationText(configurationText(configurationEntries(config_), State::create()->kinds()));
+      run.useConfigurationEntries(configurationEntries(config_));
     } else {
       run.useConfigurationFile(py::str(py::module_::import("os").attr("fspath")(config_)));
     }

@@ -131,7 +131,7 @@ bool HostedRun::run(std::ostream& errors) {
 }
 
 bool HostedRun::prepareNew() {
-  state_->useConfigurationText(configurationText_);
+  state_->useConfigurationText(entries_.empty() ? configurationText_ : configurationText(entries_, state_->kinds()));
   state_->afterConfiguration([this](Registry& registry) {
     if (seed_) {
       registry.assign(seedKey, *seed_);

@@ -46,8 +46,11 @@ class HostedRun {
 
   /// Reads the configuration from this file.
   void useConfigurationFile(std::string path);
-  /// Reads the configuration from this text (see configurationText).
+  /// Reads the configuration from this text.
   void useConfigurationText(std::string text);
+  /// Reads the configuration that configurationText makes of the keys with the context's kinds;
+  /// run throws its std::invalid_argument.
+  void useConfigurationEntries(std::vector<ConfigurationEntry> entries) { entries_ = std::move(entries); }
   /// Assigns "randomizer.seed" over the configuration's value. Without a seed here or there, or
   /// with 0, run draws one from the system's random source; seed() tells it either way.
   void useSeed(std::uint32_t seed) { seed_ = seed; }
@@ -84,6 +87,7 @@ class HostedRun {
   EvaluateOpP evaluator_;
   std::string configurationPath_;
   std::string configurationText_;
+  std::vector<ConfigurationEntry> entries_;
   std::optional<std::uint32_t> seed_;
   std::string resumePath_;
   std::ostream* trace_ = nullptr;
