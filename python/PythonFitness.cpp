@@ -152,13 +152,11 @@ std::vector<double> PythonFitness::scoreEach(const std::vector<IndividualP>& bat
 
 std::vector<double> PythonFitness::scoreBatch(const std::vector<IndividualP>& batch) {
   const py::object genomes = oneOrTuple(batch.front()->size(), [&](std::size_t g) { return batchOf(batch, g); });
-  const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(fitness_(genomes));
-  if (!values) {
-    throw py::error_already_set();
-  }
-  if (values.ndim() != 1) {
-    throw py::value_error("the batched fitness returned an array of " + std::to_string(values.ndim()) +
-                          " dimensions, not a sequence of numbers");
+  const py::object answer = fitness_(genomes);
+  const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(answer);
+  if (!values || values.ndim() != 1) {
+    throw py::type_error("the batched fitness returned " + std::string(py::repr(answer)).substr(0, 60) +
+                         ", not a sequence of numbers");
   }
   // A count that does not match is the engine's to name.
   return std::vector<double>(values.data(), values.data() + values.size());
