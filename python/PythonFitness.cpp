@@ -154,12 +154,17 @@ std::vector<double> PythonFitness::scoreBatch(const std::vector<IndividualP>& ba
   const py::object genomes = oneOrTuple(batch.front()->size(), [&](std::size_t g) { return batchOf(batch, g); });
   const py::object answer = fitness_(genomes);
   const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(answer);
-  if (!values || values.ndim() != 1) {
-    throw py::type_error("the batched fitness returned " + std::string(py::repr(answer)).substr(0, 60) +
-                         ", not a sequence of numbers");
+  if (values && values.ndim() == 1) {
+    // A count that does not match is the engine's to name.
+    return std::vector<double>(values.data(), values.data() + values.size());
   }
-  // A count that does not match is the engine's to name.
-  return std::vector<double>(values.data(), values.data() + values.size());
+  if (py::isinstance<py::array>(answer)) {
+    throw py::type_error("the batched fitness returned an array of shape " +
+                         std::string(py::str(answer.attr("shape"))) + ", not one number per individual");
+  }
+  const std::string shown = py::repr(answer);
+  throw py::type_error("the batched fitness returned " + (shown.size() > 60 ? shown.substr(0, 57) + "..." : shown) +
+                       ", not a sequence of numbers");
 }
 
 }  // namespace vendil

@@ -30,7 +30,7 @@ class Failing:
     (lambda: Failing(25, ValueError("boom")), False, ValueError, "boom"),
     (lambda: lambda genome: None, False, TypeError, "NoneType"),
     (lambda: lambda batch: batch.sum(axis=1)[:3], True, ValueError, "returned 3 fitness values for 20 individuals"),
-    (lambda: lambda batch: batch, True, TypeError, "returned array([[0, 1,"),
+    (lambda: lambda batch: batch, True, TypeError, "an array of shape (20, 40), not one number per individual"),
     (lambda: lambda batch: None, True, TypeError, "returned None, not a sequence of numbers"),
 ])
 def test_an_error_in_the_fitness_ends_the_run_and_is_raised(make, batched, error, words):
