@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include <vendil/framework/HostedRun.h>
+#include <vendil/engine/HostedRun.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <vendil/algorithms/BatchEvaluateOp.h>
-#include <vendil/framework/HostedRun.h>
+#include <vendil/engine/HostedRun.h>
 #include <vendil/genotypes/bitstring/BitString.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>

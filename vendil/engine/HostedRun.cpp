@@ -1,11 +1,11 @@
-#include <vendil/framework/HostedRun.h>
+#include <vendil/engine/HostedRun.h>
 
 #include <ostream>
 #include <random>
 #include <stdexcept>
 
-#include <vendil/framework/Checkpoint.h>
-#include <vendil/framework/Kinds.h>
+#include <vendil/engine/Checkpoint.h>
+#include <vendil/engine/Kinds.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/xml/xmlparser.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <vendil/framework/HostedRun.h>
-#include <vendil/framework/Kinds.h>
+#include <vendil/engine/HostedRun.h>
+#include <vendil/engine/Kinds.h>
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/bitstring/BitString.h>
 #include <vendil/population/Fitness.h>
