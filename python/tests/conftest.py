@@ -1,6 +1,13 @@
 """Shared fixtures of the module's tests: the sources, the runner and the example problems."""
+import atexit
 import os
 import pathlib
+import shutil
+import tempfile
+
+# matplotlib keeps its font cache in a folder of the tests' own, not in the user's home.
+os.environ["MPLCONFIGDIR"] = tempfile.mkdtemp(prefix="vendil-matplotlib-")
+atexit.register(shutil.rmtree, os.environ["MPLCONFIGDIR"], True)
 
 import pytest
 
