@@ -1,5 +1,6 @@
 """Runs from Python against the runner, and against each other: seeded runs repeat byte for byte."""
 import csv
+import math
 import subprocess
 
 import pytest
@@ -7,10 +8,45 @@ import vendil
 
 from conftest import EXAMPLES, onemax, onemax_batch, sphere, sphere_batch, without_seconds
 
-# The example files with the Python forms of their built-in problems.
+# The runner's regression problem in Python: the tree in prefix order, at 20 points of -1 ... 1.
+OPERATIONS = {"+": (2, lambda a, b: a + b), "-": (2, lambda a, b: a - b), "*": (2, lambda a, b: a * b),
+              "/": (2, lambda a, b: a / b if abs(b) > 1e-9 else 1.0), "sin": (1, math.sin), "cos": (1, math.cos)}
+
+
+def tree_value(tree, x):
+    names = iter(tree)
+
+    def next_value():
+        name = next(names)
+        if name not in OPERATIONS:
+            return x
+        arity, operation = OPERATIONS[name]
+        return operation(*[next_value() for _ in range(arity)])
+
+    return next_value()
+
+
+def regression(tree, points=20):
+    total = 0.0
+    for i in range(points):
+        x = -1.0 + 2.0 * i / (points - 1)
+        error = tree_value(tree, x) - (x * x * x * x + x * x * x + x * x + x)
+        total += error * error
+    return total
+
+
+# Demes that exchange migrants, beside the example files.
+MIGRATING = """<Vendil><Algorithm><RouletteWheel/></Algorithm><Genotype><BitString><Entry key="size">30</Entry>
+</BitString></Genotype><Registry><Entry key="population.size">12</Entry><Entry key="population.demes">3</Entry>
+<Entry key="migration.interval">2</Entry><Entry key="migration.size">2</Entry><Entry key="term.maxgen">15</Entry>
+</Registry></Vendil>"""
+
+# Configurations with the Python forms of the runner's built-in problems, per individual and batched.
 PROBLEMS = {
     "onemax": (onemax, onemax_batch, True),    # steady-state tournament on BitString: batches of one
     "sphere": (sphere, sphere_batch, False),   # roulette wheel on Binary: a batch per generation step
+    "regression": (regression, lambda trees: [regression(tree) for tree in trees], False),  # Tree
+    "migrating": (onemax, onemax_batch, True),  # three demes of the roulette wheel, migrants every 2
 }
 
 
@@ -27,6 +63,9 @@ def runner_statistics(path):
 def test_seeded_run_equals_the_runner(name, batched, runner, in_tmp):
     each, batch, maximize = PROBLEMS[name]
     config = EXAMPLES / f"{name}.xml"
+    if name == "migrating":
+        config = in_tmp / "migrating.xml"
+        config.write_text(MIGRATING)
     (in_tmp / "runner").mkdir()
     (in_tmp / "module").mkdir()
     ran = subprocess.run([runner, str(config), "--seed", "4", "--stats", "s.csv"], cwd=in_tmp / "runner",
