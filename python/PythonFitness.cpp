@@ -39,7 +39,8 @@ py::object genotypeGenome(const Genotype& genotype) {
     return std::move(row);
   }
   if (const auto* binary = dynamic_cast<const Binary*>(&genotype)) {
-    return py::array_t<double>(static_cast<py::ssize_t>(binary->realValues.size()), binary->realValues.data());
+    return py::array_t<double>(static_cast<py::ssize_t>(binary->realValues.size()),
+                               binary->realValues.data());
   }
   if (const auto* tree = dynamic_cast<const Tree*>(&genotype)) {
     return std::move(treeNames(*tree));
@@ -151,7 +152,8 @@ std::vector<double> PythonFitness::scoreEach(const std::vector<IndividualP>& bat
 }
 
 std::vector<double> PythonFitness::scoreBatch(const std::vector<IndividualP>& batch) {
-  const py::object genomes = oneOrTuple(batch.front()->size(), [&](std::size_t g) { return batchOf(batch, g); });
+  const py::object genomes =
+      oneOrTuple(batch.front()->size(), [&](std::size_t g) { return batchOf(batch, g); });
   const py::object answer = fitness_(genomes);
   const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(answer);
   if (values && values.ndim() == 1) {
@@ -163,7 +165,8 @@ std::vector<double> PythonFitness::scoreBatch(const std::vector<IndividualP>& ba
                          std::string(py::str(answer.attr("shape"))) + ", not one number per individual");
   }
   const std::string shown = py::repr(answer);
-  throw py::type_error("the batched fitness returned " + (shown.size() > 60 ? shown.substr(0, 57) + "..." : shown) +
+  throw py::type_error("the batched fitness returned " +
+                       (shown.size() > 60 ? shown.substr(0, 57) + "..." : shown) +
                        ", not a sequence of numbers");
 }
 

@@ -122,8 +122,7 @@ std::string entryText(const py::handle value) {
   if (py::isinstance<py::float_>(value)) {
     return py::repr(value);
   }
-  throw py::type_error("configuration value " + std::string(py::repr(value)) +
-                       " is not a number or a text");
+  throw py::type_error("configuration value " + std::string(py::repr(value)) + " is not a number or a text");
 }
 
 std::vector<ConfigurationEntry> configurationEntries(const py::dict& config) {
@@ -142,8 +141,13 @@ struct RunError : std::runtime_error {
 // A run that a Python program configures, observes and stops.
 class PythonRun {
  public:
-  PythonRun(py::object fitness, py::object config, bool maximize, bool batched, std::optional<std::uint32_t> seed)
-      : fitness_(std::move(fitness)), config_(std::move(config)), maximize_(maximize), batched_(batched), seed_(seed) {}
+  PythonRun(py::object fitness, py::object config, bool maximize, bool batched,
+            std::optional<std::uint32_t> seed)
+      : fitness_(std::move(fitness)),
+        config_(std::move(config)),
+        maximize_(maximize),
+        batched_(batched),
+        seed_(seed) {}
 
   void observe(py::object callback) { observers_.push_back(std::move(callback)); }
 
@@ -174,15 +178,16 @@ class PythonRun {
     return runHosted(run, checkpoint, every, trace);
   }
 
-  RunResult resume(const std::filesystem::path& checkpoint, std::uint32_t every, const std::optional<std::filesystem::path>& trace) {
+  RunResult resume(const std::filesystem::path& checkpoint, std::uint32_t every,
+                   const std::optional<std::filesystem::path>& trace) {
     HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
     run.resumeFrom(checkpoint.string());
     return runHosted(run, checkpoint, every, trace);
   }
 
  private:
-  RunResult runHosted(HostedRun& run, const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
-                      const std::optional<std::filesystem::path>& tracePath) {
+  RunResult runHosted(HostedRun& run, const std::optional<std::filesystem::path>& checkpoint,
+                      std::uint32_t every, const std::optional<std::filesystem::path>& tracePath) {
     if (checkpoint) {
       run.useCheckpoints(checkpoint->string(), every);
     }
@@ -273,11 +278,12 @@ class PythonRun {
 
 namespace {
 
+using vendil::PyIndividual;
 using vendil::PythonRun;
 using vendil::RunResult;
-using vendil::PyIndividual;
 
-constexpr const char* moduleDoc = R"(Evolutionary runs of the Vendil engine, scored by a fitness written in Python.
+constexpr const char* moduleDoc =
+    R"(Evolutionary runs of the Vendil engine, scored by a fitness written in Python.
 
 A problem is a callable: fitness(genome) -> float for one individual, or, with batched=True,
 fitness(batch) -> sequence of floats for many at once. Genomes are NumPy arrays: uint8 0/1 for
@@ -312,7 +318,8 @@ trace: a file that receives the engine's trace and its best-of-run report.
 Raises RunError with the engine's lines when the configuration is refused or a checkpoint cannot be
 written, and whatever the fitness or an observer raised.)";
 
-constexpr const char* resumeDoc = R"(Goes on with the run a checkpoint holds, to the end its configuration sets.
+constexpr const char* resumeDoc =
+    R"(Goes on with the run a checkpoint holds, to the end its configuration sets.
 
 The checkpoint keeps the configuration, the seed's generator, the population, the hall of fame and the
 statistics' history; the fitness must be the one the run began with. Later checkpoints replace the
@@ -322,8 +329,8 @@ same file. Result.statistics holds the generations made after the checkpoint.)";
 
 PYBIND11_MODULE(vendil, module) {
   module.doc() = moduleDoc;
-  py::register_exception<vendil::RunError>(module, "RunError", PyExc_RuntimeError)
-      .doc() = "A run that could not start, or whose checkpoint could not be written; the text is the engine's.";
+  py::register_exception<vendil::RunError>(module, "RunError", PyExc_RuntimeError).doc() =
+      "A run that could not start, or whose checkpoint could not be written; the text is the engine's.";
 
   py::class_<PyIndividual>(module, "Individual", "One individual of a run's results.")
       .def_readonly("genome", &PyIndividual::genome, "The genome, as the fitness receives it.")
@@ -342,44 +349,50 @@ PYBIND11_MODULE(vendil, module) {
       .def_property_readonly("statistics_array", &vendil::statisticsArray,
                              "The statistics as a NumPy structured array with the same fields.")
       .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn.")
-      .def_readonly("generations", &RunResult::generations, "Generations completed (counted from the run's start).")
+      .def_readonly("generations", &RunResult::generations,
+                    "Generations completed (counted from the run's start).")
       .def_readonly("evaluations", &RunResult::evaluations, "Fitness evaluations made since the run's start.")
       .def_readonly("stopped", &RunResult::stopped,
                     "True when stop, an observer or a failed checkpoint ended the run before its own end.");
 
   py::class_<PythonRun>(module, "Run", runDoc)
       .def(py::init<py::object, py::object, bool, bool, std::optional<std::uint32_t>>(), py::arg("fitness"),
-           py::arg("config") = py::none(), py::kw_only(), py::arg("maximize") = true, py::arg("batched") = false,
-           py::arg("seed") = py::none())
+           py::arg("config") = py::none(), py::kw_only(), py::arg("maximize") = true,
+           py::arg("batched") = false, py::arg("seed") = py::none())
       .def("observe", &PythonRun::observe, py::arg("callback"),
            "Calls callback(report) after the initial evaluation and after every generation; report is a dict "
            "with generation, evaluations, seconds and demes (a list of dicts: size, best, worst, mean, "
            "stddev). Returning False ends the run after that generation.")
-      .def("stop", &PythonRun::stop, "Ends the run at work after the current generation; safe from any thread, the fitness and observers.")
+      .def("stop", &PythonRun::stop,
+           "Ends the run at work after the current generation; safe from any thread, the fitness and "
+           "observers.")
       .def("evolve", &PythonRun::evolve, py::kw_only(), py::arg("checkpoint") = py::none(),
            py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(), evolveDoc)
-      .def("resume", &PythonRun::resume, py::arg("checkpoint"), py::kw_only(), py::arg("checkpoint_every") = 0,
-           py::arg("trace") = py::none(), resumeDoc);
+      .def("resume", &PythonRun::resume, py::arg("checkpoint"), py::kw_only(),
+           py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(), resumeDoc);
 
   module.def(
       "evolve",
-      [](py::object fitness, py::object config, bool maximize, bool batched, std::optional<std::uint32_t> seed,
-         const std::vector<py::object>& observers, const std::optional<std::filesystem::path>& checkpoint,
-         std::uint32_t every, const std::optional<std::filesystem::path>& trace) {
+      [](py::object fitness, py::object config, bool maximize, bool batched,
+         std::optional<std::uint32_t> seed, const std::vector<py::object>& observers,
+         const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
+         const std::optional<std::filesystem::path>& trace) {
         PythonRun run(std::move(fitness), std::move(config), maximize, batched, seed);
         for (const py::object& observer : observers) {
           run.observe(observer);
         }
         return run.evolve(checkpoint, every, trace);
       },
-      py::arg("fitness"), py::arg("config"), py::kw_only(), py::arg("maximize") = true, py::arg("batched") = false,
-      py::arg("seed") = py::none(), py::arg("observers") = std::vector<py::object>(),
-      py::arg("checkpoint") = py::none(), py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
+      py::arg("fitness"), py::arg("config"), py::kw_only(), py::arg("maximize") = true,
+      py::arg("batched") = false, py::arg("seed") = py::none(),
+      py::arg("observers") = std::vector<py::object>(), py::arg("checkpoint") = py::none(),
+      py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
       "Run(fitness, config, maximize=..., batched=..., seed=...).evolve(...) with the observers given.");
   module.def(
       "resume",
       [](const std::filesystem::path& checkpoint, py::object fitness, bool maximize, bool batched,
-         const std::vector<py::object>& observers, std::uint32_t every, const std::optional<std::filesystem::path>& trace) {
+         const std::vector<py::object>& observers, std::uint32_t every,
+         const std::optional<std::filesystem::path>& trace) {
         PythonRun run(std::move(fitness), py::none(), maximize, batched, std::nullopt);
         for (const py::object& observer : observers) {
           run.observe(observer);

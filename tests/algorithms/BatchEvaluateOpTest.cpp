@@ -62,13 +62,15 @@ TEST(BatchEvaluateOp, BatchesWhatTheAlgorithmEvaluatesTogetherAndMakesTheSameRun
     ConfigurationEntry algorithm;
     std::size_t largestAfterTheFirst;  // the roulette wheel's children of 5 pairs; the tournament's one child
   };
-  for (const Case& c : {Case{{"RouletteWheel.crxprob", "1"}, 10}, Case{{"Algorithm", "SteadyStateTournament"}, 1}}) {
+  for (const Case& c :
+       {Case{{"RouletteWheel.crxprob", "1"}, 10}, Case{{"Algorithm", "SteadyStateTournament"}, 1}}) {
     auto batched = std::make_shared<Batched>();
     const std::string& name = c.algorithm.first;
     EXPECT_EQ(runTrace(batched, c.algorithm), runTrace(std::make_shared<OneByOne>(), c.algorithm)) << name;
     ASSERT_FALSE(batched->sizes.empty());
     EXPECT_EQ(batched->sizes.front(), 10u) << name << ": the initial population in one call";
-    EXPECT_EQ(*std::max_element(batched->sizes.begin() + 1, batched->sizes.end()), c.largestAfterTheFirst) << name;
+    EXPECT_EQ(*std::max_element(batched->sizes.begin() + 1, batched->sizes.end()), c.largestAfterTheFirst)
+        << name;
   }
 }
 

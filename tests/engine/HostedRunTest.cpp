@@ -38,8 +38,10 @@ const KindTables& kinds() {
   return tables;
 }
 
-const std::vector<ConfigurationEntry> sixteenBits = {
-    {"BitString.size", "16"}, {"population.size", "8"}, {"term.maxgen", "12"}, {"RouletteWheel.crxprob", "0.5"}};
+const std::vector<ConfigurationEntry> sixteenBits = {{"BitString.size", "16"},
+                                                     {"population.size", "8"},
+                                                     {"term.maxgen", "12"},
+                                                     {"RouletteWheel.crxprob", "0.5"}};
 
 // The figures without the seconds, which differ between equal runs.
 std::vector<std::string> figures(const std::vector<GenerationReport>& history) {
@@ -58,20 +60,26 @@ std::vector<std::string> figures(const std::vector<GenerationReport>& history) {
 }  // namespace
 
 TEST(HostedRun, KeysBecomeTheSectionsOfTheirKinds) {
-  const std::string text = configurationText(
-      {{"population.size", "8"}, {"Binary.dimension", "3"}, {"RouletteWheel.crxprob", "0.6"},
-       {"Genotype", "BitString"}, {"Binary.lbound", "-5"}, {"term.maxgen", "2"}},
-      kinds());
-  EXPECT_EQ(text,
-            "<Vendil>\n"
-            "\t<Algorithm>\n\t\t<RouletteWheel>\n\t\t\t<Entry key=\"crxprob\">0.6</Entry>\n\t\t</RouletteWheel>\n\t</Algorithm>\n"
-            "\t<Genotype>\n"
-            "\t\t<Binary>\n\t\t\t<Entry key=\"dimension\">3</Entry>\n\t\t\t<Entry key=\"lbound\">-5</Entry>\n\t\t</Binary>\n"
-            "\t\t<BitString/>\n"
-            "\t</Genotype>\n"
-            "\t<Registry>\n\t\t<Entry key=\"population.size\">8</Entry>\n\t\t<Entry key=\"term.maxgen\">2</Entry>\n"
-            "\t</Registry>\n"
-            "</Vendil>\n");
+  const std::string text = configurationText({{"population.size", "8"},
+                                              {"Binary.dimension", "3"},
+                                              {"RouletteWheel.crxprob", "0.6"},
+                                              {"Genotype", "BitString"},
+                                              {"Binary.lbound", "-5"},
+                                              {"term.maxgen", "2"}},
+                                             kinds());
+  EXPECT_EQ(
+      text,
+      "<Vendil>\n"
+      "\t<Algorithm>\n\t\t<RouletteWheel>\n\t\t\t<Entry "
+      "key=\"crxprob\">0.6</Entry>\n\t\t</RouletteWheel>\n\t</Algorithm>\n"
+      "\t<Genotype>\n"
+      "\t\t<Binary>\n\t\t\t<Entry key=\"dimension\">3</Entry>\n\t\t\t<Entry "
+      "key=\"lbound\">-5</Entry>\n\t\t</Binary>\n"
+      "\t\t<BitString/>\n"
+      "\t</Genotype>\n"
+      "\t<Registry>\n\t\t<Entry key=\"population.size\">8</Entry>\n\t\t<Entry key=\"term.maxgen\">2</Entry>\n"
+      "\t</Registry>\n"
+      "</Vendil>\n");
 }
 
 TEST(HostedRun, KeysThatNameNoKindOrTwoAlgorithmsAreRefused) {
@@ -83,7 +91,8 @@ TEST(HostedRun, KeysThatNameNoKindOrTwoAlgorithmsAreRefused) {
       {{{"Algorithm", "Hill"}}, "configuration key \"Algorithm\": \"Hill\" is no known algorithm"},
       {{{"Genotype", "Real"}}, "configuration key \"Genotype\": \"Real\" is no known genotype"},
       {{{"RouletteWheel.crxprob", "1"}, {"SteadyStateTournament.tsize", "3"}},
-       "configuration key \"SteadyStateTournament.tsize\" chooses the algorithm SteadyStateTournament, but another "
+       "configuration key \"SteadyStateTournament.tsize\" chooses the algorithm SteadyStateTournament, but "
+       "another "
        "key chose RouletteWheel"},
   };
   for (const Case& c : table) {

@@ -14,6 +14,8 @@ std::vector<FitnessP> BatchEvaluateOp::checkedBatch(const std::vector<Individual
   return fitness;
 }
 
-FitnessP BatchEvaluateOp::evaluate(const IndividualP& individual) { return checkedBatch({individual}).front(); }
+FitnessP BatchEvaluateOp::evaluate(const IndividualP& individual) {
+  return checkedBatch({individual}).front();
+}
 
 }  // namespace vendil

@@ -23,7 +23,8 @@ XmlElement entryElement(const std::string& key, const std::string& value) {
 }
 
 // The element of the genotype kind among those named so far, added when it is the kind's first key.
-XmlElement genotypeElement(std::vector<std::pair<std::string, XmlElement>>& genotypes, const std::string& kind) {
+XmlElement genotypeElement(std::vector<std::pair<std::string, XmlElement>>& genotypes,
+                           const std::string& kind) {
   for (const auto& [named, element] : genotypes) {
     if (named == kind) {
       return element;
@@ -53,7 +54,8 @@ std::string configurationText(const std::vector<ConfigurationEntry>& entries, co
   XmlElement algorithmElement;
   const auto chooseAlgorithm = [&](const std::string& name, const std::string& key) {
     if (!kinds.algorithms.contains(name)) {
-      throw std::invalid_argument("configuration key \"" + key + "\": \"" + name + "\" is no known algorithm");
+      throw std::invalid_argument("configuration key \"" + key + "\": \"" + name +
+                                  "\" is no known algorithm");
     }
     if (!algorithm.empty() && algorithm != name) {
       throw std::invalid_argument("configuration key \"" + key + "\" chooses the algorithm " + name +
@@ -71,7 +73,8 @@ std::string configurationText(const std::vector<ConfigurationEntry>& entries, co
       chooseAlgorithm(value, key);
     } else if (key == genotypeEntryKey) {
       if (!kinds.genotypes.contains(value)) {
-        throw std::invalid_argument("configuration key \"" + key + "\": \"" + value + "\" is no known genotype");
+        throw std::invalid_argument("configuration key \"" + key + "\": \"" + value +
+                                    "\" is no known genotype");
       }
       genotypeElement(genotypes, value);
     } else if (dot != std::string::npos && kinds.algorithms.contains(prefix)) {
@@ -110,7 +113,9 @@ void HostedRun::useCheckpoints(std::string path, std::uint32_t every) {
   checkpointEvery_ = every;
 }
 
-void HostedRun::addGenerationObserver(GenerationObserver observer) { observers_.push_back(std::move(observer)); }
+void HostedRun::addGenerationObserver(GenerationObserver observer) {
+  observers_.push_back(std::move(observer));
+}
 
 bool HostedRun::run(std::ostream& errors) {
   state_ = State::create();
@@ -126,12 +131,14 @@ bool HostedRun::run(std::ostream& errors) {
   for (const GenerationObserver& observer : observers_) {
     state_->addGenerationObserver(observer);
   }
-  state_->addGenerationObserver([this, &errors](const GenerationReport& report) { afterGeneration(report, errors); });
+  state_->addGenerationObserver(
+      [this, &errors](const GenerationReport& report) { afterGeneration(report, errors); });
   return state_->run() && !checkpointFailed_;
 }
 
 bool HostedRun::prepareNew() {
-  state_->useConfigurationText(entries_.empty() ? configurationText_ : configurationText(entries_, state_->kinds()));
+  state_->useConfigurationText(entries_.empty() ? configurationText_
+                                                : configurationText(entries_, state_->kinds()));
   state_->afterConfiguration([this](Registry& registry) {
     if (seed_) {
       registry.assign(seedKey, *seed_);
@@ -165,7 +172,8 @@ bool HostedRun::prepareResumed(std::ostream& errors) {
   }
   state_->useTrace(nullptr);
   state_->useConfigurationText(checkpoint.configuration());
-  state_->afterConfiguration([&](Registry& registry) { return checkpoint.restoreRegistry(registry, &reason); });
+  state_->afterConfiguration(
+      [&](Registry& registry) { return checkpoint.restoreRegistry(registry, &reason); });
   if (!state_->initialize()) {
     return reason.empty() ? false : refuse();
   }
@@ -180,7 +188,8 @@ void HostedRun::afterGeneration(const GenerationReport& report, std::ostream& er
   // A run that ends after this generation anyway ends as usual, without a checkpoint to go on from.
   const bool ending = state_->stopRequested();
   const bool stopping = stopAsked_ && !ending;
-  const bool due = checkpointEvery_ != 0 && report.generation != 0 && report.generation % checkpointEvery_ == 0;
+  const bool due =
+      checkpointEvery_ != 0 && report.generation != 0 && report.generation % checkpointEvery_ == 0;
   if (stopping) {
     stoppedEarly_ = true;
     state_->requestStop();
