@@ -23,17 +23,31 @@ void tallyCounts(const std::array<int, pitchKinds>& counts, std::size_t total, s
   for (const int count : counts) ++tally[static_cast<std::size_t>(count)];
 }
 
+// Whether lengths are those given, cut or filled with quarters to count notes.
+bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
+  if (lengths.size() != count) {
+    return false;
+  }
+  const auto kept = static_cast<std::ptrdiff_t>(std::min(given.size(), count));
+  return std::equal(given.begin(), given.begin() + kept, lengths.begin()) &&
+         std::all_of(lengths.begin() + kept, lengths.end(), [](std::int8_t length) { return length == quarter; });
+}
+
 }  // namespace
 
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
   notes = noteIndices;
   rhythm = !noteLengths.empty();
-  lengths = noteLengths;
-  lengths.resize(notes.size(), quarter);
-  heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-  auto place = heard.begin();
-  for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
+  // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
+  // to the next, and often between melodies with it.
+  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+    lengths = noteLengths;
+    lengths.resize(notes.size(), quarter);
+    heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
+    auto place = heard.begin();
+    for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
+  }
 
   std::array<int, pitchKinds> pitchCounts{};
   pitches.resize(notes.size());
