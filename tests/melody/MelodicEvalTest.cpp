@@ -11,6 +11,7 @@
 #include "melody/Composer.h"
 #include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
@@ -222,6 +223,32 @@ TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
   ASSERT_NE(std::dynamic_pointer_cast<vendil::FitnessMax>(fitness), nullptr);
   EXPECT_TRUE(fitness->isValid());
   EXPECT_DOUBLE_EQ(fitness->value, sum);
+}
+
+// An evaluator keeps what it can from one melody to the next; each melody still gets the score it
+// gets alone, whatever came before it, and so does each from the evaluator of another thread.
+TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
+  struct Bars {
+    std::array<std::int8_t, tavrel::barsPerMelody> patterns;
+    std::int8_t lowest;  // the places rise from it by step
+  };
+  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{0, 1, 2, 3}, 4}, {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
+  tavrel::MelodicEval evaluator(tavrel::Key{}, true);
+  const auto other = evaluator.threadCopy();
+  ASSERT_NE(other, nullptr);
+  for (const Bars& bars : turns) {
+    auto genotype = std::make_shared<tavrel::RhythmicMelody>();
+    genotype->patterns = bars.patterns;
+    for (std::size_t place = 0; place < genotype->places.size(); ++place) {
+      genotype->places[place] = static_cast<std::int8_t>((bars.lowest + place / 2) % 14);
+    }
+    genotype->sound();
+    auto individual = std::make_shared<vendil::Individual>();
+    individual->push_back(genotype);
+    const double alone = tavrel::melodicScore(genotype->notes, {}, genotype->lengths);
+    EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
+    EXPECT_EQ(other->evaluate(individual)->value, alone);
+  }
 }
 
 // What the evaluator is for: a stepwise tune that closes on the tonic outranks arpeggio drills
