@@ -17,10 +17,18 @@ namespace tavrel {
 
 namespace {
 
-// By count, how many of the kinds occur that many times, out of a total.
+// By count, how many of the kinds occur that many times, out of a total. The absent kinds are
+// counted apart: adding each to one place would make every addition wait for the one before.
 void tallyCounts(const std::array<int, pitchKinds>& counts, std::size_t total, std::vector<int>& tally) {
   tally.assign(total + 1, 0);
-  for (const int count : counts) ++tally[static_cast<std::size_t>(count)];
+  std::array<int, pitchKinds> present;
+  std::size_t kinds = 0;
+  for (const int count : counts) {
+    present[kinds] = count;
+    kinds += count > 0;
+  }
+  tally[0] = static_cast<int>(pitchKinds - kinds);
+  for (std::size_t kind = 0; kind < kinds; ++kind) ++tally[static_cast<std::size_t>(present[kind])];
 }
 
 // Whether lengths are those given, cut or filled with quarters to count notes.
