@@ -217,6 +217,7 @@ bool ProblemEval::initialize(const StateP& state) {
     return false;
   }
   problem_ = problem;
+  command_ = std::dynamic_pointer_cast<CommandProblem>(problem);
   chosen_ = names[found];
   return true;
 }
@@ -228,9 +229,21 @@ EvaluateOpP ProblemEval::threadCopy() const {
   }
   auto copy = std::make_shared<ProblemEval>(*this);
   copy->problem_ = std::move(own);
+  copy->command_ = std::dynamic_pointer_cast<CommandProblem>(copy->problem_);
   return copy;
 }
 
 FitnessP ProblemEval::evaluate(const IndividualP& individual) { return problem_->evaluate(individual); }
+
+std::vector<FitnessP> ProblemEval::evaluateBatch(const std::vector<IndividualP>& batch) {
+  if (command_) {
+    return command_->evaluateBatch(batch);
+  }
+  std::vector<FitnessP> fitnesses;
+  for (const IndividualP& individual : batch) {
+    fitnesses.push_back(problem_->evaluate(individual));
+  }
+  return fitnesses;
+}
 
 }  // namespace vendil

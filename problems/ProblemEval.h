@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <vendil/algorithms/BatchEvaluateOp.h>
 #include <vendil/framework/KindTable.h>
 #include <vendil/framework/Operator.h>
 
 namespace vendil {
+
+class CommandProblem;
 
 // A problem of the runner: scores genotype 0, which must be of one genotype kind.
 class Problem : public EvaluateOp {
@@ -23,7 +26,7 @@ KindTable<Problem>& problemKinds();
 
 // Scores genotype 0 by the problem named in the text parameter "problem"; when it is not given,
 // the kind of genotype 0 chooses: onemax for BitString, sphere for Binary, regression for Tree.
-class ProblemEval : public EvaluateOp {
+class ProblemEval : public BatchEvaluateOp {
  public:
   // Declares "problem" and the parameters of every problem in the table (the regression problem's
   // "regression.points": 20 sample points, spread evenly over -1 ... 1).
@@ -31,6 +34,10 @@ class ProblemEval : public EvaluateOp {
   // Fails with a message when the problem is unknown or does not fit genotype 0's kind.
   bool initialize(const StateP& state) override;
   FitnessP evaluate(const IndividualP& individual) override;
+  // Only the command problem is handed whole batches: one exchange with its program per batch.
+  bool scoresInBatches() const override { return command_ != nullptr; }
+  // The command's answers for the batch; the other problems score it one by one.
+  std::vector<FitnessP> evaluateBatch(const std::vector<IndividualP>& batch) override;
   // The chosen problem's copy for another thread, when it needs one.
   EvaluateOpP threadCopy() const override;
 
@@ -40,6 +47,7 @@ class ProblemEval : public EvaluateOp {
  private:
   std::vector<std::shared_ptr<Problem>> problems_;  // one of each kind, in table order
   EvaluateOpP problem_;
+  std::shared_ptr<CommandProblem> command_;  // the problem, when it is the command
   std::string chosen_;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,16 @@ TEST(CommandProblem, SendsGenotypeZerosExactTextOneLineEach) {
   const std::string command = "tee " + seen.path() + " | " + answering("1");
   const std::string text = configuration("<SteadyStateTournament/>", commandEntries(command));
   traceOf(text);
-  const std::string lines = seen.read();
-  ASSERT_GE(lines.size(), 26u);
-  EXPECT_EQ(lines.find_first_not_of("01\n"), std::string::npos);
-  EXPECT_EQ(lines.substr(24, 2), "\n\n");  // a batch of one, then the empty line
+  std::istringstream lines(seen.read());
+  std::vector<std::string> read;
+  for (std::string line; std::getline(lines, line);) read.push_back(line);
+  // The initial population in one batch, then the tournament's children one by one.
+  ASSERT_GE(read.size(), 15u);
+  for (std::size_t k = 0; k < 15; ++k) {
+    const bool genome = k < 12 || k == 13;
+    EXPECT_EQ(read[k].size(), genome ? 24u : 0u) << k;
+    EXPECT_EQ(read[k].find_first_not_of("01"), std::string::npos) << read[k];
+  }
 }
 
 struct FailureCase {
@@ -98,7 +105,8 @@ TEST_P(CommandFailure, EndsTheRunWithOneLineNamingTheIndividual) {
     const std::string line = error.what();
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_NE(line.find(std::string("\" ") + c.message), std::string::npos) << line;
-    EXPECT_NE(line.find(" individual 1 of "), std::string::npos) << line;
+    // The initial population is one batch.
+    EXPECT_NE(line.find(" individual 1 of 12 ("), std::string::npos) << line;
   }
 }
 

@@ -63,7 +63,7 @@ void Algorithm::evaluate(const IndividualP& individual) {
 void Algorithm::evaluateAll(const std::vector<IndividualP>& individuals) {
   // A batched evaluator takes the list in one call, on this thread: its host pays for each call.
   auto* const batched = dynamic_cast<BatchEvaluateOp*>(evaluator.get());
-  if (batched && !individuals.empty()) {
+  if (batched && batched->scoresInBatches() && !individuals.empty()) {
     const std::vector<FitnessP> fitness = batched->checkedBatch(individuals);
     for (std::size_t k = 0; k < individuals.size(); ++k) {
       individuals[k]->fitness = checkedFitness(fitness[k]);

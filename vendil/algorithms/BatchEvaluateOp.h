@@ -21,6 +21,10 @@ class BatchEvaluateOp : public EvaluateOp {
   std::vector<FitnessP> checkedBatch(const std::vector<IndividualP>& batch);
   /// A batch of one.
   FitnessP evaluate(const IndividualP& individual) override;
+  /// Whether the algorithms hand this evaluation whole batches; true unless overridden. An
+  /// evaluation that batches only some of its problems says false for the others, which are then
+  /// scored one by one, on the evaluation threads, like any other.
+  virtual bool scoresInBatches() const { return true; }
 };
 
 }  // namespace vendil
