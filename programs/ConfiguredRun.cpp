@@ -16,6 +16,8 @@
 #include <utility>
 
 #include <vendil/engine/Checkpoint.h>
+#include <vendil/engine/MemoryCheck.h>
+#include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
@@ -504,6 +506,23 @@ std::string resumeOptions(const RunOptions& options) {
   return words;
 }
 
+// A checkpoint holds the text of the whole population: a run that could not write one when asked
+// would lose what the checkpoint is kept for, so it does not begin.
+bool checkpointFitsInMemory(const StateP& state, std::ostream& errors) {
+  const Registry& registry = *state->registry();
+  const std::uint64_t individuals =
+      std::uint64_t{registry.get<std::uint32_t>("population.demes")} * registry.get<std::uint32_t>("population.size") + 1;
+  const std::uint64_t bytes = textFormBytes(state, state->genotypes(), individuals);
+  const std::uint64_t usable = usableMemory();
+  if (bytes <= usable) {
+    return true;
+  }
+  constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+  errors << "vendil: --checkpoint needs about " << bytes / mebibyte << " MiB of memory for the population's text, more than the "
+         << usable / mebibyte << " MiB this process may still use" << std::endl;
+  return false;
+}
+
 // An evaluation that fails (a problem's command that died, say) ends the run with its own line. An
 // island whose run fails while the others go on would leave them waiting for it at the next
 // agreement: it ends the whole job instead, once it has said why.
@@ -556,6 +575,9 @@ int runConfiguration(const RunOptions& options, std::ostream& out, std::ostream&
     }
   }
   const std::string checkpointPath = checkpointPathOf(options);
+  if (initialized && !checkpointPath.empty() && !checkpointFitsInMemory(state, errors)) {
+    return exitRunFailed;
+  }
   std::optional<RunCheckpoints> checkpoints;
   if (initialized && !checkpointPath.empty()) {
     checkpoints.emplace(checkpointPath, options.checkpointEvery, resumeOptions(options));

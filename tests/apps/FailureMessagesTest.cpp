@@ -157,6 +157,31 @@ TEST_F(FailureMessages, TheAddressSpaceLimitCounts) {
   EXPECT_EQ(reader.errors, "vendil: out of memory\n");
 }
 
+// The text that milestones and checkpoints write of the population counts too: long bit strings fit
+// as bits but not as the characters written of them.
+TEST_F(FailureMessages, TheTextWrittenOfThePopulationCounts) {
+  if (testsupport::addressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory does not start under an address-space limit";
+  }
+  const std::string limit = "ulimit -v 600000; exec " VENDIL_RUNNER " ";
+  // 40 individuals of 50 million bits: 250 MB as bits, 2 GB for each copy of the milestone's text.
+  const auto milestone = shell(limit + file("run.xml", example("onemax")) + " --set BitString.size=50000000");
+  EXPECT_EQ(milestone.code, 1);
+  EXPECT_EQ(milestone.errors.rfind("Error: BitString.size 50000000 needs about ", 0), 0u) << milestone.errors;
+  EXPECT_EQ(std::count(milestone.errors.begin(), milestone.errors.end(), '\n'), 1) << milestone.errors;
+  // Without milestones only the best individual is written, until a checkpoint asks for them all.
+  const std::string plain = file("plain.xml",
+                                 "<Vendil><Algorithm><SteadyStateTournament/></Algorithm><Genotype><BitString>"
+                                 "<Entry key=\"size\">10000000</Entry></BitString></Genotype><Registry>"
+                                 "<Entry key=\"population.size\">20</Entry><Entry key=\"term.maxgen\">1</Entry>"
+                                 "<Entry key=\"randomizer.kind\">mt64</Entry></Registry></Vendil>");
+  const auto checkpoint = shell(limit + plain + " --quiet --seed 1 --checkpoint c.ckpt");
+  EXPECT_EQ(checkpoint.code, 1);
+  // 21 individuals' text, three times over, is 600 MB: more than the room left beside the bits.
+  EXPECT_EQ(checkpoint.errors.rfind("vendil: --checkpoint needs about ", 0), 0u) << checkpoint.errors;
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "c.ckpt"));
+}
+
 TEST_F(FailureMessages, AMilestoneThatCannotBeWrittenLeavesThePreviousOne) {
   const std::string configuration = file("run.xml", example("onemax"));
   const std::string previous = "<Vendil>the previous milestone</Vendil>\n";

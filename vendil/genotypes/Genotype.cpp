@@ -21,4 +21,9 @@ std::uint64_t Genotype::estimateBytes(const StateP&, std::string* setting) const
   return genotypeObjectBytes;
 }
 
+std::uint64_t Genotype::estimateTextBytes(const StateP& state) const {
+  std::string unused;
+  return estimateBytes(state, &unused);
+}
+
 }  // namespace vendil

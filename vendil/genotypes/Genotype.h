@@ -46,6 +46,10 @@ class Genotype {
   /// making any of it. *setting receives the parameter that sets the size with its value, as a
   /// message names it ("BitString.size 1000"), empty when none does. The base counts a small object.
   virtual std::uint64_t estimateBytes(const StateP& state, std::string* setting) const;
+  /// Bytes of the exact text a milestone or a checkpoint writes for one genotype of this kind,
+  /// estimated from its parameters alone like estimateBytes. The base answers estimateBytes: a kind
+  /// whose text is no longer than its contents need not say more.
+  virtual std::uint64_t estimateTextBytes(const StateP& state) const;
   /// Bits of one code the kind draws at random (Binary: bits per variable; BitString: the bits of a
   /// position); 0, the base, for kinds
   /// that draw no codes. The context warns when the simple generator's draws cannot reach them all.

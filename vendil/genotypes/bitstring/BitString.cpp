@@ -44,12 +44,21 @@ std::vector<CrossoverOpP> BitString::crossoverOperators() {
 
 std::vector<MutationOpP> BitString::mutationOperators() { return {std::make_shared<BitStringMutSimple>()}; }
 
-std::uint64_t BitString::estimateBytes(const StateP& state, std::string* setting) const {
+std::uint64_t BitString::declaredSize(const StateP& state) const {
   const auto declared = state->registry()->value(name + ".size", genotypeIndex);
-  const std::uint64_t bitCount = declared ? *static_cast<const std::uint32_t*>(declared.get()) : size;
+  return declared ? *static_cast<const std::uint32_t*>(declared.get()) : size;
+}
+
+std::uint64_t BitString::estimateBytes(const StateP& state, std::string* setting) const {
+  const std::uint64_t bitCount = declaredSize(state);
   *setting = indexedKey(name + ".size", genotypeIndex) + " " + std::to_string(bitCount);
   // The bits are packed in 64-bit words.
   return genotypeObjectBytes + heapBlockBytes + (bitCount + 63) / 64 * 8;
+}
+
+std::uint64_t BitString::estimateTextBytes(const StateP& state) const {
+  // The characters, with the element that holds them.
+  return genotypeObjectBytes + heapBlockBytes + declaredSize(state);
 }
 
 void BitString::declareParameters(const StateP& state) {

@@ -21,6 +21,8 @@ class BitString : public Genotype {
   /// Declares "<name>.size" with this genotype's size, or 10 when the size is still 0.
   void declareParameters(const StateP& state) override;
   std::uint64_t estimateBytes(const StateP& state, std::string* setting) const override;
+  /// One character per bit: eight times the bits' own room.
+  std::uint64_t estimateTextBytes(const StateP& state) const override;
   /// Element "BitString": attribute "size", text of 0s and 1s in position order.
   void write(XmlElement& element) const override;
   /// Reads that element back when its size is this genotype's size.
@@ -32,6 +34,10 @@ class BitString : public Genotype {
   std::vector<bool> bits;  ///< position 0 first
   /// "<name>.size": the number of bits.
   std::uint32_t size;
+
+ private:
+  /// "<name>.size" as declared, or this genotype's size before it is.
+  std::uint64_t declaredSize(const StateP& state) const;
 };
 
 /// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
