@@ -17,18 +17,18 @@ namespace tavrel {
 
 namespace {
 
-// By count, how many of the kinds occur that many times, out of a total. The absent kinds are
-// counted apart: adding each to one place would make every addition wait for the one before.
-void tallyCounts(const std::array<int, pitchKinds>& counts, std::size_t total, std::vector<int>& tally) {
+// Counts one more of a kind, keeping the tally of counts and its highest count up to date.
+void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most, std::size_t kind) {
+  const int count = ++counts[kind];
+  --tally[static_cast<std::size_t>(count - 1)];
+  ++tally[static_cast<std::size_t>(count)];
+  most = std::max(most, count);
+}
+
+// A tally of no kinds yet, with room for counts up to the total.
+void startTally(std::vector<int>& tally, std::size_t total) {
   tally.assign(total + 1, 0);
-  std::array<int, pitchKinds> present;
-  std::size_t kinds = 0;
-  for (const int count : counts) {
-    present[kinds] = count;
-    kinds += count > 0;
-  }
-  tally[0] = static_cast<int>(pitchKinds - kinds);
-  for (std::size_t kind = 0; kind < kinds; ++kind) ++tally[static_cast<std::size_t>(present[kind])];
+  tally[0] = static_cast<int>(pitchKinds);
 }
 
 // Whether lengths are those given, cut or filled with quarters to count notes.
@@ -57,21 +57,26 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
   }
 
+  // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
   std::array<int, pitchKinds> pitchCounts{};
+  int mostOfAPitch = 0;
+  startTally(pitchTally, notes.size());
   pitches.resize(notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
-    ++pitchCounts[static_cast<std::size_t>(pitch)];
+    countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
   }
+  pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
   intervals.resize(notes.empty() ? 0 : notes.size() - 1);
   intervalCounts.fill(0);
+  int mostOfAnInterval = 0;
+  startTally(intervalTally, intervals.size());
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     intervals[i] = pitches[i + 1] - pitches[i];
-    ++intervalCounts[static_cast<std::size_t>(std::abs(intervals[i]))];
+    countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i])));
   }
-  tallyCounts(pitchCounts, pitches.size(), pitchTally);
-  tallyCounts(intervalCounts, intervals.size(), intervalTally);
+  intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
   low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
   peak = static_cast<std::size_t>(std::max_element(pitches.begin(), pitches.end()) - pitches.begin());
 }
@@ -92,7 +97,9 @@ constexpr int fewestFreePitches = 5;
 
 bool isStep(int interval) { return std::abs(interval) == 1 || std::abs(interval) == 2; }
 bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
-int degree(std::int8_t note) { return note % degreesPerOctave; }
+// Scale degrees by note index, looked up: the features ask for them at every strong beat.
+constexpr std::array<int, 2 * degreesPerOctave> degrees = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6};
+int degree(std::int8_t note) { return degrees[static_cast<std::size_t>(note)]; }
 bool isTonic(std::int8_t note) { return degree(note) == 0; }
 
 // The share of the intervals from smallest to largest semitones in size.

@@ -26,7 +26,8 @@ struct MelodyLine {
   std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
-  // By count, how many pitches (interval sizes) occur that many times; index 0 the ones absent.
+  // By count up to the highest, how many pitches (interval sizes) occur that many times; index 0
+  // the ones absent.
   std::vector<int> pitchTally;
   std::vector<int> intervalTally;
   int low = 0;           // the lowest pitch
