@@ -49,7 +49,8 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   rhythm = !noteLengths.empty();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+  lengthsChanged = !lengthsAre(lengths, noteLengths, notes.size());
+  if (lengthsChanged) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
@@ -399,15 +400,23 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-double scoreOf(const MelodyLine& line) {
+// The rhythm features' contributions are kept while the lengths stay the same, since they read
+// nothing else; they are added one by one, as they would be if measured again.
+double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
   for (const MelodicFeature& feature : melodicFeatures()) {
     score += feature.weight * feature.measure(line);
   }
+  if (line.lengthsChanged) {
+    rhythmContributions.clear();
+  }
   if (line.rhythm) {
-    for (const MelodicFeature& feature : rhythmFeatures()) {
-      score += feature.weight * feature.measure(line);
+    if (rhythmContributions.empty()) {
+      for (const MelodicFeature& feature : rhythmFeatures()) {
+        rhythmContributions.push_back(feature.weight * feature.measure(line));
+      }
     }
+    for (const double contribution : rhythmContributions) score += contribution;
   }
   return score;
 }
@@ -436,7 +445,8 @@ std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes
 double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const std::vector<std::int8_t>& lengths) {
   MelodyLine line;
   line.assign(notes, lengths, keyPitches(key));
-  return scoreOf(line);
+  std::vector<double> rhythmContributions;
+  return scoreOf(line, rhythmContributions);
 }
 
 MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
@@ -445,7 +455,7 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
   line_.assign(melody.notes, rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths, pitches_);
-  return maximisedFitness(individual, scoreOf(line_));
+  return maximisedFitness(individual, scoreOf(line_, rhythmContributions_));
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

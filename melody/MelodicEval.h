@@ -25,6 +25,7 @@ struct MelodyLine {
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
+  bool lengthsChanged = true;        // whether the last assign changed lengths and heard
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   // By count up to the highest, how many pitches (interval sizes) occur that many times; index 0
   // the ones absent.
@@ -79,6 +80,7 @@ class MelodicEval : public vendil::EvaluateOp {
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
+  std::vector<double> rhythmContributions_;  // of line_'s lengths, while they stay the same
 };
 
 }  // namespace tavrel
