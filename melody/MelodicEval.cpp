@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <string_view>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -454,8 +456,24 @@ MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
-  line_.assign(melody.notes, rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths, pitches_);
-  return maximisedFitness(individual, scoreOf(line_, rhythmContributions_));
+  const std::vector<std::int8_t>& lengths = rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
+  Remembered& remembered = rememberedFor(melody.notes, lengths);
+  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
+    line_.assign(melody.notes, lengths, pitches_);
+    remembered = {melody.notes, lengths, scoreOf(line_, rhythmContributions_), true};
+  }
+  return maximisedFitness(individual, remembered.score);
+}
+
+MelodicEval::Remembered& MelodicEval::rememberedFor(const std::vector<std::int8_t>& notes,
+                                                    const std::vector<std::int8_t>& lengths) {
+  const auto bytes = [](const std::vector<std::int8_t>& values) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
+  };
+  if (remembered_.empty()) {
+    remembered_.resize(rememberedSlots);
+  }
+  return remembered_[(bytes(notes) * 31 + bytes(lengths)) % rememberedSlots];
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }
