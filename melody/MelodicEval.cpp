@@ -77,7 +77,8 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   startTally(intervalTally, intervals.size());
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     intervals[i] = pitches[i + 1] - pitches[i];
-    countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i])));
+    countKind(intervalCounts, intervalTally, mostOfAnInterval,
+              static_cast<std::size_t>(std::abs(intervals[i])));
   }
   intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
   low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
@@ -456,7 +457,8 @@ MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
-  const std::vector<std::int8_t>& lengths = rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
+  const std::vector<std::int8_t>& lengths =
+      rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
   Remembered& remembered = rememberedFor(melody.notes, lengths);
   if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
     line_.assign(melody.notes, lengths, pitches_);
@@ -468,7 +470,8 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
 MelodicEval::Remembered& MelodicEval::rememberedFor(const std::vector<std::int8_t>& notes,
                                                     const std::vector<std::int8_t>& lengths) {
   const auto bytes = [](const std::vector<std::int8_t>& values) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
   };
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);

@@ -235,7 +235,8 @@ TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
     std::array<std::int8_t, tavrel::barsPerMelody> patterns;
     std::int8_t lowest;  // the places rise from it by step
   };
-  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{4, 1, 2, 3}, 0}, {{0, 1, 2, 3}, 4}, {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
+  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{4, 1, 2, 3}, 0},  {{0, 1, 2, 3}, 4},
+                        {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
   tavrel::MelodicEval evaluator(tavrel::Key{}, true);
   const auto other = evaluator.threadCopy();
   ASSERT_NE(other, nullptr);
