@@ -22,7 +22,8 @@ class CommandProblem : public Problem {
   CommandProblem();
   ~CommandProblem() override;
   // Every genotype kind: the command reads its text.
-  std::string genotypeKind() const override { return std::string(); }
+  std::string genotypeKind() const override { return "any"; }
+  bool scores(const std::string&) const override { return true; }
   // "problem.command" (empty), "problem.timeout" (60 seconds; 0: no limit) and "problem.direction"
   // ("max" or "min").
   void declareParameters(const StateP& state) override;

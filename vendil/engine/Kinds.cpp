@@ -1,5 +1,6 @@
 #include <vendil/engine/Kinds.h>
 
+#include <vendil/algorithms/GenerationalGA.h>
 #include <vendil/algorithms/RouletteWheel.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/engine/TermFitnessValOp.h>
@@ -7,6 +8,7 @@
 #include <vendil/framework/TermMaxTimeOp.h>
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/genotypes/tree/Tree.h>
 
 namespace vendil {
@@ -20,6 +22,7 @@ KindTable<Genotype>& genotypeKinds() {
     kinds.add("BitString", [] { return std::make_shared<BitString>(0); });
     kinds.add("Binary", [] { return std::make_shared<Binary>(); });
     kinds.add("Tree", [] { return std::make_shared<Tree>(); });
+    kinds.add("FloatingPoint", [] { return std::make_shared<FloatingPoint>(); });
     return kinds;
   }();
   return table;
@@ -30,6 +33,7 @@ KindTable<Algorithm>& algorithmKinds() {
     KindTable<Algorithm> kinds;
     kinds.add("SteadyStateTournament", [] { return std::make_shared<SteadyStateTournament>(); });
     kinds.add("RouletteWheel", [] { return std::make_shared<RouletteWheel>(); });
+    kinds.add("GenerationalGA", [] { return std::make_shared<GenerationalGA>(); });
     return kinds;
   }();
   return table;
