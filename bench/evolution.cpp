@@ -49,7 +49,8 @@ struct Finished {
   bool succeeded = false;
 };
 
-// Runs the program with its standard output in the file, and reads the file back.
+// Runs the program with its standard output in the file, and reads the file back; its standard
+// error goes to a file beside it.
 Finished runProcess(const Arguments& arguments, const std::string& outputFile) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
@@ -59,6 +60,10 @@ Finished runProcess(const Arguments& arguments, const std::string& outputFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  // Messages (the flat loop's own seconds, a warning) are kept out of the printout.
+  const std::string errorFile = outputFile + ".errors";
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   Finished finished;
   const auto start = std::chrono::steady_clock::now();
@@ -76,6 +81,7 @@ Finished runProcess(const Arguments& arguments, const std::string& outputFile) {
   std::ifstream file(outputFile, std::ios::binary);
   finished.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   std::filesystem::remove(outputFile);
+  std::filesystem::remove(errorFile);
   return finished;
 }
 
