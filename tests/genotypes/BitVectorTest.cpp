@@ -101,5 +101,27 @@ TEST(BitVector, MixesAtACutAsTheBitByBitMixing) {
   }
 }
 
+// Any range, inside one word or across several, copies what a loop over its positions copies and
+// nothing else; a source shorter than the range leaves the positions it lacks alone.
+TEST(BitVector, CopiesAnyRangeAsTheBitByBitLoop) {
+  std::mt19937 engine(13);
+  for (const std::size_t length : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130}}) {
+    const std::vector<bool> target = randomBits(engine, length);
+    for (const std::size_t sourceLength : {length, length / 2}) {
+      const std::vector<bool> source = randomBits(engine, sourceLength);
+      for (std::size_t from = 0; from <= length; ++from) {
+        for (std::size_t to = from; to <= length + 1; ++to) {
+          std::vector<bool> expected = target;
+          for (std::size_t i = from; i < to && i < length && i < sourceLength; ++i) expected[i] = source[i];
+          BitVector copied(target);
+          copied.copyRange(BitVector(source), from, to);
+          ASSERT_EQ(asVector(copied), expected) << "length " << length << ", source " << sourceLength << ", "
+                                                << from << " to " << to;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vendil
