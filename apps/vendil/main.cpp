@@ -17,7 +17,8 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands,
            const std::function<void(int)>& abandonJob) {
   CLI::App app{
       "Runs the evolution that an XML configuration file describes, scored by a built-in\n"
-      "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression),\n"
+      "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression,\n"
+      "rosenbrock, ackley, griewank, schwefel),\n"
       "or goes on with the run that a checkpoint holds.",
       "vendil"};
   app.set_version_flag("--version", "vendil " TAVREL_VERSION);
