@@ -90,7 +90,7 @@ FlatMelody flatMelodyRun(long n, long generations, double mutation, G g) {
   for (long i = 0; i < n; ++i) flat::randomMelody(g, &notes[i * noteCount]);
   for (long i = 0; i < n; ++i) fitness[i] = score(&notes[i * noteCount]);
 
-  std::int8_t best[noteCount];
+  std::int8_t best[noteCount] = {};
   double bestFitness = 0;
   bool haveBest = false;
   const int last = static_cast<int>(n - 1);
