@@ -30,17 +30,19 @@ void GenerationalGA::declareParameters(const StateP& state) {
 
 bool GenerationalGA::initialize(const StateP& state) {
   randomSelector_->initialize(state);
-  const Registry& registry = *state->registry();
+  Registry& registry = *state->registry();
   tournamentSize = registry.get<std::uint32_t>(name + ".tsize");
   elitism = registry.get<std::uint32_t>(name + ".elitism");
   if (tournamentSize < 1) {
     state->errors() << "Error: " << name << ".tsize must be at least 1, not 0" << std::endl;
+    state->registry()->markRefused(name + ".tsize");
     return false;
   }
   const std::uint32_t demeSize = registry.get<std::uint32_t>("population.size");
   if (elitism > demeSize) {
     state->errors() << "Error: " << name << ".elitism must be at most population.size " << demeSize
                     << ", not " << elitism << std::endl;
+    state->registry()->markRefused(name + ".elitism");
     return false;
   }
   return true;

@@ -30,7 +30,11 @@ bool Crossover::initialize(const StateP& state) {
   // Hosts that drive the manager themselves may never have declared the key: it used to declare none.
   const Registry& registry = *state->registry();
   const std::string text = registry.isDeclared(choiceKey) ? registry.get<std::string>(choiceKey) : "";
-  return choice_.read(choiceKey, text, operatorNames(operators), state->errors());
+  if (choice_.read(choiceKey, text, operatorNames(operators), state->errors())) {
+    return true;
+  }
+  state->registry()->markRefused(choiceKey);
+  return false;
 }
 
 // Only genotype 0 is crossed; other genotypes are carried along unchanged.

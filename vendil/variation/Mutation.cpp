@@ -39,10 +39,15 @@ bool Mutation::initialize(const StateP& context) {
       op->geneProbability = geneProbability;
     }
   }
-  return probabilityUsable(*context, "mutation.indprob", indProbability) &&
-         probabilityUsable(*context, "mutation.geneprob", geneProbability) &&
-         choice_.read(choiceKey, registry.get<std::string>(choiceKey), operatorNames(operators),
-                      context->errors());
+  if (!probabilityUsable(*context, "mutation.indprob", indProbability) ||
+      !probabilityUsable(*context, "mutation.geneprob", geneProbability)) {
+    return false;
+  }
+  if (choice_.read(choiceKey, registry.get<std::string>(choiceKey), operatorNames(operators), context->errors())) {
+    return true;
+  }
+  context->registry()->markRefused(choiceKey);
+  return false;
 }
 
 bool Mutation::probabilityUsable(State& state, const std::string& key, double value) {

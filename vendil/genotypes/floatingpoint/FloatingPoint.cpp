@@ -26,11 +26,13 @@ namespace {
 // One bound per dimension from a text of one real (for every dimension) or one real per
 // dimension; false, after one line naming the key, for anything else.
 bool readBounds(const std::string& key, const std::string& text, std::size_t dimension,
-                std::vector<double>& bounds, std::ostream& errors) {
+                std::vector<double>& bounds, State& state) {
+  std::ostream& errors = state.errors();
   const std::vector<std::string_view> words = wordsOf(text);
   if (words.size() != 1 && words.size() != dimension) {
     errors << "Error: " << key << " must hold one real or " << dimension << " (one per dimension), not \""
            << text << "\"" << std::endl;
+    state.registry()->markRefused(key);
     return false;
   }
   bounds.assign(dimension, 0.0);
@@ -38,6 +40,7 @@ bool readBounds(const std::string& key, const std::string& text, std::size_t dim
     const std::string_view word = words[words.size() == 1 ? 0 : i];
     if (!readNumber(word, bounds[i]) || !std::isfinite(bounds[i])) {
       errors << "Error: " << key << " must hold finite reals, not \"" << word << "\"" << std::endl;
+      state.registry()->markRefused(key);
       return false;
     }
   }
@@ -45,12 +48,13 @@ bool readBounds(const std::string& key, const std::string& text, std::size_t dim
 }
 
 // False, after one line naming the key, unless the value is at least the least it may be.
-bool atLeast(const std::string& key, double value, double least, std::ostream& errors) {
+bool atLeast(const std::string& key, double value, double least, State& state) {
   if (value >= least && std::isfinite(value)) {
     return true;
   }
-  errors << "Error: " << key << " must be at least " << formatNumber(least) << ", not " << formatNumber(value)
-         << std::endl;
+  state.errors() << "Error: " << key << " must be at least " << formatNumber(least) << ", not "
+                 << formatNumber(value) << std::endl;
+  state.registry()->markRefused(key);
   return false;
 }
 
@@ -90,19 +94,21 @@ std::shared_ptr<const FloatingPoint::Settings> FloatingPoint::readSettings(const
   const std::uint32_t dimension = registry.get<std::uint32_t>(name + ".dimension", genotypeIndex);
   if (dimension < 1) {
     errors << "Error: " << key(".dimension") << " must be at least 1, not 0" << std::endl;
+    state->registry()->markRefused(key(".dimension"));
     return nullptr;
   }
   auto made = std::make_shared<Settings>();
   if (!readBounds(key(".lbound"), registry.get<std::string>(name + ".lbound", genotypeIndex), dimension,
-                  made->lower, errors) ||
+                  made->lower, *state) ||
       !readBounds(key(".ubound"), registry.get<std::string>(name + ".ubound", genotypeIndex), dimension,
-                  made->upper, errors)) {
+                  made->upper, *state)) {
     return nullptr;
   }
   for (std::size_t i = 0; i < dimension; ++i) {
     if (made->upper[i] < made->lower[i]) {
       errors << "Error: " << key(".ubound") << " " << formatNumber(made->upper[i]) << " is below "
              << key(".lbound") << " " << formatNumber(made->lower[i]) << " in dimension " << i << std::endl;
+      state->registry()->markRefused(key(".ubound"));
       return nullptr;
     }
   }
@@ -110,10 +116,10 @@ std::shared_ptr<const FloatingPoint::Settings> FloatingPoint::readSettings(const
   made->mutationEta = real(".etam");
   made->crossoverEta = real(".etac");
   made->alpha = real(".alpha");
-  if (!atLeast(key(".sigma"), made->sigma, 0.0, errors) ||
-      !atLeast(key(".etam"), made->mutationEta, 0.0, errors) ||
-      !atLeast(key(".etac"), made->crossoverEta, 0.0, errors) ||
-      !atLeast(key(".alpha"), made->alpha, 0.0, errors)) {
+  if (!atLeast(key(".sigma"), made->sigma, 0.0, *state) ||
+      !atLeast(key(".etam"), made->mutationEta, 0.0, *state) ||
+      !atLeast(key(".etac"), made->crossoverEta, 0.0, *state) ||
+      !atLeast(key(".alpha"), made->alpha, 0.0, *state)) {
     return nullptr;
   }
   return made;
