@@ -14,6 +14,8 @@
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
+#include "problems/MultiObjectiveProblems.h"
+
 namespace vendil {
 namespace {
 
@@ -170,6 +172,7 @@ KindTable<Problem>& problemKinds() {
     kinds.add("sphere", [] { return std::make_shared<Sphere>(); });
     kinds.add("rastrigin", [] { return std::make_shared<Rastrigin>(); });
     kinds.add("regression", [] { return std::make_shared<Regression>(); });
+    addMultiObjectiveProblems(kinds);
     return kinds;
   }();
   return table;

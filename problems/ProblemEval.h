@@ -17,7 +17,7 @@ class Problem : public EvaluateOp {
 };
 
 // The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin and
-// regression, in that order; a host adds its own before the run. The first problem listed for a
+// regression, then the problems of several objectives (MultiObjectiveProblems.h), in that order; a host adds its own before the run. The first problem listed for a
 // genotype kind is that kind's default.
 KindTable<Problem>& problemKinds();
 

@@ -1,5 +1,6 @@
 #include <vendil/framework/Kinds.h>
 
+#include <vendil/algorithms/NSGA2.h>
 #include <vendil/algorithms/RouletteWheel.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/framework/TermFitnessValOp.h>
@@ -30,6 +31,7 @@ KindTable<Algorithm>& algorithmKinds() {
     KindTable<Algorithm> kinds;
     kinds.add("SteadyStateTournament", [] { return std::make_shared<SteadyStateTournament>(); });
     kinds.add("RouletteWheel", [] { return std::make_shared<RouletteWheel>(); });
+    kinds.add("NSGA2", [] { return std::make_shared<NSGA2>(); });
     return kinds;
   }();
   return table;

@@ -493,6 +493,10 @@ bool State::agreeToStop() {
 }
 
 void State::gatherBestOfIslands() {
+  if (hallOfFame_->holdsFront()) {
+    gatherFrontsOfIslands();
+    return;
+  }
   // A run stopped before its first generation has no member; it still takes part in the gathering.
   const IndividualP own = hallOfFame_->members().front();
   XmlElement best;
@@ -510,8 +514,25 @@ void State::gatherBestOfIslands() {
   hallOfFame_->consider(others);
 }
 
+void State::gatherFrontsOfIslands() {
+  XmlElement own;
+  hallOfFame_->writeExact(own);
+  const std::vector<std::string> texts = islands_->gather(own.toText(false, singleByteXmlOptions));
+  std::vector<IndividualP> others;
+  for (std::size_t rank = 1; rank < texts.size(); ++rank) {
+    HallOfFame front;
+    if (front.read(parseText(texts[rank].c_str(), singleByteXmlOptions, "HallOfFame", nullptr),
+                   *population_->front()->front())) {
+      others.insert(others.end(), front.members().begin(), front.members().end());
+    }
+  }
+  hallOfFame_->consider(others);
+}
+
+// Scores of several objectives are described by each island for its own population; island 0's
+// front, gathered from every island, gives the hypervolume.
 void State::reportStatistics() {
-  if (!joinedToIslands()) {
+  if (!joinedToIslands() || StatCalc::holdsObjectives(*population_)) {
     statistics_->operate(self_);
     return;
   }
@@ -544,7 +565,7 @@ void State::notifyObservers() {
   report.evaluations = evaluations();
   report.seconds = elapsedSeconds();
   for (const DemeP& deme : *population_) {
-    report.demes.push_back(StatCalc::describe(*deme));
+    report.demes.push_back(StatCalc::describe(*deme, statistics_->reference));
   }
   for (const GenerationObserver& observer : observers_) {
     observer(report);

@@ -181,6 +181,8 @@ class State : public std::enable_shared_from_this<State> {
   bool agreeToStop();
   /// Brings every island's best into island 0's hall of fame.
   void gatherBestOfIslands();
+  /// Brings every island's front into island 0's.
+  void gatherFrontsOfIslands();
   void reportStatistics();
   // False, after one line, when the milestone file would replace the configuration file.
   bool readMilestoneSettings(const std::string& configurationPath);
