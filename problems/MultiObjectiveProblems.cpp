@@ -51,7 +51,9 @@ class FormulaProblem : public Problem {
 
  protected:
   static bool enoughVariables(const StateP& state, std::size_t least) {
-    const auto dimension = static_cast<std::size_t>(static_cast<const Binary&>(*state->genotypes().front()).dimension);
+    // Genotype 0's keys carry no index.
+    const std::string key = state->genotypes().front()->name + ".dimension";
+    const auto dimension = static_cast<std::size_t>(state->registry()->get<std::int32_t>(key));
     if (dimension >= least) {
       return true;
     }

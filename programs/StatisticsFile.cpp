@@ -26,8 +26,8 @@ bool endsWith(const std::string& text, const std::string& ending) {
 }
 
 // A deviation of a single member is not a number, which JSON cannot hold: it becomes null.
-nlohmann::json jsonNumber(double value) {
-  return value == value ? nlohmann::json(value) : nlohmann::json(nullptr);
+nlohmann::ordered_json jsonNumber(double value) {
+  return value == value ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
 }
 
 // A run of several objectives adds each objective's figures, the deme's front (its members'

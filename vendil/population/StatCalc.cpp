@@ -213,7 +213,8 @@ DemeStatistics StatCalc::describe(const Deme& deme, const std::vector<double>& r
     const std::vector<const FitnessMulti*> scores = scoresOf(deme);
     figures.objectives = objectiveSpreads(scores);
     std::vector<const FitnessMulti*> front;
-    for (std::size_t k : nonDominatedFronts(scores).front()) {
+    const std::vector<Front> fronts = nonDominatedFronts(scores);
+    for (std::size_t k : fronts.front()) {
       front.push_back(scores[k]);
       figures.front.push_back(scores[k]->objectives);
     }
