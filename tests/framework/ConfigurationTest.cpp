@@ -166,7 +166,7 @@ TEST(Configuration, WithoutAlgorithmSectionTheTournamentIsUsed) {
 }
 
 TEST(Configuration, EveryCatalogueNameIsKnown) {
-  for (const char* name : {"BitString", "Binary", "Tree"}) {
+  for (const char* name : {"BitString", "Binary", "Tree", "FloatingPoint"}) {
     Host host(5, 2, false);
     Configured config(host, std::string("<Genotype><") + name + "/></Genotype>");
     EXPECT_EQ(config.err.find("unknown"), std::string::npos) << config.err;
@@ -216,7 +216,7 @@ TEST(Configuration, UnknownGenotypeFailsButKeepsTheEarlierOnes) {
   Configured config(host, "<Genotype><BitString/><Melody/><Tree/></Genotype>");
   EXPECT_FALSE(config.result);
   EXPECT_EQ(config.err,
-            "Error: unknown Genotype!\n\"Melody\" is not one of the known genotypes: Binary, BitString, Tree\n");
+            "Error: unknown Genotype!\n\"Melody\" is not one of the known genotypes: Binary, BitString, FloatingPoint, Tree\n");
   ASSERT_EQ(host.state->genotypes().size(), 1u);
   EXPECT_EQ(host.state->genotypes()[0]->name, "BitString");
 }

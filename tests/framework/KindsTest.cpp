@@ -23,7 +23,7 @@ using testsupport::Counter;
 using testsupport::Host;
 
 TEST(Kinds, TheLibraryFillsTheTablesInItsOwnOrder) {
-  EXPECT_EQ(genotypeKinds().names(), (std::vector<std::string>{"BitString", "Binary", "Tree"}));
+  EXPECT_EQ(genotypeKinds().names(), (std::vector<std::string>{"BitString", "Binary", "Tree", "FloatingPoint"}));
   EXPECT_EQ(algorithmKinds().names(), (std::vector<std::string>{"SteadyStateTournament", "RouletteWheel"}));
   EXPECT_EQ(operatorKinds().names(),
             (std::vector<std::string>{"TermMaxGenOp", "TermMaxTimeOp", "TermFitnessValOp"}));

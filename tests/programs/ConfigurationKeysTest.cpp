@@ -34,7 +34,7 @@ void addKeys(const Registry& registry, std::set<KeyRow>& keys) {
 // genotype's key.
 std::set<KeyRow> declaredKeys() {
   std::set<KeyRow> keys;
-  for (const char* genotype : {"BitString", "Binary", "Tree"}) {
+  for (const char* genotype : {"BitString", "Binary", "Tree", "FloatingPoint"}) {
     auto state = std::make_shared<State>();
     state->useTrace(nullptr);
     state->useEvaluator(std::make_shared<ProblemEval>());

@@ -8,6 +8,7 @@
 #include <vendil/framework/TermMaxTimeOp.h>
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/genotypes/tree/Tree.h>
 
 namespace vendil {
@@ -21,6 +22,7 @@ KindTable<Genotype>& genotypeKinds() {
     kinds.add("BitString", [] { return std::make_shared<BitString>(0); });
     kinds.add("Binary", [] { return std::make_shared<Binary>(); });
     kinds.add("Tree", [] { return std::make_shared<Tree>(); });
+    kinds.add("FloatingPoint", [] { return std::make_shared<FloatingPoint>(); });
     return kinds;
   }();
   return table;

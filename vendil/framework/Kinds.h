@@ -7,7 +7,8 @@
 
 namespace vendil {
 
-/// Genotype kinds a configuration file's Genotype section may name; holds BitString, Binary and Tree.
+/// Genotype kinds a configuration file's Genotype section may name; holds BitString, Binary, Tree and
+/// FloatingPoint.
 KindTable<Genotype>& genotypeKinds();
 /// Algorithms a configuration file's Algorithm section may name; holds SteadyStateTournament,
 /// RouletteWheel and NSGA2. The context declares the parameters of every one of them.

@@ -1,8 +1,10 @@
 #pragma once
 /// @file
 /// The contract every genotype kind fulfils, and the interfaces of its variation operators.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vendil/framework/Forward.h>
@@ -60,9 +62,15 @@ class Genotype {
 /// Rewrites child from two parents of the same kind; child may be one of the parents.
 class CrossoverOp {
  public:
+  /// An operator a configuration chooses by this name ("crossover = NAME"); an empty name cannot be
+  /// chosen.
+  explicit CrossoverOp(std::string operatorName = "") : name(std::move(operatorName)) {}
   virtual ~CrossoverOp() = default;
   /// Makes the child from the parents; false when it could not.
   virtual bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) = 0;
+
+  /// The name a configuration chooses the operator by, unique among its genotype's crossovers.
+  std::string name;
 
   /// The context, set by the crossover manager's initialize. Not owned: the context owns the
   /// operator, and an owning pointer back would keep every context alive for ever.
@@ -72,11 +80,24 @@ class CrossoverOp {
 /// Changes one genotype of the operator's own kind.
 class MutationOp {
  public:
+  /// An operator a configuration chooses by this name ("mutation = NAME"); an empty name cannot be
+  /// chosen.
+  explicit MutationOp(std::string operatorName = "") : name(std::move(operatorName)) {}
   virtual ~MutationOp() = default;
   /// Changes the genotype; false when it could not.
   virtual bool mutate(const GenotypeP& genotype) = 0;
+  /// The chance that a per-gene operator changes each of genes genes: geneProbability, or 1 / genes
+  /// when that is 0 (one gene on average).
+  double geneChance(std::size_t genes) const {
+    return geneProbability > 0.0 || genes == 0 ? geneProbability : 1.0 / static_cast<double>(genes);
+  }
 
+  /// The name a configuration chooses the operator by, unique among its genotype's mutations.
+  std::string name;
   State* state = nullptr;  ///< set by the mutation manager's initialize; not owned, as above
+  /// "mutation.geneprob" when a configuration assigned it, else 0; set by the mutation manager's
+  /// initialize and read by per-gene operators only.
+  double geneProbability = 0.0;
 };
 
 }  // namespace vendil
