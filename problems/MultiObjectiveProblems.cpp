@@ -7,11 +7,14 @@
 #include <string>
 #include <utility>
 
+#include <vendil/framework/Format.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
-#include <vendil/genotypes/binary/Binary.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/population/FitnessMulti.h>
+#include <vendil/population/Deme.h>
 #include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 
 namespace vendil {
 namespace {
@@ -19,9 +22,19 @@ namespace {
 const double pi = std::acos(-1.0);
 const char* const objectivesKey = "dtlz.objectives";
 
+const char* const realVector = "FloatingPoint";
+
 const std::vector<double>& variablesOf(const Individual& individual) {
-  return static_cast<const Binary&>(*individual.front()).realValues;
+  return static_cast<const FloatingPoint&>(*individual.front()).values;
 }
+
+// Where a problem's variables are defined: the first variable, and every other one.
+struct Domain {
+  double firstLow, firstHigh;
+  double otherLow, otherHigh;
+};
+
+constexpr Domain unitCube{0, 1, 0, 1};
 
 FitnessP minimised(std::vector<double> objectives, double violation = 0.0) {
   std::vector<FitnessMulti::Goal> goals(objectives.size(), FitnessMulti::Goal::Minimise);
@@ -40,31 +53,46 @@ double tailSum(const std::vector<double>& x) {
 // The ZDT problems share f1 = x1 and f2 = g * h(f1 / g), g depending on the other variables.
 double linearG(const std::vector<double>& x) { return 1.0 + 9.0 * tailSum(x) / static_cast<double>(x.size() - 1); }
 
-// A problem whose objectives depend on the variables alone; it needs at least `least` of them.
+// A problem whose objectives depend on the variables alone; it needs at least `least` of them, each
+// within its domain.
 class FormulaProblem : public Problem {
  public:
   using Formula = std::vector<double> (*)(const std::vector<double>&);
-  FormulaProblem(Formula formula, std::size_t least) : formula_(formula), least_(least) {}
-  std::string genotypeKind() const override { return "Binary"; }
-  bool initialize(const StateP& state) override { return enoughVariables(state, least_); }
+  FormulaProblem(Formula formula, std::size_t least, Domain domain = unitCube)
+      : formula_(formula), least_(least), domain_(domain) {}
+  std::string genotypeKind() const override { return realVector; }
+  bool initialize(const StateP& state) override { return variablesFit(state, least_); }
   FitnessP evaluate(const IndividualP& individual) override { return minimised(formula_(variablesOf(*individual))); }
 
  protected:
-  static bool enoughVariables(const StateP& state, std::size_t least) {
-    // Genotype 0's keys carry no index.
-    const std::string key = state->genotypes().front()->name + ".dimension";
-    const auto dimension = static_cast<std::size_t>(state->registry()->get<std::int32_t>(key));
-    if (dimension >= least) {
-      return true;
+  // The population is built before the evaluator starts, so its first individual shows the vectors.
+  bool variablesFit(const StateP& state, std::size_t least) const {
+    const auto& genotype = static_cast<const FloatingPoint&>(*state->population()->front()->front()->front());
+    const std::string problem = state->registry()->get<std::string>("problem");
+    const std::size_t count = genotype.values.size();
+    if (count < least) {
+      state->errors() << "Error: problem \"" << problem << "\" needs at least " << least << " variables, not "
+                      << count << std::endl;
+      return false;
     }
-    state->errors() << "Error: problem \"" << state->registry()->get<std::string>("problem") << "\" needs at least "
-                    << least << " variables, not " << dimension << std::endl;
-    return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double low = i == 0 ? domain_.firstLow : domain_.otherLow;
+      const double high = i == 0 ? domain_.firstHigh : domain_.otherHigh;
+      if (genotype.settings->lower[i] < low || genotype.settings->upper[i] > high) {
+        state->errors() << "Error: problem \"" << problem << "\" needs variable " << i + 1 << " within ["
+                        << formatNumber(low) << ", " << formatNumber(high) << "], not ["
+                        << formatNumber(genotype.settings->lower[i]) << ", "
+                        << formatNumber(genotype.settings->upper[i]) << "]" << std::endl;
+        return false;
+      }
+    }
+    return true;
   }
 
  private:
   Formula formula_;
   std::size_t least_;
+  Domain domain_;
 };
 
 // DTLZ1 and DTLZ2 take their number of objectives from "dtlz.objectives".
@@ -79,7 +107,7 @@ class DtlzProblem : public FormulaProblem {
       state->errors() << "Error: " << objectivesKey << " must be at least 2, not " << objectives_ << std::endl;
       return false;
     }
-    return enoughVariables(state, objectives_);
+    return variablesFit(state, objectives_);
   }
   FitnessP evaluate(const IndividualP& individual) override {
     return minimised(formula_(variablesOf(*individual), objectives_));
@@ -92,7 +120,7 @@ class DtlzProblem : public FormulaProblem {
 
 class ConstrainedProblem : public FormulaProblem {
  public:
-  ConstrainedProblem() : FormulaProblem(constr, 2) {}
+  ConstrainedProblem() : FormulaProblem(constr, 2, Domain{0.1, 1, 0, 5}) {}
   FitnessP evaluate(const IndividualP& individual) override {
     const std::vector<double>& x = variablesOf(*individual);
     return minimised(constr(x), constrViolation(x));
@@ -188,7 +216,7 @@ void addMultiObjectiveProblems(KindTable<Problem>& table) {
   table.add("zdt1", [] { return std::make_shared<FormulaProblem>(zdt1, 2); });
   table.add("zdt2", [] { return std::make_shared<FormulaProblem>(zdt2, 2); });
   table.add("zdt3", [] { return std::make_shared<FormulaProblem>(zdt3, 2); });
-  table.add("zdt4", [] { return std::make_shared<FormulaProblem>(zdt4, 2); });
+  table.add("zdt4", [] { return std::make_shared<FormulaProblem>(zdt4, 2, Domain{0, 1, -5, 5}); });
   table.add("zdt6", [] { return std::make_shared<FormulaProblem>(zdt6, 2); });
   table.add("dtlz1", [] { return std::make_shared<DtlzProblem>(dtlz1); });
   table.add("dtlz2", [] { return std::make_shared<DtlzProblem>(dtlz2); });
