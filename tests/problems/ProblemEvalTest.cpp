@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{tree, "onemax",
                     "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
         RefusalCase{binary, "knapsack",
-                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression)"},
+                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression, zdt1, zdt2, "
+                    "zdt3, zdt4, zdt6, dtlz1, dtlz2, constr)"},
         RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 
