@@ -37,6 +37,9 @@ constexpr const char* reals =
 constexpr const char* tree =
     "<Tree><Entry key=\"maxdepth\">4</Entry><Entry key=\"functionset\">+ - * / sin</Entry>"
     "<Entry key=\"terminalset\">X 1</Entry></Tree>";
+constexpr const char* unitVector =
+    "<FloatingPoint><Entry key=\"dimension\">4</Entry><Entry key=\"lbound\">0</Entry>"
+    "<Entry key=\"ubound\">1</Entry></FloatingPoint>";
 
 struct RunShape {
   std::string name;
@@ -57,7 +60,7 @@ std::string configuration(const RunShape& shape, unsigned generations) {
          "</Entry><Entry key=\"randomizer.seed\">13</Entry>" + shape.registry + "</Registry></Vendil>";
 }
 
-// Both algorithms, every genotype kind of the runner, one to three demes, one or two genotypes, both
+// Every algorithm, every genotype kind of the runner, one to three demes, one or two genotypes, both
 // generators, migration between demes.
 const RunShape shapes[] = {
     {"TournamentBitsAndTreeTwoDemes", "SteadyStateTournament", std::string(bits) + tree, "onemax", 2, 10},
@@ -68,6 +71,8 @@ const RunShape shapes[] = {
      9},
     {"WheelBitsWideGeneratorMigrating", "RouletteWheel", bits, "onemax", 3, 8,
      "<Entry key=\"randomizer.kind\">mt64</Entry><Entry key=\"migration.interval\">2</Entry>"},
+    {"FrontsOfTwoObjectivesTwoDemesMigrating", "NSGA2", unitVector, "zdt1", 2, 8,
+     "<Entry key=\"NSGA2.reference\">1 10</Entry><Entry key=\"migration.interval\">3</Entry>"},
 };
 
 // The records of a statistics file without their last field, the elapsed seconds.
