@@ -238,5 +238,71 @@ TEST(BitStringMutSimple, LeavesAnEmptyBitStringAloneWithoutDrawing) {
   EXPECT_TRUE(draws->ranges.empty());
 }
 
+TEST(BitStringOperators, AreOfferedByNameWithTheOriginalOnesFirst) {
+  BitString genotype(8);
+  std::string names;
+  for (const CrossoverOpP& op : genotype.crossoverOperators()) names += op->name + " ";
+  names += "/ ";
+  for (const MutationOpP& op : genotype.mutationOperators()) names += op->name + " ";
+  EXPECT_EQ(names, "onepoint twopoint uniform / simple bitflip ");
+}
+
+TEST(BitStringCrsTwoPoint, TakesTheSecondParentBetweenTheCutsInEitherOrder) {
+  struct Case {
+    std::int32_t a, b;
+    const char* child;
+  };
+  for (const Case& c :
+       {Case{2, 5, "11000111"}, Case{5, 2, "11000111"}, Case{3, 3, "11111111"}, Case{0, 7, "00000001"}}) {
+    auto state = makeState();
+    auto draws = script(state, {c.a, c.b});
+    auto crossover = bound<BitStringCrsTwoPoint>(state);
+    auto child = fromText("01010101");
+    EXPECT_TRUE(crossover.mate(fromText("11111111"), fromText("00000000"), child));
+    EXPECT_EQ(textOf(*child), c.child) << c.a << " " << c.b;
+    EXPECT_EQ(draws->ranges, (std::vector<Range>{{0, 7}, {0, 7}}));
+    // A child that is its own first parent gets the same.
+    script(state, {c.a, c.b});
+    auto self = fromText("11111111");
+    crossover.mate(self, fromText("00000000"), self);
+    EXPECT_EQ(textOf(*self), c.child);
+  }
+}
+
+TEST(BitStringCrsUniform, TakesEachBitFromTheParentItsOwnDrawNames) {
+  auto state = makeState();
+  auto draws = script(state, {0, 1, 1, 0, 0, 1});
+  auto crossover = bound<BitStringCrsUniform>(state);
+  auto child = fromText("000000");
+  crossover.mate(fromText("111111"), fromText("000000"), child);
+  EXPECT_EQ(textOf(*child), "100110");
+  EXPECT_EQ(draws->ranges, std::vector<Range>(6, Range(0, 1)));
+}
+
+TEST(BitStringMutBitFlip, FlipsEachBitWhoseDrawFallsBelowTheGeneChance) {
+  struct Case {
+    double geneProbability;
+    std::vector<std::int32_t> raws;  // fractions raw / 32768
+    const char* after;
+  };
+  const std::vector<Case> cases = {
+      // 0.5: draws below 16384 flip.
+      {0.5, {0, 16384, 16383, 32767}, "1010"},
+      // Not assigned: 1/4 for four bits, so below 8192.
+      {0.0, {8191, 8192, 0, 20000}, "1010"},
+      {1.0, {32767, 32767, 32767, 32767}, "1111"},
+  };
+  for (const Case& c : cases) {
+    auto state = makeState();
+    auto draws = script(state, c.raws);
+    auto mutation = bound<BitStringMutBitFlip>(state);
+    mutation.geneProbability = c.geneProbability;
+    auto genotype = fromText("0000");
+    EXPECT_TRUE(mutation.mutate(genotype));
+    EXPECT_EQ(textOf(*genotype), c.after) << c.geneProbability;
+    EXPECT_TRUE(draws->exhausted());
+  }
+}
+
 }  // namespace
 }  // namespace vendil

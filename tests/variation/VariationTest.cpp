@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "support/Counter.h"
 #include "support/Demes.h"
 #include <vendil/genotypes/Genotype.h>
+#include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 #include <vendil/variation/Crossover.h>
 #include <vendil/variation/Mutation.h>
 #include <vendil/xml/xmlparser.h>
@@ -205,4 +209,94 @@ TEST(GenotypeBase, DefaultsLeaveEverythingAsItWas) {
   XmlElement none;
   genotype.write(none);
   EXPECT_TRUE(none.isEmpty());
+}
+
+namespace {
+
+// Managers over BitString's operators with "crossover" and "mutation" set as a configuration sets
+// them; initialize's result and lines are kept.
+struct Chosen {
+  Chosen(const std::string& crossoverText, const std::string& mutationText,
+         std::vector<std::int32_t> draws = {}, double geneProbability = -1)
+      : randomizer(scripted(std::move(draws))), state(makeState()) {
+    state->useRandomizer(randomizer);
+    mutation.declareParameters(state);
+    crossover.declareParameters(state);
+    Registry& registry = *state->registry();
+    registry.assign("crossover", crossoverText);
+    registry.assign("mutation", mutationText);
+    if (geneProbability >= 0) {
+      registry.assign("mutation.geneprob", geneProbability);
+    }
+    BitString bits(4);
+    crossover.operators.push_back(bits.crossoverOperators());
+    mutation.operators.push_back(bits.mutationOperators());
+    state->useErrors(lines);
+    initialized = mutation.initialize(state) && crossover.initialize(state);
+    errors = lines.str();
+  }
+
+  std::ostringstream lines;
+  std::shared_ptr<ScriptedRandomizer> randomizer;
+  StateP state;
+  Crossover crossover;
+  Mutation mutation;
+  bool initialized = false;
+  std::string errors;
+};
+
+IndividualP bitsIndividual(const std::string& text) {
+  auto genotype = std::make_shared<BitString>(static_cast<std::uint32_t>(text.size()));
+  for (const char c : text) genotype->bits.push_back(c == '1');
+  auto individual = std::make_shared<Individual>();
+  individual->push_back(genotype);
+  individual->fitness = std::make_shared<FitnessMax>();
+  return individual;
+}
+
+std::string bitsOf(const IndividualP& individual) {
+  std::string text;
+  for (const bool bit : static_cast<const BitString&>(*individual->front()).bits) text += bit ? '1' : '0';
+  return text;
+}
+
+}  // namespace
+
+TEST(VariationByName, TheChosenOperatorsDoTheWorkAtTheirShares) {
+  // uniform takes every call without a draw: one draw per bit. Then bitflip at gene chance 1.
+  Chosen chosen("uniform", "bitflip", {0, 1, 0, 1, 0, 0, 0, 0}, 1.0);
+  ASSERT_TRUE(chosen.initialized) << chosen.errors;
+  const IndividualP child = bitsIndividual("0000");
+  chosen.crossover.mate(bitsIndividual("1111"), bitsIndividual("0000"), child);
+  EXPECT_EQ(bitsOf(child), "1010");
+  EXPECT_FALSE(child->fitness->isValid());
+  chosen.mutation.mutate(child);
+  EXPECT_EQ(bitsOf(child), "0101");
+  EXPECT_TRUE(chosen.randomizer->exhausted());
+  EXPECT_EQ(chosen.mutation.operators[0][1]->geneProbability, 1.0);
+}
+
+TEST(VariationByName, TheShareLeftOverCopiesTheFirstParentOrLeavesTheMutantAlone) {
+  // Draws: the crossover's choice (0.5: none), the mutation's choice (0.75: none).
+  Chosen chosen("twopoint:0.5", "simple:0.5", {16384, 24576});
+  ASSERT_TRUE(chosen.initialized) << chosen.errors;
+  const IndividualP parent = bitsIndividual("1100");
+  const IndividualP child = bitsIndividual("0000");
+  chosen.crossover.mate(parent, bitsIndividual("0011"), child);
+  EXPECT_EQ(bitsOf(child), "1100");
+  EXPECT_NE(child->front(), parent->front()) << "a copy, not the parent's own genotype";
+  chosen.mutation.mutate(child);
+  EXPECT_EQ(bitsOf(child), "1100");
+  EXPECT_FALSE(child->fitness->isValid());
+  EXPECT_TRUE(chosen.randomizer->exhausted());
+}
+
+TEST(VariationByName, AnOperatorTheGenotypeLacksFailsInitialize) {
+  Chosen crossing("sbx", "");
+  EXPECT_FALSE(crossing.initialized);
+  EXPECT_EQ(crossing.errors,
+            "Error: crossover: unknown operator \"sbx\" (known: onepoint, twopoint, uniform)\n");
+  Chosen mutating("", "gaussian:0.5");
+  EXPECT_FALSE(mutating.initialized);
+  EXPECT_EQ(mutating.errors, "Error: mutation: unknown operator \"gaussian\" (known: simple, bitflip)\n");
 }

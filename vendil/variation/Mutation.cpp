@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
@@ -13,25 +14,35 @@
 
 namespace vendil {
 
+namespace {
+
+const char* const choiceKey = "mutation";
+
+}  // namespace
+
 void Mutation::declareParameters(const StateP& context) {
   context->registry()->declare("mutation.indprob", 0.3);
   context->registry()->declare("mutation.geneprob", 0.01);
+  context->registry()->declare(choiceKey, std::string());
 }
 
 bool Mutation::initialize(const StateP& context) {
   state = context.get();
-  for (const std::vector<MutationOpP>& list : operators) {
-    for (const MutationOpP& op : list) {
-      op->state = state;
-    }
-  }
   const Registry& registry = *context->registry();
   indProbability = registry.get<double>("mutation.indprob");
   // Only a value given in the configuration counts; the declared default never reaches the field.
   geneProbability =
       registry.isAssigned("mutation.geneprob") ? registry.get<double>("mutation.geneprob") : 0.0;
+  for (const std::vector<MutationOpP>& list : operators) {
+    for (const MutationOpP& op : list) {
+      op->state = state;
+      op->geneProbability = geneProbability;
+    }
+  }
   return probabilityUsable("mutation.indprob", indProbability) &&
-         probabilityUsable("mutation.geneprob", geneProbability);
+         probabilityUsable("mutation.geneprob", geneProbability) &&
+         choice_.read(choiceKey, registry.get<std::string>(choiceKey), operatorNames(operators),
+                      context->errors());
 }
 
 bool Mutation::probabilityUsable(const std::string& key, double value) {
@@ -69,7 +80,11 @@ bool Mutation::mutate(const IndividualP& individual) {
   if (individual->fitness) {
     individual->fitness->invalidate();
   }
-  operators[0][0]->mutate((*individual)[0]);
+  if (!choice_.active()) {
+    operators[0][0]->mutate((*individual)[0]);
+  } else if (const auto chosen = choice_.choose(*state->randomizer())) {
+    operators[0][*chosen]->mutate((*individual)[0]);
+  }
   return true;
 }
 

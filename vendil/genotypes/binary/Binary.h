@@ -70,6 +70,7 @@ class Binary : public Genotype {
 /// One cut for all variables, then one side draw per variable; decodes the child.
 class BinaryCrsOnePoint : public CrossoverOp {
  public:
+  BinaryCrsOnePoint() : CrossoverOp("onepoint") {}
   /// Makes the child from the parents; always true.
   bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
@@ -77,6 +78,7 @@ class BinaryCrsOnePoint : public CrossoverOp {
 /// Flips one bit: draws the position, then the variable; decodes the genotype.
 class BinaryMutSimple : public MutationOp {
  public:
+  BinaryMutSimple() : MutationOp("simple") {}
   /// Changes the genotype; always true.
   bool mutate(const GenotypeP& genotype) override;
 };

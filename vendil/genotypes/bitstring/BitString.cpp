@@ -1,5 +1,6 @@
 #include <vendil/genotypes/bitstring/BitString.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ bool BitString::initialize(const StateP& state) {
   if (size == 0) {
     // Mutation would have no bit to flip.
     state->errors() << indexedKey(name + ".size", genotypeIndex)
-              << ": 0 is not a usable size, it must be at least 1" << std::endl;
+                    << ": 0 is not a usable size, it must be at least 1" << std::endl;
     return false;
   }
   bits.resize(size);
@@ -38,10 +39,13 @@ bool BitString::initialize(const StateP& state) {
 GenotypeP BitString::copy() const { return std::make_shared<BitString>(*this); }
 
 std::vector<CrossoverOpP> BitString::crossoverOperators() {
-  return {std::make_shared<BitStringCrsOnePoint>()};
+  return {std::make_shared<BitStringCrsOnePoint>(), std::make_shared<BitStringCrsTwoPoint>(),
+          std::make_shared<BitStringCrsUniform>()};
 }
 
-std::vector<MutationOpP> BitString::mutationOperators() { return {std::make_shared<BitStringMutSimple>()}; }
+std::vector<MutationOpP> BitString::mutationOperators() {
+  return {std::make_shared<BitStringMutSimple>(), std::make_shared<BitStringMutBitFlip>()};
+}
 
 std::uint64_t BitString::estimateBytes(const StateP& state, std::string* setting) const {
   const auto declared = state->registry()->value(name + ".size", genotypeIndex);
@@ -97,6 +101,42 @@ bool BitStringMutSimple::mutate(const GenotypeP& genotype) {
   }
   const auto i = state->randomizer()->drawInteger(0, static_cast<std::int32_t>(bits.size()) - 1);
   bits[static_cast<std::size_t>(i)].flip();
+  return true;
+}
+
+bool BitStringCrsTwoPoint::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
+  const auto& first = static_cast<const BitString&>(*parent1).bits;
+  const auto& second = static_cast<const BitString&>(*parent2).bits;
+  auto& target = static_cast<BitString&>(*child).bits;
+  const auto length = static_cast<std::int32_t>(first.size());
+  const std::int32_t a = state->randomizer()->drawInteger(0, length - 1);
+  const std::int32_t b = state->randomizer()->drawInteger(0, length - 1);
+  const auto from = static_cast<std::size_t>(std::min(a, b));
+  const auto to = static_cast<std::size_t>(std::max(a, b));
+  for (std::size_t i = 0; i < target.size() && i < first.size(); ++i) {
+    target[i] = (i >= from && i < to) ? second[i] : first[i];
+  }
+  return true;
+}
+
+bool BitStringCrsUniform::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
+  const auto& first = static_cast<const BitString&>(*parent1).bits;
+  const auto& second = static_cast<const BitString&>(*parent2).bits;
+  auto& target = static_cast<BitString&>(*child).bits;
+  for (std::size_t i = 0; i < target.size() && i < first.size(); ++i) {
+    target[i] = state->randomizer()->drawInteger(0, 1) == 0 ? first[i] : second[i];
+  }
+  return true;
+}
+
+bool BitStringMutBitFlip::mutate(const GenotypeP& genotype) {
+  auto& bits = static_cast<BitString&>(*genotype).bits;
+  const double chance = geneChance(bits.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    if (state->randomizer()->drawRawFraction() < chance) {
+      bits[i].flip();
+    }
+  }
   return true;
 }
 

@@ -9,7 +9,8 @@
 
 namespace vendil {
 
-/// The bit-string genotype: a fixed number of bits, crossed at one cut and mutated one bit at a time.
+/// The bit-string genotype: a fixed number of bits. Crossover "onepoint" (the first, used when a
+/// configuration chooses none), "twopoint" and "uniform"; mutation "simple" (the first) and "bitflip".
 class BitString : public Genotype {
  public:
   /// A genotype of that many bits ("<name>.size" is declared with it).
@@ -34,16 +35,44 @@ class BitString : public Genotype {
   std::uint32_t size;
 };
 
-/// Child bits before the cut from one parent and the rest from the other; draws the cut, then the side.
+/// "onepoint": child bits before the cut from one parent and the rest from the other; draws the cut,
+/// then the side.
 class BitStringCrsOnePoint : public CrossoverOp {
  public:
+  BitStringCrsOnePoint() : CrossoverOp("onepoint") {}
   /// Makes the child from the parents; always true.
   bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
 };
 
-/// Flips one bit drawn at random.
+/// "twopoint": the child takes parent2's bits from the first cut up to the second and parent1's
+/// elsewhere; draws two cut positions, which are taken in ascending order.
+class BitStringCrsTwoPoint : public CrossoverOp {
+ public:
+  BitStringCrsTwoPoint() : CrossoverOp("twopoint") {}
+  /// Makes the child from the parents; always true.
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
+};
+
+/// "uniform": each bit of the child from either parent with equal chance, one draw per bit.
+class BitStringCrsUniform : public CrossoverOp {
+ public:
+  BitStringCrsUniform() : CrossoverOp("uniform") {}
+  /// Makes the child from the parents; always true.
+  bool mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) override;
+};
+
+/// "simple": flips one bit drawn at random.
 class BitStringMutSimple : public MutationOp {
  public:
+  BitStringMutSimple() : MutationOp("simple") {}
+  /// Changes the genotype; always true.
+  bool mutate(const GenotypeP& genotype) override;
+};
+
+/// "bitflip": flips each bit with the per-gene chance (geneChance), one draw in [0, 1) per bit.
+class BitStringMutBitFlip : public MutationOp {
+ public:
+  BitStringMutBitFlip() : MutationOp("bitflip") {}
   /// Changes the genotype; always true.
   bool mutate(const GenotypeP& genotype) override;
 };
