@@ -121,14 +121,6 @@ TEST(MultiObjectiveProblems, RefuseVectorsThatDoNotFitInOneLine) {
   }
 }
 
-std::vector<const FitnessMulti*> scoresOf(const std::vector<IndividualP>& individuals) {
-  std::vector<const FitnessMulti*> scores;
-  for (const IndividualP& individual : individuals) {
-    scores.push_back(&dynamic_cast<const FitnessMulti&>(*individual->fitness));
-  }
-  return scores;
-}
-
 // Each shipped example of several objectives ends with a front that measures more than its initial
 // population did, against its own reference point.
 class ShippedFrontExample : public testing::TestWithParam<const char*> {};

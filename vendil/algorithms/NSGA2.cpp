@@ -20,23 +20,6 @@
 
 namespace vendil {
 
-namespace {
-
-const FitnessMulti* scoreOf(const Individual& individual) {
-  return dynamic_cast<const FitnessMulti*>(individual.fitness.get());
-}
-
-std::vector<const FitnessMulti*> scoresOf(const std::vector<IndividualP>& individuals) {
-  std::vector<const FitnessMulti*> scores;
-  scores.reserve(individuals.size());
-  for (const IndividualP& individual : individuals) {
-    scores.push_back(scoreOf(*individual));
-  }
-  return scores;
-}
-
-}  // namespace
-
 NSGA2::NSGA2() { name = "NSGA2"; }
 
 void NSGA2::declareParameters(const StateP& state) {
@@ -62,7 +45,7 @@ bool NSGA2::initialize(const StateP& state) {
 }
 
 bool NSGA2::scoresFit(const StateP& state, const Deme& deme) const {
-  const FitnessMulti* first = deme.empty() ? nullptr : scoreOf(*deme.front());
+  const FitnessMulti* first = deme.empty() ? nullptr : scoresOf({deme.front()}).front();
   const std::vector<double>& reference = state->statistics()->reference;
   if (first == nullptr) {
     state->errors() << "Error: " << name << " needs a problem of several objectives" << std::endl;

@@ -34,10 +34,6 @@ bool isMultiObjective(const Individual& individual) {
   return dynamic_cast<const FitnessMulti*>(individual.fitness.get()) != nullptr;
 }
 
-const FitnessMulti& scoreOf(const IndividualP& individual) {
-  return static_cast<const FitnessMulti&>(*individual->fitness);
-}
-
 }  // namespace
 
 bool HallOfFame::operate(const StateP& state) {
@@ -84,7 +80,7 @@ void HallOfFame::keepFront(const std::vector<IndividualP>& candidates) {
   }
   std::vector<const FitnessMulti*> scores;
   for (const IndividualP* individual : pool) {
-    scores.push_back(&scoreOf(*individual));
+    scores.push_back(static_cast<const FitnessMulti*>((*individual)->fitness.get()));
   }
   Front front;
   for (std::size_t a = 0; a < pool.size(); ++a) {

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include <vendil/population/FitnessMulti.h>
+#include <vendil/population/Individual.h>
 
 namespace vendil {
 
@@ -44,6 +45,15 @@ double sliceVolume(std::vector<std::vector<double>>& points, const std::vector<d
 }
 
 }  // namespace
+
+std::vector<const FitnessMulti*> scoresOf(const std::vector<IndividualP>& individuals) {
+  std::vector<const FitnessMulti*> scores;
+  scores.reserve(individuals.size());
+  for (const IndividualP& individual : individuals) {
+    scores.push_back(dynamic_cast<const FitnessMulti*>(individual->fitness.get()));
+  }
+  return scores;
+}
 
 std::vector<Front> nonDominatedFronts(const std::vector<const FitnessMulti*>& scores) {
   const std::size_t count = scores.size();

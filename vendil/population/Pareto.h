@@ -5,12 +5,17 @@
 #include <cstddef>
 #include <vector>
 
+#include <vendil/framework/Forward.h>
+
 namespace vendil {
 
 class FitnessMulti;
 
 /// Positions into a list of scores.
 using Front = std::vector<std::size_t>;
+
+/// The individuals' scores of several objectives, in order; null for one scored otherwise.
+std::vector<const FitnessMulti*> scoresOf(const std::vector<IndividualP>& individuals);
 
 /// The scores' non-dominated fronts, best first (fast non-dominated sorting): front 0 holds the
 /// scores no other dominates, front 1 those only front 0 dominates, and so on. Each front lists its

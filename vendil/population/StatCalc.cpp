@@ -60,15 +60,6 @@ ObjectiveStatistics objectiveSpread(const std::vector<double>& values, FitnessMu
           spread.deviation};
 }
 
-std::vector<const FitnessMulti*> scoresOf(const std::vector<IndividualP>& individuals) {
-  std::vector<const FitnessMulti*> scores;
-  scores.reserve(individuals.size());
-  for (const IndividualP& individual : individuals) {
-    scores.push_back(static_cast<const FitnessMulti*>(individual->fitness.get()));
-  }
-  return scores;
-}
-
 // One entry per objective over a list of scores that holds at least one.
 std::vector<ObjectiveStatistics> objectiveSpreads(const std::vector<const FitnessMulti*>& scores) {
   std::vector<ObjectiveStatistics> spreads;
