@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include <vendil/framework/Checkpoint.h>
+#include <vendil/engine/Checkpoint.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include "problems/ProblemEval.h"

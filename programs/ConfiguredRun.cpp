@@ -14,7 +14,7 @@
 #include <system_error>
 #include <utility>
 
-#include <vendil/framework/Checkpoint.h>
+#include <vendil/engine/Checkpoint.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <ostream>
 
-#include <vendil/framework/Checkpoint.h>
+#include <vendil/engine/Checkpoint.h>
 #include <vendil/framework/State.h>
 
 namespace vendil {

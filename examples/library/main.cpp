@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <vendil/framework/Kinds.h>
+#include <vendil/engine/Kinds.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>

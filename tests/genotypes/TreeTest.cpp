@@ -279,6 +279,19 @@ TEST(TreeBindTerminal, BindsForEveryTreeOfTheSetAndReportsAnUnknownName) {
   EXPECT_EQ(tree->execute(), 3.0);
 }
 
+TEST(TreeBindTerminal, AnUnknownNameOfAContextsTreeGoesToTheContextsErrorSink) {
+  auto state = makeState();
+  std::ostringstream sink;
+  state->useErrors(sink);
+  useTree(state, {"+", "X"});
+  auto tree = freshTree(state);
+  ASSERT_TRUE(tree->initialize(state));
+  testsupport::Capture standardError(std::cerr);
+  tree->bindTerminal("Z", 5.0);
+  EXPECT_EQ(sink.str(), "Tree.terminalset: no terminal named \"Z\" to bind\n");
+  EXPECT_EQ(standardError.text(), "");
+}
+
 TEST(TreeWrite, WritesTheNodeCountAndThePrefixNames) {
   struct Case {
     std::vector<std::string> words;

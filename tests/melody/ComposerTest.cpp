@@ -18,7 +18,7 @@
 #include "melody/NoteVector.h"
 #include "melody/NoteVectorEval.h"
 #include "support/TraceSplit.h"
-#include <vendil/framework/Checkpoint.h>
+#include <vendil/engine/Checkpoint.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>

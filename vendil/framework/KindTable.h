@@ -1,17 +1,19 @@
 #pragma once
 /// @file
 /// A table of the kinds a configuration file may name: each name with the function that makes a new
-/// object of that kind.
+/// object of that kind; and the three tables of one context.
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <vendil/framework/Forward.h>
+
 namespace vendil {
 
 /// Kinds of one family (genotypes, algorithms, operators) under the names a configuration file uses.
-/// The library fills the tables for its own kinds (Kinds.h); a host adds its own to the process-wide
+/// The library fills the tables for its own kinds (vendil/engine/Kinds.h); a host adds its own to the process-wide
 /// tables before it creates any context, or to one context's tables before its initialize. The
 /// tables are not locked: add kinds from one thread.
 template <typename Kind>
@@ -58,6 +60,15 @@ class KindTable {
   }
 
   std::vector<std::pair<std::string, Maker>> kinds_;
+};
+
+/// The three tables of one context. A context copies the process-wide tables (vendil/engine/Kinds.h)
+/// when it is made, so a host adds a kind for every context before it makes any, or for one context
+/// to its own tables before initialize.
+struct KindTables {
+  KindTable<Genotype> genotypes;    ///< see genotypeKinds()
+  KindTable<Algorithm> algorithms;  ///< see algorithmKinds()
+  KindTable<Operator> operators;    ///< see operatorKinds()
 };
 
 }  // namespace vendil

@@ -1,15 +1,13 @@
 #pragma once
 /// @file
-/// The evolution context: owns every component of a run, prepares them in a fixed order,
-/// runs the generation loop and reports the best individual.
+/// The evolution context: what every component of a run reads (the registry, the random source, the
+/// sinks, the generation count and the stop flag), and the host's entry to the engine that prepares,
+/// runs and reports the run.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +15,18 @@
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
 #include <vendil/framework/IslandLink.h>
-#include <vendil/framework/Kinds.h>
-// The context owns the run and holds its migration by value: the framework headers' one upward include.
-#include <vendil/population/Migration.h>
+#include <vendil/framework/KindTable.h>
 
 namespace vendil {
 
 class XmlElement;
+class Engine;
 
-/// The evolution context: owns every component of a run, prepares them in a fixed order, runs the generation
-/// loop and reports the best individual. Always owned by a std::shared_ptr: make it with create() (or
-/// std::make_shared); initialize and run refuse, with one line, a context that no shared pointer owns.
+/// The evolution context: owns every component of a run through its engine (vendil/engine), which
+/// prepares them in a fixed order, runs the generation loop and reports the best individual; the
+/// context itself holds what every component reads. Always owned by a std::shared_ptr: make it with
+/// create() (or std::make_shared); initialize and run refuse, with one line, a context that no shared
+/// pointer owns.
 ///
 /// Exceptions thrown by the host's code (the evaluator, the genotypes and operators a host hands in,
 /// observers and hooks) pass through initialize and run to the host; a null fitness from the
@@ -39,7 +38,7 @@ class State : public std::enable_shared_from_this<State> {
   static StateP create();
   /// Creates every component; declares no parameter yet.
   State();
-  virtual ~State() = default;
+  virtual ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
@@ -88,7 +87,7 @@ class State : public std::enable_shared_from_this<State> {
   void useErrors(std::ostream& errors);
   /// A seed the host drew for this run rather than took from the user; every milestone then begins
   /// with `<Seed value="S"/>`, so that the run can be repeated from its files.
-  void recordDrawnSeed(std::uint32_t seed) { drawnSeed_ = seed; }
+  void recordDrawnSeed(std::uint32_t seed);
   /// Where error and warning lines go.
   std::ostream& errors() const { return *errors_; }
   /// Where the trace goes, or null.
@@ -101,7 +100,7 @@ class State : public std::enable_shared_from_this<State> {
   /// at once, with no further step and no further message.
   using ConfigurationHook = std::function<bool(Registry& registry)>;
   /// Sets the host's step in initialize (see ConfigurationHook).
-  void afterConfiguration(ConfigurationHook hook) { afterConfiguration_ = std::move(hook); }
+  void afterConfiguration(ConfigurationHook hook);
 
   /// The kinds this context knows by name, copied from the process-wide tables when it was made; a
   /// host's kinds for this context alone go here before initialize.
@@ -111,17 +110,17 @@ class State : public std::enable_shared_from_this<State> {
   /// The parameter registry.
   const RegistryP& registry() const { return registry_; }
   /// The population of demes of individuals.
-  const PopulationP& population() const { return population_; }
+  const PopulationP& population() const;
   /// The best individual of the run, once the run has evaluated.
-  const HallOfFameP& hallOfFame() const { return hallOfFame_; }
+  const HallOfFameP& hallOfFame() const;
   /// The statistics operator.
-  const StatCalcP& statistics() const { return statistics_; }
+  const StatCalcP& statistics() const;
   /// The genotypes every individual carries, in genotype-index order.
-  const std::vector<GenotypeP>& genotypes() const { return genotypes_; }
+  const std::vector<GenotypeP>& genotypes() const;
   /// Completed generations of the current run.
   std::uint32_t generation() const { return generation_; }
   /// Milestone writes of the current (or last) run that failed; the file keeps the last one written.
-  std::uint32_t failedMilestoneWrites() const { return failedMilestoneWrites_; }
+  std::uint32_t failedMilestoneWrites() const;
   /// Evaluations made since the current (or last) run began.
   std::uint64_t evaluations() const;
   /// Wall-clock seconds since the current (or last) run began.
@@ -133,9 +132,9 @@ class State : public std::enable_shared_from_this<State> {
 
   /// Makes initialize read this configuration text instead of a file (a resumed run reads the text
   /// its checkpoint carries). An empty text reads no configuration.
-  void useConfigurationText(std::string text) { configurationText_ = std::move(text); }
+  void useConfigurationText(std::string text);
   /// The configuration text that initialize read; empty when it read none.
-  const std::string& configurationText() const { return configurationText_; }
+  const std::string& configurationText() const;
   /// After initialize: makes the next run go on from a checkpoint's point instead of beginning: the
   /// population is not evaluated again, and the generation, the evaluations and the time go on from
   /// these values.
@@ -159,45 +158,9 @@ class State : public std::enable_shared_from_this<State> {
   bool readGenotypeSection(const XmlElement& element);
 
  private:
-  bool prepare(const std::string& path);
-  bool evolve();
-  bool trialInitialize();
-  void handOverOperators();
-  bool initializeComponents();
-  void activateOperators();
-  /// Makes one object of every kind the context knows.
-  void makeCatalogues();
-  void declareAllParameters();
-  /// False, with one line on standard error, for an unknown randomizer kind.
-  bool reseedFromConfiguration();
-  bool joinedToIslands() const;
-  /// False, after one line, for more evaluation threads than any machine has.
-  bool evaluationThreadsAllowed() const;
-  std::uint32_t readEvaluationThreads() const;
-  /// False, after one line, when the system cannot start the evaluation threads.
-  bool startEvaluationThreads();
-  void warnOfNarrowDraws() const;
-  /// True when the run ends now; with islands, when it ends on any island.
-  bool agreeToStop();
-  /// Brings every island's best into island 0's hall of fame.
-  void gatherBestOfIslands();
-  /// Brings every island's front into island 0's.
-  void gatherFrontsOfIslands();
-  void reportStatistics();
-  // False, after one line, when the milestone file would replace the configuration file.
-  bool readMilestoneSettings(const std::string& configurationPath);
-  // False, after one line naming the setting to blame, when the population would not fit in the
-  // memory the process may use.
-  bool populationFitsInMemory();
-  /// The second line after an unknown kind's error: its name and the known kinds, in order.
-  template <typename Kind>
-  void tellKnownKinds(const char* what, const std::string& named, const std::map<std::string, Kind>& known) const;
-  void writeMilestone();
-  void beginRun();
-  void evaluatePopulation();
-  void reportBestOfRun();
-  void flushOutput();
-  void notifyObservers();
+  // The engine keeps the generation count and clears the stop flag as the run goes on.
+  friend class Engine;
+
   /// Runs initialize's or run's step (call names it in messages) holding the context alive and
   /// marked at work; false, after one line, for a context no shared pointer owns or one already at
   /// work. The hold goes however the step ends, so the context may be destroyed on return.
@@ -205,48 +168,20 @@ class State : public std::enable_shared_from_this<State> {
 
   RandomizerP randomizer_;
   RegistryP registry_;
-  LoggerP logger_;
   KindTables kinds_;
-  std::map<std::string, AlgorithmP> algorithms_;
-  std::map<std::string, GenotypeP> genotypeCatalogue_;
-  std::vector<OperatorP> allOperators_;
-  std::vector<OperatorP> activeOperators_;
-  bool initialized_ = false;
-  bool initializeCalled_ = false;
-  std::atomic<bool> atWork_{false};
-  bool milestonesOn_ = false;
-  bool algorithmChosen_ = false;
-  bool genotypeDefined_ = false;
-  bool genotypeMissingTold_ = false;  ///< initialize's only complaint was the missing genotype
-  bool failureTold_ = false;          ///< initialize failed and said why: run adds nothing
-  bool strictConfiguration_ = false;
-  std::string milestoneFileName_;
-  std::uint32_t milestoneInterval_ = 0;
-  std::uint32_t milestoneWrites_ = 0;
-  std::uint32_t failedMilestoneWrites_ = 0;
-  std::atomic<bool> stop_{false};
-  std::uint32_t generation_ = 0;
-  StateP self_;
-  PopulationP population_;
-  AlgorithmP algorithm_;
-  CrossoverP crossover_;
-  MutationP mutation_;
-  EvaluateOpP evaluator_;
-  HallOfFameP hallOfFame_;
-  StatCalcP statistics_;
-  std::vector<GenotypeP> genotypes_;
+  std::unique_ptr<ErrorLines> errors_;
   std::ostream* trace_ = nullptr;
   std::ostream* report_ = nullptr;
-  std::unique_ptr<ErrorLines> errors_;
-  ConfigurationHook afterConfiguration_;
-  std::chrono::steady_clock::time_point runStart_;
-  std::string configurationText_;
-  bool continuing_ = false;
-  std::optional<std::uint32_t> drawnSeed_;
-  double secondsBefore_ = 0.0;  ///< of a continued run, before its checkpoint
-  std::vector<GenerationObserver> observers_;
-  Migration migration_;
+  std::uint32_t generation_ = 0;
+  std::atomic<bool> stop_{false};
   IslandLinkP islands_;
+  bool initialized_ = false;
+  bool initializeCalled_ = false;
+  bool failureTold_ = false;  ///< initialize failed and said why: run adds nothing
+  std::atomic<bool> atWork_{false};
+  StateP self_;
+  /// Made last and destroyed first: its components may still reach the context's parts.
+  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace vendil

@@ -333,8 +333,10 @@ void Tree::bindTerminal(const std::string& terminalName, double value) {
       }
     }
   }
-  std::cerr << indexedKey(name + ".terminalset", genotypeIndex) << ": no terminal named \"" << terminalName
-            << "\" to bind" << std::endl;
+  // A tree made outside any context has no sink of its own but standard error, every context's default.
+  std::ostream& errors = primitiveSet && primitiveSet->state ? primitiveSet->state->errors() : std::cerr;
+  errors << indexedKey(name + ".terminalset", genotypeIndex) << ": no terminal named \"" << terminalName
+         << "\" to bind" << std::endl;
 }
 
 void Tree::addNode(const NodeP& node) { nodes.push_back(node); }

@@ -51,7 +51,8 @@ class Tree : public Genotype {
 
   /// The value of the expression for the terminals' current values.
   double execute();
-  /// Sets the value of the first terminal of that name, for every tree of the genotype index.
+  /// Sets the value of the first terminal of that name, for every tree of the genotype index; a name
+  /// the trees lack is one line on the context's error sink (standard error for a tree of no context).
   void bindTerminal(const std::string& terminalName, double value);
   /// Appends a node in prefix order.
   void addNode(const NodeP& node);

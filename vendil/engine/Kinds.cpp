@@ -1,9 +1,9 @@
-#include <vendil/framework/Kinds.h>
+#include <vendil/engine/Kinds.h>
 
 #include <vendil/algorithms/NSGA2.h>
 #include <vendil/algorithms/RouletteWheel.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
-#include <vendil/framework/TermFitnessValOp.h>
+#include <vendil/engine/TermFitnessValOp.h>
 #include <vendil/framework/TermMaxGenOp.h>
 #include <vendil/framework/TermMaxTimeOp.h>
 #include <vendil/genotypes/binary/Binary.h>
@@ -49,5 +49,7 @@ KindTable<Operator>& operatorKinds() {
   }();
   return table;
 }
+
+KindTables copyOfKinds() { return KindTables{genotypeKinds(), algorithmKinds(), operatorKinds()}; }
 
 }  // namespace vendil

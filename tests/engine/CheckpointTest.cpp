@@ -1,4 +1,4 @@
-#include <vendil/framework/Checkpoint.h>
+#include <vendil/engine/Checkpoint.h>
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
 // The tables of kinds: the library's own, and a host's kind named by a configuration file.
-#include <vendil/framework/Kinds.h>
+#include <vendil/engine/Kinds.h>
 
 #include <gtest/gtest.h>
 

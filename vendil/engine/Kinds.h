@@ -1,8 +1,6 @@
 #pragma once
 /// @file
-/// The tables of the kinds that a context knows by name: the process-wide defaults, and each
-/// context's own copy of them.
-#include <vendil/framework/Forward.h>
+/// The process-wide tables of the kinds that a context knows by name, with the library's own kinds.
 #include <vendil/framework/KindTable.h>
 
 namespace vendil {
@@ -18,13 +16,7 @@ KindTable<Algorithm>& algorithmKinds();
 /// and "TermFitnessValOp".
 KindTable<Operator>& operatorKinds();
 
-/// The three tables of one context. A context copies the process-wide tables when it is made, so
-/// a host adds a kind for every context before it makes any, or for one context to its own tables
-/// before initialize.
-struct KindTables {
-  KindTable<Genotype> genotypes;    ///< see genotypeKinds()
-  KindTable<Algorithm> algorithms;  ///< see algorithmKinds()
-  KindTable<Operator> operators;    ///< see operatorKinds()
-};
+/// The process-wide tables as one context's own copy.
+KindTables copyOfKinds();
 
 }  // namespace vendil

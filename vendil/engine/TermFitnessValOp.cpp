@@ -1,4 +1,4 @@
-#include <vendil/framework/TermFitnessValOp.h>
+#include <vendil/engine/TermFitnessValOp.h>
 
 #include <cmath>
 #include <memory>
