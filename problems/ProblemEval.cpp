@@ -9,6 +9,7 @@
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/genotypes/tree/PrimitiveSet.h>
 #include <vendil/genotypes/tree/Tree.h>
 #include <vendil/population/Fitness.h>
@@ -85,27 +86,24 @@ class OneMax : public Problem {
   }
 };
 
-// Minimise the sum of the squares.
-class Sphere : public Problem {
- public:
-  std::string genotypeKind() const override { return "Binary"; }
-  FitnessP evaluate(const IndividualP& individual) override {
-    double sum = 0.0;
-    for (double x : static_cast<const Binary&>(*individual->front()).realValues) sum += x * x;
-    return makeFitness(false, sum);
-  }
-};
+const double twoPi = 2.0 * std::acos(-1.0);
 
-// Minimise the Rastrigin function, whose many local minima surround the one at 0.
-class Rastrigin : public Problem {
+// The real values of a Binary or FloatingPoint genotype.
+const std::vector<double>& realsOf(const Genotype& genotype) {
+  if (const auto* vector = dynamic_cast<const FloatingPoint*>(&genotype)) {
+    return vector->values;
+  }
+  return static_cast<const Binary&>(genotype).realValues;
+}
+
+// Minimise a benchmark function of the real values of a Binary or FloatingPoint genotype.
+template <double (*function)(const std::vector<double>&)>
+class RealProblem : public Problem {
  public:
-  std::string genotypeKind() const override { return "Binary"; }
+  std::string genotypeKind() const override { return "Binary or FloatingPoint"; }
+  bool scores(const std::string& kind) const override { return kind == "Binary" || kind == "FloatingPoint"; }
   FitnessP evaluate(const IndividualP& individual) override {
-    const auto& values = static_cast<const Binary&>(*individual->front()).realValues;
-    const double twoPi = 2.0 * std::acos(-1.0);
-    double sum = 10.0 * static_cast<double>(values.size());
-    for (double x : values) sum += x * x - 10.0 * std::cos(twoPi * x);
-    return makeFitness(false, sum);
+    return makeFitness(false, function(realsOf(*individual->front())));
   }
 };
 
@@ -120,7 +118,7 @@ class Regression : public Problem {
     const auto& tree = static_cast<const Tree&>(*state->genotypes().front());
     if (!hasTerminal(tree, regressionTerminal)) {
       state->errors() << "Error: problem \"regression\" needs the terminal " << regressionTerminal
-                << " in Tree.terminalset" << std::endl;
+                      << " in Tree.terminalset" << std::endl;
       return false;
     }
     points_ = state->registry()->get<std::uint32_t>(pointsKey);
@@ -165,13 +163,67 @@ std::string namesOf(const KindTable<Problem>& table) {
 
 double regressionTarget(double x) { return x * x * x * x + x * x * x + x * x + x; }
 
+double sphere(const std::vector<double>& x) {
+  double sum = 0.0;
+  for (double v : x) sum += v * v;
+  return sum;
+}
+
+double rastrigin(const std::vector<double>& x) {
+  double sum = 10.0 * static_cast<double>(x.size());
+  for (double v : x) sum += v * v - 10.0 * std::cos(twoPi * v);
+  return sum;
+}
+
+double rosenbrock(const std::vector<double>& x) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    const double valley = x[i + 1] - x[i] * x[i];
+    sum += 100.0 * valley * valley + (1.0 - x[i]) * (1.0 - x[i]);
+  }
+  return sum;
+}
+
+double ackley(const std::vector<double>& x) {
+  double squares = 0.0;
+  double cosines = 0.0;
+  for (double v : x) {
+    squares += v * v;
+    cosines += std::cos(twoPi * v);
+  }
+  const double n = static_cast<double>(x.size());
+  return -20.0 * std::exp(-0.2 * std::sqrt(squares / n)) - std::exp(cosines / n) + 20.0 + std::exp(1.0);
+}
+
+double griewank(const std::vector<double>& x) {
+  double sum = 0.0;
+  double product = 1.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    sum += x[i] * x[i] / 4000.0;
+    product *= std::cos(x[i] / std::sqrt(static_cast<double>(i + 1)));
+  }
+  return 1.0 + sum - product;
+}
+
+double schwefel(const std::vector<double>& x) {
+  // The constant makes the minimum at x[i] = 420.968746... 0 to within 1e-9 per variable.
+  constexpr double perVariable = 418.98288727243369;
+  double sum = perVariable * static_cast<double>(x.size());
+  for (double v : x) sum -= v * std::sin(std::sqrt(std::abs(v)));
+  return sum;
+}
+
 KindTable<Problem>& problemKinds() {
   static KindTable<Problem> table = [] {
     KindTable<Problem> kinds;
     kinds.add("onemax", [] { return std::make_shared<OneMax>(); });
-    kinds.add("sphere", [] { return std::make_shared<Sphere>(); });
-    kinds.add("rastrigin", [] { return std::make_shared<Rastrigin>(); });
+    kinds.add("sphere", [] { return std::make_shared<RealProblem<sphere>>(); });
+    kinds.add("rastrigin", [] { return std::make_shared<RealProblem<rastrigin>>(); });
     kinds.add("regression", [] { return std::make_shared<Regression>(); });
+    kinds.add("rosenbrock", [] { return std::make_shared<RealProblem<rosenbrock>>(); });
+    kinds.add("ackley", [] { return std::make_shared<RealProblem<ackley>>(); });
+    kinds.add("griewank", [] { return std::make_shared<RealProblem<griewank>>(); });
+    kinds.add("schwefel", [] { return std::make_shared<RealProblem<schwefel>>(); });
     addMultiObjectiveProblems(kinds);
     return kinds;
   }();
@@ -193,22 +245,22 @@ bool ProblemEval::initialize(const StateP& state) {
   const std::vector<std::string> names = problemKinds().names();
   std::size_t found = names.size();
   for (std::size_t i = 0; i < names.size() && found == names.size(); ++i) {
-    const bool fits = chosen.empty() ? problems_[i]->genotypeKind() == genotype->name : names[i] == chosen;
+    const bool fits = chosen.empty() ? problems_[i]->scores(genotype->name) : names[i] == chosen;
     found = fits ? i : found;
   }
   if (found == names.size()) {
     if (chosen.empty()) {
       state->errors() << "Error: no built-in problem scores a " << genotype->name << " genotype" << std::endl;
     } else {
-      state->errors() << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds()) << ")"
-                << std::endl;
+      state->errors() << "Error: unknown problem \"" << chosen << "\" (known: " << namesOf(problemKinds())
+                      << ")" << std::endl;
     }
     return false;
   }
   const std::shared_ptr<Problem>& problem = problems_[found];
-  if (genotype->name != problem->genotypeKind()) {
+  if (!problem->scores(genotype->name)) {
     state->errors() << "Error: problem \"" << names[found] << "\" needs a " << problem->genotypeKind()
-              << " genotype, but genotype 0 is " << genotype->name << std::endl;
+                    << " genotype, but genotype 0 is " << genotype->name << std::endl;
     return false;
   }
   if (!problem->initialize(state)) {

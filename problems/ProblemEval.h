@@ -9,20 +9,26 @@
 
 namespace vendil {
 
-// A problem of the runner: scores genotype 0, which must be of one genotype kind.
+// A problem of the runner: scores genotype 0, which must be of a kind the problem scores.
 class Problem : public EvaluateOp {
  public:
-  // The genotype kind the problem scores.
+  // The genotype kind the problem scores, as messages name it.
   virtual std::string genotypeKind() const = 0;
+  // Whether the problem scores genotypes of that kind; by default, of genotypeKind() alone.
+  virtual bool scores(const std::string& kind) const { return kind == genotypeKind(); }
 };
 
-// The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin and
-// regression, then the problems of several objectives (MultiObjectiveProblems.h), in that order; a host adds its own before the run. The first problem listed for a
-// genotype kind is that kind's default.
+// The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin,
+// regression, rosenbrock, ackley, griewank and schwefel, then the problems of several objectives
+// (MultiObjectiveProblems.h), in that order; a host adds its own before the run. The first problem
+// listed for a genotype kind is that kind's default. The real-vector problems (sphere, rastrigin,
+// rosenbrock, ackley, griewank, schwefel) score a Binary or a FloatingPoint genotype of any dimension
+// and are minimised; their optima are in docs/configuration-keys.md.
 KindTable<Problem>& problemKinds();
 
 // Scores genotype 0 by the problem named in the text parameter "problem"; when it is not given,
-// the kind of genotype 0 chooses: onemax for BitString, sphere for Binary, regression for Tree.
+// the kind of genotype 0 chooses: onemax for BitString, sphere for Binary and FloatingPoint,
+// regression for Tree.
 class ProblemEval : public EvaluateOp {
  public:
   // Declares "problem" and the parameters of every problem in the table (the regression problem's
@@ -45,5 +51,17 @@ class ProblemEval : public EvaluateOp {
 
 // The target of the regression problem: x^4 + x^3 + x^2 + x.
 double regressionTarget(double x);
+
+// The real-vector benchmark functions, each minimised; the problems of the same names score a
+// genotype's real values with them.
+double sphere(const std::vector<double>& x);     // sum of x^2; 0 at the origin
+double rastrigin(const std::vector<double>& x);  // 10 n + sum of x^2 - 10 cos(2 pi x); 0 at the origin
+double rosenbrock(
+    const std::vector<double>& x);  // sum of 100 (x[i+1] - x[i]^2)^2 + (1 - x[i])^2; 0 at (1, ..., 1)
+double ackley(const std::vector<double>& x);  // 0 at the origin
+double griewank(const std::vector<double>&
+                    x);  // 1 + sum of x^2 / 4000 - product of cos(x[i] / sqrt(i + 1)); 0 at the origin
+double schwefel(
+    const std::vector<double>& x);  // 418.9829 n - sum of x sin(sqrt|x|); about 0 at x[i] = 420.9687
 
 }  // namespace vendil

@@ -184,6 +184,34 @@ TEST_F(Islands, FrontsOfSeveralObjectivesResumeAsTheJobThatNeverStopped) {
   std::filesystem::remove_all(directory);
 }
 
+// Two islands of the generational GA on real vectors, exchanging migrants, resume from their
+// checkpoints as the job that never stopped.
+TEST_F(Islands, RealVectorsUnderTheGenerationalAlgorithmResumeAsTheJobThatNeverStopped) {
+  const std::string directory = freshDirectory();
+  std::ofstream(directory + "vectors.xml")
+      << "<Vendil><Algorithm><GenerationalGA><Entry key=\"elitism\">2</Entry></GenerationalGA></Algorithm>"
+         "<Genotype><FloatingPoint><Entry key=\"dimension\">5</Entry><Entry key=\"lbound\">-5.12</Entry>"
+         "<Entry key=\"ubound\">5.12</Entry></FloatingPoint></Genotype><Registry>"
+         "<Entry key=\"problem\">rastrigin</Entry><Entry key=\"crossover.operators\">sbx:0.9</Entry>"
+         "<Entry key=\"population.demes\">2</Entry><Entry key=\"population.size\">12</Entry>"
+         "<Entry key=\"migration.interval\">2</Entry><Entry key=\"randomizer.kind\">mt64</Entry>"
+         "<Entry key=\"randomizer.seed\">21</Entry><Entry key=\"term.maxgen\">9</Entry></Registry></Vendil>";
+  const std::string checkpoint = directory + "run.xml";
+  const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, {directory + "vectors.xml"}));
+  ASSERT_EQ(whole.code, 0) << whole.errors;
+  EXPECT_NE(whole.out.find("<FloatingPoint size=\"5\">"), std::string::npos);
+  const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, {directory + "vectors.xml", "--checkpoint",
+                                                                checkpoint, "--checkpoint-every", "4"}));
+  ASSERT_EQ(saved.code, 0) << saved.errors;
+  EXPECT_EQ(saved.out, whole.out);
+  const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
+  EXPECT_EQ(resumed.code, 0) << resumed.errors;
+  const std::string expected = testsupport::traceAfter(whole.out, 8, 2, 12);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(resumed.out, expected);
+  std::filesystem::remove_all(directory);
+}
+
 // A mistake every island shares is written once, by island 0, and the job ends with a failure.
 TEST_F(Islands, AMistakeEveryIslandMakesIsWrittenOnce) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -275,13 +303,15 @@ TEST_F(Islands, ASignalToTheIslandsEndsTheWholeJob) {
     const auto patience = std::chrono::seconds(60);
     auto start = std::chrono::steady_clock::now();
     // Every island has saved once, so each catches the signals.
-    while (!std::filesystem::exists(directory + "c.ckpt.2") || !std::filesystem::exists(directory + "c.ckpt.1") ||
+    while (!std::filesystem::exists(directory + "c.ckpt.2") ||
+           !std::filesystem::exists(directory + "c.ckpt.1") ||
            !std::filesystem::exists(directory + "c.ckpt") || childrenOf(job).size() < 3) {
       ASSERT_LT(std::chrono::steady_clock::now() - start, patience) << "the islands never started";
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::vector<pid_t> islands = childrenOf(job);
-    for (std::size_t island = c.everyIsland ? 0 : 1; island < (c.everyIsland ? islands.size() : 2); ++island) {
+    for (std::size_t island = c.everyIsland ? 0 : 1; island < (c.everyIsland ? islands.size() : 2);
+         ++island) {
       ASSERT_EQ(kill(islands[island], c.signal), 0);
     }
 
@@ -309,19 +339,23 @@ TEST_F(Islands, ASignalToTheIslandsEndsTheWholeJob) {
 }
 #endif
 
-// The roulette wheel evaluates on every thread asked for; the trace, report and statistics are
-// those of one thread.
+// The roulette wheel and the generational GA evaluate on every thread asked for; the trace, report
+// and statistics are those of one thread.
 TEST(EvaluationThreads, AnyNumberOfThreadsWritesTheSameRun) {
-  const auto run = [](const char* threads) {
-    return runProgram(VENDIL_RUNNER, {islandsExample(), "--set", "term.maxgen=8", "--set",
-                                      std::string("evaluation.threads=") + threads});
-  };
-  const auto one = run("1");
-  ASSERT_EQ(one.code, 0) << one.errors;
-  for (const char* threads : {"2", "4", "0"}) {
-    const auto many = run(threads);
-    EXPECT_EQ(many.code, 0) << many.errors;
-    EXPECT_EQ(many.out, one.out) << threads << " threads";
+  const std::string generational =
+      std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/generational.xml";
+  for (const std::string& example : {islandsExample(), generational}) {
+    const auto run = [&](const char* threads) {
+      return runProgram(VENDIL_RUNNER, {example, "--set", "term.maxgen=8", "--set",
+                                        std::string("evaluation.threads=") + threads});
+    };
+    const auto one = run("1");
+    ASSERT_EQ(one.code, 0) << one.errors;
+    for (const char* threads : {"2", "4", "0"}) {
+      const auto many = run(threads);
+      EXPECT_EQ(many.code, 0) << many.errors;
+      EXPECT_EQ(many.out, one.out) << example << ", " << threads << " threads";
+    }
   }
 }
 

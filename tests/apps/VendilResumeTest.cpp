@@ -34,6 +34,9 @@ constexpr const char* bits = "<BitString><Entry key=\"size\">24</Entry></BitStri
 constexpr const char* reals =
     "<Binary><Entry key=\"lbound\">-3</Entry><Entry key=\"ubound\">3</Entry>"
     "<Entry key=\"precision\">3</Entry><Entry key=\"dimension\">2</Entry></Binary>";
+constexpr const char* vector =
+    "<FloatingPoint><Entry key=\"lbound\">-5.12 -1</Entry><Entry key=\"ubound\">5.12 2</Entry>"
+    "<Entry key=\"dimension\">2</Entry></FloatingPoint>";
 constexpr const char* tree =
     "<Tree><Entry key=\"maxdepth\">4</Entry><Entry key=\"functionset\">+ - * / sin</Entry>"
     "<Entry key=\"terminalset\">X 1</Entry></Tree>";
@@ -60,6 +63,12 @@ std::string configuration(const RunShape& shape, unsigned generations) {
          "</Entry><Entry key=\"randomizer.seed\">13</Entry>" + shape.registry + "</Registry></Vendil>";
 }
 
+// The operators chosen by name, with a per-gene rate.
+constexpr const char* chosenOperators =
+    "<Entry key=\"crossover.operators\">sbx:0.8 blx</Entry>"
+    "<Entry key=\"mutation.operators\">polynomial:0.5 gaussian</Entry><Entry "
+    "key=\"mutation.geneprob\">0.5</Entry>";
+
 // Every algorithm, every genotype kind of the runner, one to three demes, one or two genotypes, both
 // generators, migration between demes.
 const RunShape shapes[] = {
@@ -71,6 +80,15 @@ const RunShape shapes[] = {
      9},
     {"WheelBitsWideGeneratorMigrating", "RouletteWheel", bits, "onemax", 3, 8,
      "<Entry key=\"randomizer.kind\">mt64</Entry><Entry key=\"migration.interval\">2</Entry>"},
+    {"GenerationalVectorsMigrating", "GenerationalGA", vector, "rastrigin", 2, 10,
+     std::string(chosenOperators) + "<Entry key=\"randomizer.kind\">mt64</Entry>" +
+         "<Entry key=\"migration.interval\">2</Entry>"},
+    {"TournamentVectorsAndBits", "SteadyStateTournament", std::string(vector) + bits, "ackley", 1, 10,
+     chosenOperators},
+    {"WheelVectors", "RouletteWheel", vector, "rosenbrock", 2, 8},
+    {"GenerationalBitsUniform", "GenerationalGA", bits, "onemax", 1, 9,
+     "<Entry key=\"crossover.operators\">uniform:0.9</Entry><Entry "
+     "key=\"mutation.operators\">bitflip</Entry>"},
     {"FrontsOfTwoObjectivesTwoDemesMigrating", "NSGA2", unitVector, "zdt1", 2, 8,
      "<Entry key=\"NSGA2.reference\">1 10</Entry><Entry key=\"migration.interval\">3</Entry>"},
 };
@@ -183,7 +201,8 @@ TEST(VendilInterrupt, ASignalSavesTheRunAndResumingFinishesIt) {
     EXPECT_EQ(errors.rfind("vendil: interrupted after generation ", 0), 0u) << errors;
     const std::string hint = "; resume with: vendil --resume c.xml --stats s.csv --quiet\n";
     EXPECT_NE(errors.find(hint), std::string::npos) << errors;
-    const auto resumed = runProgram(VENDIL_RUNNER, {"--resume", "c.xml", "--stats", "s.csv", "--quiet"}, directory);
+    const auto resumed =
+        runProgram(VENDIL_RUNNER, {"--resume", "c.xml", "--stats", "s.csv", "--quiet"}, directory);
     std::filesystem::remove_all(directory);
     EXPECT_EQ(resumed.code, 0) << resumed.errors;
     EXPECT_EQ(resumed.out, reportOf(whole.out));

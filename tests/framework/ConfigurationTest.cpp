@@ -173,7 +173,7 @@ TEST(Configuration, EveryCatalogueNameIsKnown) {
     ASSERT_EQ(host.state->genotypes().size(), 1u);
     EXPECT_EQ(host.state->genotypes()[0]->name, name);
   }
-  for (const char* name : {"RouletteWheel", "SteadyStateTournament"}) {
+  for (const char* name : {"RouletteWheel", "SteadyStateTournament", "GenerationalGA"}) {
     Host host;
     Configured config(host, std::string("<Algorithm><") + name + "/></Algorithm>");
     EXPECT_TRUE(config.result) << name << ": " << config.err;

@@ -3,6 +3,7 @@
 #include "problems/ProblemEval.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/HallOfFame.h>
@@ -31,6 +33,9 @@ const char* const bitString = "<BitString><Entry key=\"size\">8</Entry></BitStri
 const char* const binary =
     "<Binary><Entry key=\"lbound\">-1</Entry><Entry key=\"ubound\">1</Entry>"
     "<Entry key=\"dimension\">2</Entry></Binary>";
+const char* const floatingPoint =
+    "<FloatingPoint><Entry key=\"lbound\">-1 -2 -3</Entry><Entry key=\"ubound\">1</Entry>"
+    "<Entry key=\"dimension\">3</Entry></FloatingPoint>";
 const char* const tree =
     "<Tree><Entry key=\"functionset\">+ *</Entry><Entry key=\"terminalset\">X</Entry></Tree>";
 
@@ -75,12 +80,13 @@ TEST_P(ProblemChoice, FollowsTheParameterOrTheGenotypeKind) {
   EXPECT_EQ(prepared.evaluator->problemName(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ProblemChoice,
-                         testing::Values(ChoiceCase{bitString, "", "onemax"},
-                                         ChoiceCase{binary, "", "sphere"},
-                                         ChoiceCase{binary, "rastrigin", "rastrigin"},
-                                         ChoiceCase{tree, "", "regression"},
-                                         ChoiceCase{bitString, "onemax", "onemax"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ProblemChoice,
+    testing::Values(ChoiceCase{bitString, "", "onemax"}, ChoiceCase{binary, "", "sphere"},
+                    ChoiceCase{binary, "rastrigin", "rastrigin"}, ChoiceCase{tree, "", "regression"},
+                    ChoiceCase{floatingPoint, "", "sphere"},
+                    ChoiceCase{floatingPoint, "schwefel", "schwefel"}, ChoiceCase{binary, "ackley", "ackley"},
+                    ChoiceCase{bitString, "onemax", "onemax"}));
 
 struct RefusalCase {
   const char* genotype;
@@ -103,12 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
     Mismatches, ProblemRefusal,
     testing::Values(
         RefusalCase{bitString, "sphere",
-                    "Error: problem \"sphere\" needs a Binary genotype, but genotype 0 is BitString"},
+                    "Error: problem \"sphere\" needs a Binary or FloatingPoint genotype, but genotype 0 is "
+                    "BitString"},
+        RefusalCase{floatingPoint, "regression",
+                    "Error: problem \"regression\" needs a Tree genotype, but genotype 0 is FloatingPoint"},
         RefusalCase{tree, "onemax",
                     "Error: problem \"onemax\" needs a BitString genotype, but genotype 0 is Tree"},
-        RefusalCase{binary, "knapsack",
-                    "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression, zdt1, zdt2, "
-                    "zdt3, zdt4, zdt6, dtlz1, dtlz2, constr)"},
+        RefusalCase{
+            binary, "knapsack",
+            "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression, rosenbrock, "
+            "ackley, griewank, schwefel, zdt1, zdt2, zdt3, zdt4, zdt6, dtlz1, dtlz2, constr)"},
         RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 
@@ -133,6 +143,44 @@ TEST(ProblemScores, AreTheProblemsFormulas) {
   EXPECT_NE(std::dynamic_pointer_cast<FitnessMax>(ones), nullptr);
 }
 
+TEST(ProblemScores, TheBenchmarkFunctionsTakeTheirKnownValues) {
+  const double pi = std::acos(-1.0);
+  const struct {
+    double (*function)(const std::vector<double>&);
+    std::vector<double> x;
+    double value;
+  } cases[] = {
+      {sphere, {0, 0, 0}, 0},
+      {sphere, {1, -2}, 5},
+      {rastrigin, {0, 0}, 0},
+      {rastrigin, {0, 1}, 1},
+      {rosenbrock, {1, 1, 1, 1}, 0},
+      {rosenbrock, {0, 0}, 1},
+      {rosenbrock, {-1, 1}, 4},
+      {ackley, {0, 0, 0}, 0},
+      {ackley, {1, 1}, 20 - 20 * std::exp(-0.2)},
+      {griewank, {0, 0}, 0},
+      {griewank, {2 * pi}, 4 * pi * pi / 4000},
+      {schwefel, {420.968746, 420.968746, 420.968746}, 0},
+      {schwefel, {0}, 418.98288727243369},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(c.function(c.x), c.value, 1e-9) << c.x.size() << " variables, first " << c.x.front();
+  }
+}
+
+TEST(ProblemScores, ARealProblemScoresTheValuesOfAFloatingPointGenotype) {
+  Prepared prepared = prepare(floatingPoint, "<Entry key=\"problem\">rosenbrock</Entry>");
+  ASSERT_TRUE(prepared.initialized);
+  auto individual = std::make_shared<Individual>();
+  auto genotype = std::make_shared<FloatingPoint>();
+  genotype->values = {-1.0, 1.0, 1.0};
+  individual->push_back(genotype);
+  const FitnessP fitness = prepared.evaluator->evaluate(individual);
+  EXPECT_EQ(fitness->value, 4.0);
+  EXPECT_NE(std::dynamic_pointer_cast<FitnessMin>(fitness), nullptr);
+}
+
 // The shipped examples: each run must end better than the best individual it started from.
 class ShippedExample : public testing::TestWithParam<const char*> {};
 
@@ -154,7 +202,7 @@ TEST_P(ShippedExample, ImprovesOnItsInitialPopulation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShippedExample,
-                         testing::Values("onemax", "sphere", "rastrigin", "regression"));
+                         testing::Values("onemax", "sphere", "rastrigin", "regression", "generational"));
 
 }  // namespace
 }  // namespace vendil

@@ -213,8 +213,8 @@ TEST(GenotypeBase, DefaultsLeaveEverythingAsItWas) {
 
 namespace {
 
-// Managers over BitString's operators with "crossover" and "mutation" set as a configuration sets
-// them; initialize's result and lines are kept.
+// Managers over BitString's operators with "crossover.operators" and "mutation.operators" set as a
+// configuration sets them; initialize's result and lines are kept.
 struct Chosen {
   Chosen(const std::string& crossoverText, const std::string& mutationText,
          std::vector<std::int32_t> draws = {}, double geneProbability = -1)
@@ -223,8 +223,8 @@ struct Chosen {
     mutation.declareParameters(state);
     crossover.declareParameters(state);
     Registry& registry = *state->registry();
-    registry.assign("crossover", crossoverText);
-    registry.assign("mutation", mutationText);
+    registry.assign("crossover.operators", crossoverText);
+    registry.assign("mutation.operators", mutationText);
     if (geneProbability >= 0) {
       registry.assign("mutation.geneprob", geneProbability);
     }
@@ -295,8 +295,9 @@ TEST(VariationByName, AnOperatorTheGenotypeLacksFailsInitialize) {
   Chosen crossing("sbx", "");
   EXPECT_FALSE(crossing.initialized);
   EXPECT_EQ(crossing.errors,
-            "Error: crossover: unknown operator \"sbx\" (known: onepoint, twopoint, uniform)\n");
+            "Error: crossover.operators: unknown operator \"sbx\" (known: onepoint, twopoint, uniform)\n");
   Chosen mutating("", "gaussian:0.5");
   EXPECT_FALSE(mutating.initialized);
-  EXPECT_EQ(mutating.errors, "Error: mutation: unknown operator \"gaussian\" (known: simple, bitflip)\n");
+  EXPECT_EQ(mutating.errors,
+            "Error: mutation.operators: unknown operator \"gaussian\" (known: simple, bitflip)\n");
 }

@@ -1,5 +1,6 @@
 #include <vendil/engine/Kinds.h>
 
+#include <vendil/algorithms/GenerationalGA.h>
 #include <vendil/algorithms/NSGA2.h>
 #include <vendil/algorithms/RouletteWheel.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
@@ -33,6 +34,7 @@ KindTable<Algorithm>& algorithmKinds() {
     KindTable<Algorithm> kinds;
     kinds.add("SteadyStateTournament", [] { return std::make_shared<SteadyStateTournament>(); });
     kinds.add("RouletteWheel", [] { return std::make_shared<RouletteWheel>(); });
+    kinds.add("GenerationalGA", [] { return std::make_shared<GenerationalGA>(); });
     kinds.add("NSGA2", [] { return std::make_shared<NSGA2>(); });
     return kinds;
   }();

@@ -62,7 +62,7 @@ class Genotype {
 /// Rewrites child from two parents of the same kind; child may be one of the parents.
 class CrossoverOp {
  public:
-  /// An operator a configuration chooses by this name ("crossover = NAME"); an empty name cannot be
+  /// An operator a configuration chooses by this name ("crossover.operators = NAME"); an empty name cannot be
   /// chosen.
   explicit CrossoverOp(std::string operatorName = "") : name(std::move(operatorName)) {}
   virtual ~CrossoverOp() = default;
@@ -80,7 +80,7 @@ class CrossoverOp {
 /// Changes one genotype of the operator's own kind.
 class MutationOp {
  public:
-  /// An operator a configuration chooses by this name ("mutation = NAME"); an empty name cannot be
+  /// An operator a configuration chooses by this name ("mutation.operators = NAME"); an empty name cannot be
   /// chosen.
   explicit MutationOp(std::string operatorName = "") : name(std::move(operatorName)) {}
   virtual ~MutationOp() = default;

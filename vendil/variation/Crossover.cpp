@@ -12,7 +12,7 @@ namespace vendil {
 
 namespace {
 
-const char* const choiceKey = "crossover";
+const char* const choiceKey = "crossover.operators";
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace vendil {
 
 namespace {
 
-const char* const choiceKey = "mutation";
+const char* const choiceKey = "mutation.operators";
 
 }  // namespace
 

@@ -13,13 +13,13 @@ namespace vendil {
 /// The mutation manager: mutates individuals with the operators of their genotypes.
 class Mutation {
  public:
-  /// Declares "mutation.indprob" (0.3), "mutation.geneprob" (0.01) and "mutation" (empty: the first
+  /// Declares "mutation.indprob" (0.3), "mutation.geneprob" (0.01) and "mutation.operators" (empty: the first
   /// operator of genotype 0 makes every mutation).
   void declareParameters(const StateP& context);
   /// Reads the two probabilities (the gene probability only when assigned), hands the context and
-  /// the gene probability to every operator and reads "mutation" against genotype 0's operators
+  /// the gene probability to every operator and reads "mutation.operators" against genotype 0's operators
   /// (see OperatorChoice); false after one line on standard error when a probability is outside 0
-  /// to 1 or "mutation" names the operators wrongly.
+  /// to 1 or "mutation.operators" names the operators wrongly.
   bool initialize(const StateP& context);
   /// True for a probability from 0 to 1; otherwise false after the line "Error: KEY must be from 0 to
   /// 1, not VALUE" on standard error.
@@ -28,7 +28,7 @@ class Mutation {
   std::uint32_t mutate(const std::vector<IndividualP>& pool);
   /// Mutates the individual when its unit draw is at most indProbability; true when it did.
   bool mutateByChance(const IndividualP& individual);
-  /// Mutates the individual unconditionally with the first operator, or with the one "mutation"
+  /// Mutates the individual unconditionally with the first operator, or with the one "mutation.operators"
   /// chooses for this call (none leaves the genotype as it is); true unless no operators were handed
   /// over.
   bool mutate(const IndividualP& individual);
