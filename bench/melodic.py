@@ -12,6 +12,7 @@ The tonic is counted as a, so keys other than A take their figures from every li
 ending; modes of A (--mode harmonic, --mode major ...) are measured whole.
 """
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -24,11 +25,19 @@ NAMES = ["a1", "a#1", "h1", "c1", "c#1", "d1", "d#1", "e1", "f1", "f#1", "g1", "
 PITCH = {name: pitch for pitch, name in enumerate(NAMES)}
 
 
+def processor_seconds():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
 def compose(binary, style, seed, extra):
-    start = time.perf_counter()
+    """The melody's names, the run's elapsed seconds and the processor seconds it used (which a
+    loaded machine disturbs less than the elapsed time)."""
+    start, start_processor = time.perf_counter(), processor_seconds()
     result = subprocess.run([binary, "--seed", str(seed), "--style", style] + RUN + extra,
                             check=True, capture_output=True, text=True)
-    return result.stdout.splitlines()[0].split(), time.perf_counter() - start
+    return (result.stdout.splitlines()[0].split(), time.perf_counter() - start,
+            processor_seconds() - start_processor)
 
 
 # Length in eighths by the suffix the composer writes after a name.
@@ -84,12 +93,14 @@ def main():
     extra = [option for option in sys.argv[2:] if option != "--rhythm"]
     melodies = {"melodic": [], "intervals": []}
     seconds = {"melodic": 0.0, "intervals": 0.0}
+    processor = {"melodic": 0.0, "intervals": 0.0}
     for seed in SEEDS:
         for style in melodies:
-            names, elapsed = compose(binary, style, seed,
-                                     extra + (["--rhythm"] if rhythm and style == "melodic" else []))
+            names, elapsed, used = compose(binary, style, seed,
+                                           extra + (["--rhythm"] if rhythm and style == "melodic" else []))
             melodies[style].append(names)
             seconds[style] += elapsed
+            processor[style] += used
     labels = ["steps (1-2 semitones)", "leaps beyond a fifth", "distinct pitches in a melody, fewest",
               "ending on the tonic", "longest run of one interval"]
     targets = [">= 60 %", "<= 10 %", ">= 6", ">= 18 of 20", "<= 3"]
@@ -102,6 +113,8 @@ def main():
     count = len(SEEDS)
     print(f"{'time per run (whole process)':38} {seconds['melodic'] / count:>9.3f}s "
           f"{seconds['intervals'] / count:>9.3f}s  ratio {seconds['melodic'] / seconds['intervals']:.2f}, <= 2")
+    print(f"{'processor time per run':38} {processor['melodic'] / count:>9.3f}s "
+          f"{processor['intervals'] / count:>9.3f}s  ratio {processor['melodic'] / processor['intervals']:.2f}")
     if rhythm:
         for line in rhythm_figures(melodies["melodic"]):
             print(f"melodic with rhythm, {line}")

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <numeric>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -15,27 +15,65 @@
 
 namespace tavrel {
 
+namespace {
+
+// By count, how many of the kinds occur that many times, out of a total. The absent kinds are
+// counted apart: adding each to one place would make every addition wait for the one before.
+void tallyCounts(const std::array<int, pitchKinds>& counts, std::size_t total, std::vector<int>& tally) {
+  tally.assign(total + 1, 0);
+  std::array<int, pitchKinds> present;
+  std::size_t kinds = 0;
+  for (const int count : counts) {
+    present[kinds] = count;
+    kinds += count > 0;
+  }
+  tally[0] = static_cast<int>(pitchKinds - kinds);
+  for (std::size_t kind = 0; kind < kinds; ++kind) ++tally[static_cast<std::size_t>(present[kind])];
+}
+
+// Whether lengths are those given, cut or filled with quarters to count notes.
+bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
+  if (lengths.size() != count) {
+    return false;
+  }
+  const auto kept = static_cast<std::ptrdiff_t>(std::min(given.size(), count));
+  return std::equal(given.begin(), given.begin() + kept, lengths.begin()) &&
+         std::all_of(lengths.begin() + kept, lengths.end(), [](std::int8_t length) { return length == quarter; });
+}
+
+}  // namespace
+
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
   notes = noteIndices;
   rhythm = !noteLengths.empty();
-  lengths = noteLengths;
-  lengths.resize(notes.size(), quarter);
-  std::size_t time = 0;
-  for (const std::int8_t length : lengths) time += static_cast<std::size_t>(length);
-  heard.resize(time);
-  time = 0;
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    for (std::int8_t k = 0; k < lengths[i]; ++k) heard[time++] = i;
+  // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
+  // to the next, and often between melodies with it.
+  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+    lengths = noteLengths;
+    lengths.resize(notes.size(), quarter);
+    heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
+    auto place = heard.begin();
+    for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
   }
-  pitches.clear();
-  intervals.clear();
-  for (const std::int8_t note : notes) {
-    pitches.push_back(indexPitches[static_cast<std::size_t>(note)]);
+
+  std::array<int, pitchKinds> pitchCounts{};
+  pitches.resize(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
+    pitches[i] = pitch;
+    ++pitchCounts[static_cast<std::size_t>(pitch)];
   }
-  for (std::size_t i = 1; i < pitches.size(); ++i) {
-    intervals.push_back(pitches[i] - pitches[i - 1]);
+  intervals.resize(notes.empty() ? 0 : notes.size() - 1);
+  intervalCounts.fill(0);
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    intervals[i] = pitches[i + 1] - pitches[i];
+    ++intervalCounts[static_cast<std::size_t>(std::abs(intervals[i]))];
   }
+  tallyCounts(pitchCounts, pitches.size(), pitchTally);
+  tallyCounts(intervalCounts, intervals.size(), intervalTally);
+  low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
+  peak = static_cast<std::size_t>(std::max_element(pitches.begin(), pitches.end()) - pitches.begin());
 }
 
 namespace {
@@ -57,20 +95,19 @@ bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
 int degree(std::int8_t note) { return note % degreesPerOctave; }
 bool isTonic(std::int8_t note) { return degree(note) == 0; }
 
-template <typename Predicate>
-double shareOf(const std::vector<int>& intervals, Predicate holds) {
-  if (intervals.empty()) {
+// The share of the intervals from smallest to largest semitones in size.
+double shareOfSizes(const MelodyLine& line, std::size_t smallest, std::size_t largest) {
+  if (line.intervals.empty()) {
     return 0.0;
   }
-  const auto count = std::count_if(intervals.begin(), intervals.end(), holds);
-  return static_cast<double>(count) / static_cast<double>(intervals.size());
+  int count = 0;
+  for (std::size_t size = smallest; size <= largest; ++size) count += line.intervalCounts[size];
+  return static_cast<double>(count) / static_cast<double>(line.intervals.size());
 }
 
-double stepMotion(const MelodyLine& line) { return shareOf(line.intervals, isStep); }
+double stepMotion(const MelodyLine& line) { return shareOfSizes(line, 1, 2); }
 
-double wideLeaps(const MelodyLine& line) {
-  return shareOf(line.intervals, [](int interval) { return std::abs(interval) > wideLeap; });
-}
+double wideLeaps(const MelodyLine& line) { return shareOfSizes(line, wideLeap + 1, pitchKinds - 1); }
 
 // Leaps not answered by a step back, and pairs of leaps one way: each counts 1. A filled leap
 // earns nothing, so that filling never pays better than moving by step in the first place.
@@ -90,18 +127,11 @@ double unfilledGaps(const MelodyLine& line) {
 }
 
 double tritones(const MelodyLine& line) {
-  constexpr int tritone = 6;
-  return static_cast<double>(std::count_if(line.intervals.begin(), line.intervals.end(),
-                                           [](int interval) { return std::abs(interval) == tritone; }));
+  constexpr std::size_t tritone = 6;
+  return line.intervalCounts[tritone];
 }
 
-int range(const MelodyLine& line) {
-  if (line.pitches.empty()) {
-    return 0;
-  }
-  const auto [low, high] = std::minmax_element(line.pitches.begin(), line.pitches.end());
-  return *high - *low;
-}
+int range(const MelodyLine& line) { return line.pitches.empty() ? 0 : line.pitches[line.peak] - line.low; }
 
 // Semitones beyond an octave and a third.
 double rangeExcess(const MelodyLine& line) { return std::max(0, range(line) - singableRange); }
@@ -115,11 +145,10 @@ double arch(const MelodyLine& line) {
   if (pitches.size() < 5) {
     return 0.0;
   }
-  const auto peak = std::max_element(pitches.begin(), pitches.end());
-  const auto position = peak - pitches.begin();
-  const bool inside = position >= 2 && position + 3 <= static_cast<std::ptrdiff_t>(pitches.size());
+  const int peak = pitches[line.peak];
+  const bool inside = line.peak >= 2 && line.peak + 3 <= pitches.size();
   constexpr int third = 3;
-  return inside && *peak - pitches.front() >= third && *peak - pitches.back() >= third ? 1.0 : 0.0;
+  return inside && peak - pitches.front() >= third && peak - pitches.back() >= third ? 1.0 : 0.0;
 }
 
 double tonicEnding(const MelodyLine& line) {
@@ -186,71 +215,69 @@ double oscillation(const MelodyLine& line) {
 }
 
 double fewPitches(const MelodyLine& line) {
-  std::array<bool, 14> used{};
-  for (const std::int8_t note : line.notes) {
-    used[static_cast<std::size_t>(note)] = true;
-  }
-  const auto distinct = std::count(used.begin(), used.end(), true);
-  return static_cast<double>(std::max<std::ptrdiff_t>(0, fewestFreePitches - distinct));
+  const auto distinct = static_cast<int>(pitchKinds) - line.pitchTally[0];
+  return std::max(0, fewestFreePitches - distinct);
 }
 
-// Natural logarithms of 0..16, the ranks and counts a 16-note melody gives; longer melodies
-// compute theirs.
+// Natural logarithms of 0..32, the ranks and counts a melody of the composer gives; longer
+// melodies compute theirs.
+constexpr std::size_t tabledLogs = eighthsPerMelody + 1;
+const auto logs = [] {
+  std::array<double, tabledLogs> table{};
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    table[i] = std::log(static_cast<double>(i));
+  }
+  return table;
+}();
+
 double logOf(int number) {
-  static const auto table = [] {
-    std::array<double, 17> logs{};
-    for (std::size_t i = 1; i < logs.size(); ++i) {
-      logs[i] = std::log(static_cast<double>(i));
-    }
-    return logs;
-  }();
-  return number < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(number)]
-                                                 : std::log(static_cast<double>(number));
+  return number < static_cast<int>(tabledLogs) ? logs[static_cast<std::size_t>(number)]
+                                               : std::log(static_cast<double>(number));
 }
+
+// The sums over ranks 1..r of log rank and its square, by r: the same for every melody.
+struct RankSums {
+  std::array<double, pitchKinds + 1> ofLog{};
+  std::array<double, pitchKinds + 1> ofSquare{};
+};
+const RankSums rankSums = [] {
+  RankSums sums;
+  for (std::size_t rank = 1; rank <= pitchKinds; ++rank) {
+    const double x = logOf(static_cast<int>(rank));
+    sums.ofLog[rank] = sums.ofLog[rank - 1] + x;
+    sums.ofSquare[rank] = sums.ofSquare[rank - 1] + x * x;
+  }
+  return sums;
+}();
 
 // How far the slope of log frequency over log rank lies from -1; a single kind of value lies
-// as far as values that all occur once (slope 0).
-template <std::size_t Kinds>
-double zipfDistance(const std::array<int, Kinds>& counts) {
-  std::array<int, Kinds> frequencies{};
-  const auto end =
-      std::copy_if(counts.begin(), counts.end(), frequencies.begin(), [](int c) { return c > 0; });
-  std::sort(frequencies.begin(), end, std::greater<int>());
-  const int ranks = static_cast<int>(end - frequencies.begin());
-  double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
-  for (int rank = 0; rank < ranks; ++rank) {
-    const double x = logOf(rank + 1);
-    const double y = logOf(frequencies[static_cast<std::size_t>(rank)]);
-    sumX += x;
-    sumY += y;
-    sumXX += x * x;
-    sumXY += x * y;
-  }
+// as far as values that all occur once (slope 0). The tally gives the frequencies from the
+// highest down, the order of the ranks.
+double zipfDistance(const std::vector<int>& tally) {
+  const auto ranks = static_cast<int>(pitchKinds) - tally[0];
   if (ranks < 2) {
     return 1.0;
   }
+  double sumY = 0.0, sumXY = 0.0;
+  std::size_t rank = 0;
+  for (std::size_t count = tally.size() - 1; count > 0; --count) {
+    if (tally[count] == 0) continue;
+    const double y = logOf(static_cast<int>(count));
+    for (int kind = 0; kind < tally[count]; ++kind) {
+      ++rank;
+      sumY += y;
+      sumXY += logs[rank] * y;
+    }
+  }
+  const double sumX = rankSums.ofLog[static_cast<std::size_t>(ranks)];
+  const double sumXX = rankSums.ofSquare[static_cast<std::size_t>(ranks)];
   const double slope = (ranks * sumXY - sumX * sumY) / (ranks * sumXX - sumX * sumX);
   return std::abs(slope + 1.0);
 }
 
-// Pitches and interval sizes within two octaves less a semitone: 0..23 in every mode.
-constexpr std::size_t pitchKinds = 24;
+double pitchZipf(const MelodyLine& line) { return zipfDistance(line.pitchTally); }
 
-double pitchZipf(const MelodyLine& line) {
-  std::array<int, pitchKinds> counts{};
-  for (const int pitch : line.pitches) {
-    ++counts[static_cast<std::size_t>(pitch)];
-  }
-  return zipfDistance(counts);
-}
-
-double intervalZipf(const MelodyLine& line) {
-  std::array<int, pitchKinds> counts{};
-  for (const int interval : line.intervals) {
-    ++counts[static_cast<std::size_t>(std::abs(interval))];
-  }
-  return zipfDistance(counts);
-}
+double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalTally); }
 
 // The share of bar 1's three motions from beat to beat (in scale steps) that bar 3 repeats: a repeat
 // or a sequence of the opening.
@@ -413,5 +440,7 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   line_.assign(melody.notes, rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths, pitches_);
   return maximisedFitness(individual, scoreOf(line_));
 }
+
+vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }
 
 }  // namespace tavrel

@@ -13,8 +13,11 @@
 
 namespace tavrel {
 
+// Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
+constexpr std::size_t pitchKinds = 24;
+
 // A melody as the features see it: its note indices, their pitches and the signed intervals, and
-// in time, the note heard at each eighth.
+// in time, the note heard at each eighth; with what several features count, counted once.
 struct MelodyLine {
   std::vector<std::int8_t> notes;    // scale indices 0..13; index mod 7 is the scale degree, 0 the tonic
   std::vector<int> pitches;          // semitones above the lowest tonic
@@ -22,6 +25,12 @@ struct MelodyLine {
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
+  std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
+  // By count, how many pitches (interval sizes) occur that many times; index 0 the ones absent.
+  std::vector<int> pitchTally;
+  std::vector<int> intervalTally;
+  int low = 0;           // the lowest pitch
+  std::size_t peak = 0;  // the position of the first highest note
 
   // Refills the line from note indices, their lengths (none: quarters, and no rhythm to score) and
   // the pitch of each index, keeping its storage.
@@ -62,6 +71,8 @@ class MelodicEval : public vendil::EvaluateOp {
   explicit MelodicEval(const Key& key = Key{}, bool rhythm = false);
   // A FitnessMax holding the melodic score of the melody in genotype 0.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // An evaluator of its own for another thread, since each refills its line.
+  vendil::EvaluateOpP threadCopy() const override;
 
  private:
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key

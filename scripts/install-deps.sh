@@ -9,6 +9,7 @@ packages=(
   libopenmpi-dev openmpi-bin
   libsmf-dev midicsv libfluidsynth-dev libasound2-dev fluid-soundfont-gm librsvg2-bin
   clang libclang-rt-14-dev clang-format doxygen
+  pybind11-dev python3-pybind11 python3-dev python3-pytest python3-numpy python3-deap python3-matplotlib
 )
 
 missing=()

@@ -22,8 +22,10 @@ for suite in build/bin/test_*; do
 done
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+# The Python module stays out (as it does in any sanitized build): python3 itself is not built with
+# the sanitizers the module would need.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDIL_SANITIZE=ON -DVENDIL_WERROR=ON \
-  -DVENDIL_GUI=OFF -DVENDIL_BENCH=OFF >/dev/null
+  -DVENDIL_GUI=OFF -DVENDIL_BENCH=OFF -DVENDIL_PYTHON=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

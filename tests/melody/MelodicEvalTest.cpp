@@ -1,5 +1,6 @@
 #include "melody/MelodicEval.h"
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "melody/Composer.h"
 #include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
@@ -19,7 +21,7 @@ std::vector<std::int8_t> melody(const std::string& names) {
   std::istringstream words(names);
   std::vector<std::int8_t> notes;
   for (std::string name; words >> name;) {
-    notes.push_back(*tavrel::noteIndexNamed(name));
+    notes.push_back(tavrel::noteIndexNamed(name).value());
   }
   return notes;
 }
@@ -30,15 +32,15 @@ struct Written {
   std::vector<std::int8_t> notes;
   std::vector<std::int8_t> lengths;
 };
-Written written(const std::string& text) {
+Written written(const std::string& text, const tavrel::Key& key = {}) {
   std::istringstream words(text);
   Written result;
   bool lengthGiven = false;
   for (std::string word; words >> word;) {
-    const auto note = tavrel::writtenNote(word);
-    result.notes.push_back(note->note);
-    result.lengths.push_back(note->length);
-    lengthGiven = lengthGiven || note->lengthGiven;
+    const auto note = tavrel::writtenNote(word, key).value();  // a name the key lacks throws
+    result.notes.push_back(note.note);
+    result.lengths.push_back(note.length);
+    lengthGiven = lengthGiven || note.lengthGiven;
   }
   if (!lengthGiven) result.lengths.clear();
   return result;
@@ -128,6 +130,54 @@ TEST(MelodicEval, EachFeatureMeasuresWhatItNames) {
   }
 }
 
+// Every feature's value of whole melodies and their score, to the last bit: plain and with lengths,
+// in three keys, from two notes to forty (a pitch heard eighteen times, past what the composer's melodies reach).
+TEST(MelodicEval, WholeMelodiesKeepTheirExactScores) {
+  struct Case {
+    tavrel::Key key;
+    const char* melody;
+    const char* values;  // in the breakdown's order, then the score
+  };
+  const tavrel::Key harmonic{9, tavrel::Mode::harmonicMinor};
+  const tavrel::Key cMajor{0, tavrel::Mode::major};
+  const std::string scale = "a1 h1 c1 d1 e1 f1 g1 a2 h2 c2 d2 e2 f2 g2 f2 e2 d2 c2 h2 a2 ";
+  const std::string forty = scale + "a1 a1 h1 a1 a1 a1 c1 a1 a1 a1 a1 h1 a1 a1 a1 a1 a1 a1 a1 a1";
+  const Case cases[] = {
+      {{}, "e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 a2",
+       "0.8666666666666667 0 0 0 0 0 1 1 1 1 1 0 0 0 0.20894837980349201 0.19899606952987914 1 124.92055550666629"},
+      {{}, "c1 g2 e1 a1 f2 d1 h2 c2 a1 e2 g1 c1 d2 f1 h1 e1",
+       "0.066666666666666666 0.66666666666666663 16 1 7 0 0 0 0 0 0.25 0 0 0 0.66356196260903544 0.36855047476252079 0.66666666666666663 -171.32112437371555"},
+      {{}, "e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1 e1 g1",
+       "0 0 0 0 0 9 0 0 0 1 1 0 13 3 1 1 1 -167"},
+      {{}, "a1 a2",
+       "0 1 0 0 0 0 0 1 0 0 0 0 0 3 1 1 0 -95"},
+      {{}, forty.c_str(),
+       "0.58974358974358976 0.02564102564102564 1 0 7 0 1 1 0 0 0.69999999999999996 4 0 0 0.13304196060478701 0.75846662770260687 1 -13.668932036920094"},
+      {harmonic, "c1 d1 e1 f1 e1 d1 c1 e1 g#1 a2 h2 c2 h2 a2 g#1 a2",
+       "0.8666666666666667 0 0 0 0 0 1 1 1 1 1 0 0 0 0.49574086095166314 0.041470331531213045 1 123.62788807517124"},
+      {cMajor, "g1 c1 e1 d1 f1 a2 g1 e1 c2 h2 a2 g1 f1 d1 h2 c2",
+       "0.46666666666666667 0.13333333333333333 2 0 0 0 0 1 1 0 0.5 0 0 0 0.69393364133082414 0.11064296963222053 0.33333333333333331 48.954233890369558"},
+      {{}, "c1:2 d1:2 e1:4. f1:8 g1:2 a2:2 h2:2 c2 h2 a2:2",
+       "1 0 0 0 0 0 1 1 1 1 0.5 0 0 0 0.60812946200913021 6.6613381477509392e-16 1 3 0.05555555555555558 1 1 1 1 157.8075942687976"},
+      {{}, "a1:8 h1:8 c1 d1:4. e1:8 f1:2 g1:8 a2:8 h2 c2:8 d2:8 e2:4. f2:8 g2:2 a2:2 h2",
+       "0.93333333333333335 0.066666666666666666 0 0 7 0 1 0 0 1 0.5 0 0 0 0.74146555325414498 1.0125600511116963 0.33333333333333331 3 0.23333333333333328 0.5 1 0.625 0 49.543077289674919"},
+      {harmonic, "a1:2 g#1:8 a1:8 h1 c1:4. d1:8 e1:2 f1 g#1 a2:2 g#1 a2:2",
+       "0.72727272727272729 0.18181818181818182 1 0 0 0 0 1 1 1 0.66666666666666663 0 1 0 0.40751633584648106 0.087704224641281137 0 3 0.31818181818181823 1 1 0.875 0 92.661430758758755"},
+  };
+  for (const Case& c : cases) {
+    const Written line = written(c.melody, c.key);
+    std::string values;
+    char number[32];
+    for (const tavrel::FeatureScore& part : tavrel::melodicBreakdown(line.notes, c.key, line.lengths)) {
+      std::snprintf(number, sizeof number, "%.17g ", part.value);
+      values += number;
+    }
+    std::snprintf(number, sizeof number, "%.17g", tavrel::melodicScore(line.notes, c.key, line.lengths));
+    values += number;
+    EXPECT_EQ(values, c.values) << c.melody;
+  }
+}
+
 // The key's mode gives the intervals: f to g# is an augmented second in harmonic minor, no step,
 // and g# to a the step into the tonic.
 TEST(MelodicEval, TheModeGivesTheIntervals) {
@@ -173,6 +223,32 @@ TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
   ASSERT_NE(std::dynamic_pointer_cast<vendil::FitnessMax>(fitness), nullptr);
   EXPECT_TRUE(fitness->isValid());
   EXPECT_DOUBLE_EQ(fitness->value, sum);
+}
+
+// An evaluator keeps what it can from one melody to the next; each melody still gets the score it
+// gets alone, whatever came before it, and so does each from the evaluator of another thread.
+TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
+  struct Bars {
+    std::array<std::int8_t, tavrel::barsPerMelody> patterns;
+    std::int8_t lowest;  // the places rise from it by step
+  };
+  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{0, 1, 2, 3}, 4}, {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
+  tavrel::MelodicEval evaluator(tavrel::Key{}, true);
+  const auto other = evaluator.threadCopy();
+  ASSERT_NE(other, nullptr);
+  for (const Bars& bars : turns) {
+    auto genotype = std::make_shared<tavrel::RhythmicMelody>();
+    genotype->patterns = bars.patterns;
+    for (std::size_t place = 0; place < genotype->places.size(); ++place) {
+      genotype->places[place] = static_cast<std::int8_t>((bars.lowest + place / 2) % 14);
+    }
+    genotype->sound();
+    auto individual = std::make_shared<vendil::Individual>();
+    individual->push_back(genotype);
+    const double alone = tavrel::melodicScore(genotype->notes, {}, genotype->lengths);
+    EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
+    EXPECT_EQ(other->evaluate(individual)->value, alone);
+  }
 }
 
 // What the evaluator is for: a stepwise tune that closes on the tonic outranks arpeggio drills

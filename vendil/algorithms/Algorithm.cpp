@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <vendil/algorithms/BatchEvaluateOp.h>
 #include <vendil/algorithms/EvaluationPool.h>
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Operator.h>
@@ -60,6 +61,16 @@ void Algorithm::evaluate(const IndividualP& individual) {
 }
 
 void Algorithm::evaluateAll(const std::vector<IndividualP>& individuals) {
+  // A batched evaluator takes the list in one call, on this thread: its host pays for each call.
+  auto* const batched = dynamic_cast<BatchEvaluateOp*>(evaluator.get());
+  if (batched && !individuals.empty()) {
+    const std::vector<FitnessP> fitness = batched->checkedBatch(individuals);
+    for (std::size_t k = 0; k < individuals.size(); ++k) {
+      individuals[k]->fitness = checkedFitness(fitness[k]);
+    }
+    evaluations += individuals.size();
+    return;
+  }
   if (!pool_ || individuals.size() < 2) {
     for (const IndividualP& individual : individuals) {
       evaluate(individual);

@@ -37,7 +37,8 @@ class Algorithm {
   /// The fitness an evaluator gave; throws std::logic_error naming the fault when it is null.
   static FitnessP checkedFitness(FitnessP fitness);
   /// Evaluates every individual of the list (each one once), spread over the evaluation threads;
-  /// what each gets does not depend on the number of threads.
+  /// what each gets does not depend on the number of threads. A BatchEvaluateOp gets the whole list
+  /// in one call instead.
   void evaluateAll(const std::vector<IndividualP>& individuals);
   /// The number of threads evaluateAll uses, the calling one included; each extra thread gets the
   /// evaluator's thread copy, and lives until this is called again or the algorithm goes. Call

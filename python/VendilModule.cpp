@@ -1,0 +1,406 @@
+// The Python module `vendil`: a fitness written in Python, run by the engine. The binding converts
+// values; the run itself is HostedRun's and the scoring PythonFitness's.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <vendil/engine/HostedRun.h>
+#include <vendil/framework/State.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/HallOfFame.h>
+#include <vendil/population/Individual.h>
+#include "PythonFitness.h"
+
+namespace py = pybind11;
+
+namespace vendil {
+namespace {
+
+// One individual of the results, as Python values.
+struct PyIndividual {
+  py::object genome;
+  double fitness = 0.0;
+};
+
+// What a run gives back, as Python values.
+struct RunResult {
+  std::optional<PyIndividual> best;
+  std::vector<PyIndividual> hallOfFame;
+  py::list statistics;
+  std::uint32_t seed = 0;
+  std::uint32_t generations = 0;
+  std::uint64_t evaluations = 0;
+  bool stopped = false;
+};
+
+// The fields of a statistics record, in the order of the runner's statistics file.
+const char* const statisticsFields[] = {"generation", "deme", "evaluations", "best",
+                                        "worst",      "mean", "stddev",      "seconds"};
+
+py::array statisticsArray(const RunResult& result) {
+  const py::module_ numpy = py::module_::import("numpy");
+  const char* const types[] = {"u4", "u4", "u8", "f8", "f8", "f8", "f8", "f8"};
+  py::list dtype;
+  py::list rows;
+  for (std::size_t f = 0; f < std::size(statisticsFields); ++f) {
+    dtype.append(py::make_tuple(statisticsFields[f], types[f]));
+  }
+  for (const py::handle record : result.statistics) {
+    py::tuple row(std::size(statisticsFields));
+    for (std::size_t f = 0; f < std::size(statisticsFields); ++f) {
+      row[f] = record[py::str(statisticsFields[f])];
+    }
+    rows.append(row);
+  }
+  return numpy.attr("array")(rows, py::arg("dtype") = dtype);
+}
+
+py::dict demeFigures(const DemeStatistics& figures) {
+  py::dict deme;
+  deme["size"] = figures.size;
+  deme["best"] = figures.best;
+  deme["worst"] = figures.worst;
+  deme["mean"] = figures.mean;
+  deme["stddev"] = figures.deviation;
+  return deme;
+}
+
+py::dict reportDict(const GenerationReport& report) {
+  py::dict dict;
+  dict["generation"] = report.generation;
+  dict["evaluations"] = report.evaluations;
+  dict["seconds"] = report.seconds;
+  py::list demes;
+  for (const DemeStatistics& figures : report.demes) {
+    demes.append(demeFigures(figures));
+  }
+  dict["demes"] = demes;
+  return dict;
+}
+
+// The statistics file's records: one per deme and generation.
+py::list statisticsRecords(const std::vector<GenerationReport>& history) {
+  py::list records;
+  for (const GenerationReport& report : history) {
+    for (std::size_t deme = 0; deme < report.demes.size(); ++deme) {
+      const DemeStatistics& figures = report.demes[deme];
+      py::dict record;
+      record["generation"] = report.generation;
+      record["deme"] = deme;
+      record["evaluations"] = report.evaluations;
+      record["best"] = figures.best;
+      record["worst"] = figures.worst;
+      record["mean"] = figures.mean;
+      record["stddev"] = figures.deviation;
+      record["seconds"] = report.seconds;
+      records.append(record);
+    }
+  }
+  return records;
+}
+
+// A value of the configuration as an Entry's text: reals in full, so that they read back exactly.
+std::string entryText(const py::handle value) {
+  if (py::isinstance<py::bool_>(value)) {
+    return value.cast<bool>() ? "1" : "0";
+  }
+  if (py::isinstance<py::int_>(value) || py::isinstance<py::str>(value)) {
+    return py::str(value);
+  }
+  if (py::isinstance<py::float_>(value)) {
+    return py::repr(value);
+  }
+  throw py::type_error("configuration value " + std::string(py::repr(value)) + " is not a number or a text");
+}
+
+std::vector<ConfigurationEntry> configurationEntries(const py::dict& config) {
+  std::vector<ConfigurationEntry> entries;
+  for (const auto& [key, value] : config) {
+    entries.emplace_back(py::str(key), entryText(value));
+  }
+  return entries;
+}
+
+// Raised with the engine's own lines when a run cannot start or a checkpoint cannot be written.
+struct RunError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A run that a Python program configures, observes and stops.
+class PythonRun {
+ public:
+  PythonRun(py::object fitness, py::object config, bool maximize, bool batched,
+            std::optional<std::uint32_t> seed)
+      : fitness_(std::move(fitness)),
+        config_(std::move(config)),
+        maximize_(maximize),
+        batched_(batched),
+        seed_(seed) {}
+
+  void observe(py::object callback) { observers_.push_back(std::move(callback)); }
+
+  void stop() {
+    const std::lock_guard<std::mutex> lock(activeMutex_);
+    if (active_ != nullptr) {
+      active_->requestStop();
+    }
+  }
+
+  RunResult evolve(const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
+                   const std::optional<std::filesystem::path>& trace) {
+    if (config_.is_none()) {
+      throw py::value_error("the run has no configuration: give a dict of keys or an XML file's path");
+    }
+    HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
+    if (py::isinstance<py::dict>(config_)) {
+      run.useConfigurationEntries(configurationEntries(config_));
+    } else {
+      run.useConfigurationFile(py::str(py::module_::import("os").attr("fspath")(config_)));
+    }
+    if (seed_) {
+      run.useSeed(*seed_);
+    }
+    if (every != 0 && !checkpoint) {
+      throw py::value_error("checkpoint_every needs a checkpoint path");
+    }
+    return runHosted(run, checkpoint, every, trace);
+  }
+
+  RunResult resume(const std::filesystem::path& checkpoint, std::uint32_t every,
+                   const std::optional<std::filesystem::path>& trace) {
+    HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
+    run.resumeFrom(checkpoint.string());
+    return runHosted(run, checkpoint, every, trace);
+  }
+
+ private:
+  RunResult runHosted(HostedRun& run, const std::optional<std::filesystem::path>& checkpoint,
+                      std::uint32_t every, const std::optional<std::filesystem::path>& tracePath) {
+    if (checkpoint) {
+      run.useCheckpoints(checkpoint->string(), every);
+    }
+    std::ofstream trace;
+    if (tracePath) {
+      trace.open(*tracePath);
+      if (!trace) {
+        throw py::value_error("cannot write the trace file \"" + tracePath->string() + "\"");
+      }
+      run.useTrace(&trace);
+    }
+    if (!observers_.empty()) {
+      run.addGenerationObserver([this, &run](const GenerationReport& report) { notify(run, report); });
+    }
+    std::ostringstream errors;
+    bool ran = false;
+    {
+      const Active active(*this, run);
+      const py::gil_scoped_release release;
+      ran = run.run(errors);
+    }
+    const std::string said = errors.str();
+    if (!ran) {
+      throw RunError(said.empty() ? "the run failed" : said.substr(0, said.find_last_not_of('\n') + 1));
+    }
+    if (!said.empty()) {
+      py::module_::import("sys").attr("stderr").attr("write")(said);
+    }
+    return resultOf(run);
+  }
+
+  // The observers in the order given, with the GIL; Python's pending signals run first.
+  void notify(HostedRun& run, const GenerationReport& report) {
+    const py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+      throw py::error_already_set();
+    }
+    const py::dict figures = reportDict(report);
+    for (const py::object& observer : observers_) {
+      if (observer(figures).is(py::bool_(false))) {
+        run.requestStop();
+      }
+    }
+  }
+
+  // Makes the run the one stop ends while it is at work.
+  struct Active {
+    Active(PythonRun& owner, HostedRun& run) : owner_(owner) { owner_.setActive(&run); }
+    ~Active() { owner_.setActive(nullptr); }
+    PythonRun& owner_;
+  };
+
+  void setActive(HostedRun* run) {
+    const std::lock_guard<std::mutex> lock(activeMutex_);
+    active_ = run;
+  }
+
+  static RunResult resultOf(const HostedRun& run) {
+    RunResult result;
+    for (const IndividualP& member : run.state()->hallOfFame()->members()) {
+      if (member) {
+        result.hallOfFame.push_back({genomeOf(*member), member->fitness->value});
+      }
+    }
+    if (!result.hallOfFame.empty()) {
+      result.best = result.hallOfFame.front();
+    }
+    result.statistics = statisticsRecords(run.history());
+    result.seed = run.seed();
+    result.generations = run.state()->generation();
+    result.evaluations = run.state()->evaluations();
+    result.stopped = run.stoppedEarly();
+    return result;
+  }
+
+  py::object fitness_;
+  py::object config_;
+  bool maximize_;
+  bool batched_;
+  std::optional<std::uint32_t> seed_;
+  std::vector<py::object> observers_;
+  std::mutex activeMutex_;
+  HostedRun* active_ = nullptr;  // the run at work, for stop
+};
+
+}  // namespace
+}  // namespace vendil
+
+namespace {
+
+using vendil::PyIndividual;
+using vendil::PythonRun;
+using vendil::RunResult;
+
+constexpr const char* moduleDoc =
+    R"(Evolutionary runs of the Vendil engine, scored by a fitness written in Python.
+
+A problem is a callable: fitness(genome) -> float for one individual, or, with batched=True,
+fitness(batch) -> sequence of floats for many at once. Genomes are NumPy arrays: uint8 0/1 for
+BitString, float64 decoded values for Binary (a batch is a 2-D array, one row per individual); a Tree
+is a list of its primitives' names in prefix order (a batch, a list of them). An individual with
+several genotypes gets a tuple, one entry per genotype.
+
+The configuration is a dict of the configuration keys ("BitString.size", "population.size",
+"term.maxgen", "RouletteWheel.crxprob", ...; "Genotype" and "Algorithm" name a genotype kind or an
+algorithm without setting a key of it) or the path of an XML configuration file.
+
+The engine releases the GIL while it works and takes it only to call Python. An exception in the
+fitness or an observer ends the run and is raised again in the caller; Ctrl-C raises
+KeyboardInterrupt the same way.)";
+
+constexpr const char* runDoc = R"(A run: the fitness, its direction, the configuration and the seed.
+
+fitness: the callable that scores individuals (see the module's help).
+config: a dict of configuration keys, or the path of an XML configuration file; None for a run
+    that only resumes.
+maximize: True when larger fitness values are better, False when smaller ones are.
+batched: True when the fitness scores a whole batch in one call.
+seed: the random seed (randomizer.seed) over the configuration's; None or 0 draws one, which
+    Result.seed tells.)";
+
+constexpr const char* evolveDoc = R"(Runs the evolution to its end and returns its Result.
+
+checkpoint: a file that receives the run every checkpoint_every generations, and when stop or an
+    observer ends the run early, so that resume goes on from there.
+checkpoint_every: generations between two checkpoints; 0 writes one only when the run is stopped.
+trace: a file that receives the engine's trace and its best-of-run report.
+Raises RunError with the engine's lines when the configuration is refused or a checkpoint cannot be
+written, and whatever the fitness or an observer raised.)";
+
+constexpr const char* resumeDoc =
+    R"(Goes on with the run a checkpoint holds, to the end its configuration sets.
+
+The checkpoint keeps the configuration, the seed's generator, the population, the hall of fame and the
+statistics' history; the fitness must be the one the run began with. Later checkpoints replace the
+same file. Result.statistics holds the generations made after the checkpoint.)";
+
+}  // namespace
+
+PYBIND11_MODULE(vendil, module) {
+  module.doc() = moduleDoc;
+  py::register_exception<vendil::RunError>(module, "RunError", PyExc_RuntimeError).doc() =
+      "A run that could not start, or whose checkpoint could not be written; the text is the engine's.";
+
+  py::class_<PyIndividual>(module, "Individual", "One individual of a run's results.")
+      .def_readonly("genome", &PyIndividual::genome, "The genome, as the fitness receives it.")
+      .def_readonly("fitness", &PyIndividual::fitness, "The fitness value.")
+      .def("__repr__", [](const PyIndividual& individual) {
+        return "Individual(fitness=" + std::string(py::repr(py::float_(individual.fitness))) +
+               ", genome=" + std::string(py::repr(individual.genome)) + ")";
+      });
+
+  py::class_<RunResult>(module, "Result", "What a run gives back.")
+      .def_readonly("best", &RunResult::best, "The best individual of the run (None when none was scored).")
+      .def_readonly("hall_of_fame", &RunResult::hallOfFame, "The hall of fame's members, best first.")
+      .def_readonly("statistics", &RunResult::statistics,
+                    "One dict per deme and generation: generation, deme, evaluations, best, worst, mean, "
+                    "stddev (sample deviation) and seconds, as the runner's statistics file has them.")
+      .def_property_readonly("statistics_array", &vendil::statisticsArray,
+                             "The statistics as a NumPy structured array with the same fields.")
+      .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn.")
+      .def_readonly("generations", &RunResult::generations,
+                    "Generations completed (counted from the run's start).")
+      .def_readonly("evaluations", &RunResult::evaluations, "Fitness evaluations made since the run's start.")
+      .def_readonly("stopped", &RunResult::stopped,
+                    "True when stop, an observer or a failed checkpoint ended the run before its own end.");
+
+  py::class_<PythonRun>(module, "Run", runDoc)
+      .def(py::init<py::object, py::object, bool, bool, std::optional<std::uint32_t>>(), py::arg("fitness"),
+           py::arg("config") = py::none(), py::kw_only(), py::arg("maximize") = true,
+           py::arg("batched") = false, py::arg("seed") = py::none())
+      .def("observe", &PythonRun::observe, py::arg("callback"),
+           "Calls callback(report) after the initial evaluation and after every generation; report is a dict "
+           "with generation, evaluations, seconds and demes (a list of dicts: size, best, worst, mean, "
+           "stddev). Returning False ends the run after that generation.")
+      .def("stop", &PythonRun::stop,
+           "Ends the run at work after the current generation; safe from any thread, the fitness and "
+           "observers.")
+      .def("evolve", &PythonRun::evolve, py::kw_only(), py::arg("checkpoint") = py::none(),
+           py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(), evolveDoc)
+      .def("resume", &PythonRun::resume, py::arg("checkpoint"), py::kw_only(),
+           py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(), resumeDoc);
+
+  module.def(
+      "evolve",
+      [](py::object fitness, py::object config, bool maximize, bool batched,
+         std::optional<std::uint32_t> seed, const std::vector<py::object>& observers,
+         const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
+         const std::optional<std::filesystem::path>& trace) {
+        PythonRun run(std::move(fitness), std::move(config), maximize, batched, seed);
+        for (const py::object& observer : observers) {
+          run.observe(observer);
+        }
+        return run.evolve(checkpoint, every, trace);
+      },
+      py::arg("fitness"), py::arg("config"), py::kw_only(), py::arg("maximize") = true,
+      py::arg("batched") = false, py::arg("seed") = py::none(),
+      py::arg("observers") = std::vector<py::object>(), py::arg("checkpoint") = py::none(),
+      py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
+      "Run(fitness, config, maximize=..., batched=..., seed=...).evolve(...) with the observers given.");
+  module.def(
+      "resume",
+      [](const std::filesystem::path& checkpoint, py::object fitness, bool maximize, bool batched,
+         const std::vector<py::object>& observers, std::uint32_t every,
+         const std::optional<std::filesystem::path>& trace) {
+        PythonRun run(std::move(fitness), py::none(), maximize, batched, std::nullopt);
+        for (const py::object& observer : observers) {
+          run.observe(observer);
+        }
+        return run.resume(checkpoint, every, trace);
+      },
+      py::arg("checkpoint"), py::arg("fitness"), py::kw_only(), py::arg("maximize") = true,
+      py::arg("batched") = false, py::arg("observers") = std::vector<py::object>(),
+      py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
+      "Run(fitness, maximize=..., batched=...).resume(checkpoint, ...) with the observers given.");
+}
