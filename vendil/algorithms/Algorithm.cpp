@@ -10,6 +10,7 @@
 #include <vendil/algorithms/EvaluationPool.h>
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Operator.h>
+#include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
@@ -110,6 +111,11 @@ void Algorithm::evaluateDeme(const StateP& state, const Deme& deme) {
       traceMember(*trace, k, *deme[k]);
     }
   }
+}
+
+std::uint32_t Algorithm::runGenerations(const StateP& state) {
+  const Registry& registry = *state->registry();
+  return registry.isDeclared("term.maxgen") ? registry.get<std::uint32_t>("term.maxgen") : 0;
 }
 
 }  // namespace vendil
