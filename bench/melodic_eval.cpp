@@ -1,6 +1,7 @@
 // What scoring one melody costs: the melodic evaluator on melodies without and with lengths, against
-// the interval score, each over the same thousand melodies drawn once. Run by hand from a Release
-// build: bench_melodic_eval
+// the interval score, each over the same melodies drawn once; more of them than the melodic evaluator
+// remembers, so that each is scored anew, and, apart, few enough that each is remembered. Run by hand
+// from a Release build: bench_melodic_eval
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,7 +19,9 @@
 
 namespace {
 
-constexpr std::size_t melodies = 1000;
+// Far more than the melodic evaluator remembers, and few enough to be remembered.
+constexpr std::size_t manyMelodies = 20000;
+constexpr std::size_t fewMelodies = 1000;
 
 vendil::IndividualP individualOf(const std::shared_ptr<tavrel::NoteVector>& genotype) {
   auto individual = std::make_shared<vendil::Individual>();
@@ -29,7 +32,7 @@ vendil::IndividualP individualOf(const std::shared_ptr<tavrel::NoteVector>& geno
 
 // Melodies of random notes (the start of a run, where every pair of features has work to do), with
 // random bar rhythms when asked.
-std::vector<vendil::IndividualP> drawnMelodies(bool rhythm) {
+std::vector<vendil::IndividualP> drawnMelodies(bool rhythm, std::size_t melodies) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> note(0, 13);
   std::uniform_int_distribution<int> pattern(0, static_cast<int>(tavrel::rhythmPatterns.size()) - 1);
@@ -50,8 +53,9 @@ std::vector<vendil::IndividualP> drawnMelodies(bool rhythm) {
   return drawn;
 }
 
-void scoreAll(benchmark::State& state, vendil::EvaluateOp& evaluator, bool rhythm) {
-  const auto drawn = drawnMelodies(rhythm);
+void scoreAll(benchmark::State& state, vendil::EvaluateOp& evaluator, bool rhythm,
+              std::size_t melodies = manyMelodies) {
+  const auto drawn = drawnMelodies(rhythm, melodies);
   for (auto _ : state) {
     for (const vendil::IndividualP& individual : drawn) {
       benchmark::DoNotOptimize(evaluator.evaluate(individual));
@@ -75,10 +79,16 @@ void BM_MelodicWithLengths(benchmark::State& state) {
   scoreAll(state, evaluator, true);
 }
 
+void BM_MelodicWithLengthsRemembered(benchmark::State& state) {
+  tavrel::MelodicEval evaluator(tavrel::Key{}, true);
+  scoreAll(state, evaluator, true, fewMelodies);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Intervals)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Melodic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MelodicWithLengths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MelodicWithLengthsRemembered)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <string_view>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -17,18 +19,18 @@ namespace tavrel {
 
 namespace {
 
-// By count, how many of the kinds occur that many times, out of a total. The absent kinds are
-// counted apart: adding each to one place would make every addition wait for the one before.
-void tallyCounts(const std::array<int, pitchKinds>& counts, std::size_t total, std::vector<int>& tally) {
+// Counts one more of a kind, keeping the tally of counts and its highest count up to date.
+void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most, std::size_t kind) {
+  const int count = ++counts[kind];
+  --tally[static_cast<std::size_t>(count - 1)];
+  ++tally[static_cast<std::size_t>(count)];
+  most = std::max(most, count);
+}
+
+// A tally of no kinds yet, with room for counts up to the total.
+void startTally(std::vector<int>& tally, std::size_t total) {
   tally.assign(total + 1, 0);
-  std::array<int, pitchKinds> present;
-  std::size_t kinds = 0;
-  for (const int count : counts) {
-    present[kinds] = count;
-    kinds += count > 0;
-  }
-  tally[0] = static_cast<int>(pitchKinds - kinds);
-  for (std::size_t kind = 0; kind < kinds; ++kind) ++tally[static_cast<std::size_t>(present[kind])];
+  tally[0] = static_cast<int>(pitchKinds);
 }
 
 // Whether lengths are those given, cut or filled with quarters to count notes.
@@ -49,7 +51,8 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   rhythm = !noteLengths.empty();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+  lengthsChanged = !lengthsAre(lengths, noteLengths, notes.size());
+  if (lengthsChanged) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
@@ -57,21 +60,27 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
   }
 
+  // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
   std::array<int, pitchKinds> pitchCounts{};
+  int mostOfAPitch = 0;
+  startTally(pitchTally, notes.size());
   pitches.resize(notes.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
-    ++pitchCounts[static_cast<std::size_t>(pitch)];
+    countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
   }
+  pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
   intervals.resize(notes.empty() ? 0 : notes.size() - 1);
   intervalCounts.fill(0);
+  int mostOfAnInterval = 0;
+  startTally(intervalTally, intervals.size());
   for (std::size_t i = 0; i < intervals.size(); ++i) {
     intervals[i] = pitches[i + 1] - pitches[i];
-    ++intervalCounts[static_cast<std::size_t>(std::abs(intervals[i]))];
+    countKind(intervalCounts, intervalTally, mostOfAnInterval,
+              static_cast<std::size_t>(std::abs(intervals[i])));
   }
-  tallyCounts(pitchCounts, pitches.size(), pitchTally);
-  tallyCounts(intervalCounts, intervals.size(), intervalTally);
+  intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
   low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
   peak = static_cast<std::size_t>(std::max_element(pitches.begin(), pitches.end()) - pitches.begin());
 }
@@ -92,7 +101,9 @@ constexpr int fewestFreePitches = 5;
 
 bool isStep(int interval) { return std::abs(interval) == 1 || std::abs(interval) == 2; }
 bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
-int degree(std::int8_t note) { return note % degreesPerOctave; }
+// Scale degrees by note index, looked up: the features ask for them at every strong beat.
+constexpr std::array<int, 2 * degreesPerOctave> degrees = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6};
+int degree(std::int8_t note) { return degrees[static_cast<std::size_t>(note)]; }
 bool isTonic(std::int8_t note) { return degree(note) == 0; }
 
 // The share of the intervals from smallest to largest semitones in size.
@@ -392,15 +403,23 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-double scoreOf(const MelodyLine& line) {
+// The rhythm features' contributions are kept while the lengths stay the same, since they read
+// nothing else; they are added one by one, as they would be if measured again.
+double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
   for (const MelodicFeature& feature : melodicFeatures()) {
     score += feature.weight * feature.measure(line);
   }
+  if (line.lengthsChanged) {
+    rhythmContributions.clear();
+  }
   if (line.rhythm) {
-    for (const MelodicFeature& feature : rhythmFeatures()) {
-      score += feature.weight * feature.measure(line);
+    if (rhythmContributions.empty()) {
+      for (const MelodicFeature& feature : rhythmFeatures()) {
+        rhythmContributions.push_back(feature.weight * feature.measure(line));
+      }
     }
+    for (const double contribution : rhythmContributions) score += contribution;
   }
   return score;
 }
@@ -429,7 +448,8 @@ std::vector<FeatureScore> melodicBreakdown(const std::vector<std::int8_t>& notes
 double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const std::vector<std::int8_t>& lengths) {
   MelodyLine line;
   line.assign(notes, lengths, keyPitches(key));
-  return scoreOf(line);
+  std::vector<double> rhythmContributions;
+  return scoreOf(line, rhythmContributions);
 }
 
 MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
@@ -437,8 +457,26 @@ MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
-  line_.assign(melody.notes, rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths, pitches_);
-  return maximisedFitness(individual, scoreOf(line_));
+  const std::vector<std::int8_t>& lengths =
+      rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
+  Remembered& remembered = rememberedFor(melody.notes, lengths);
+  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
+    line_.assign(melody.notes, lengths, pitches_);
+    remembered = {melody.notes, lengths, scoreOf(line_, rhythmContributions_), true};
+  }
+  return maximisedFitness(individual, remembered.score);
+}
+
+MelodicEval::Remembered& MelodicEval::rememberedFor(const std::vector<std::int8_t>& notes,
+                                                    const std::vector<std::int8_t>& lengths) {
+  const auto bytes = [](const std::vector<std::int8_t>& values) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
+  };
+  if (remembered_.empty()) {
+    remembered_.resize(rememberedSlots);
+  }
+  return remembered_[(bytes(notes) * 31 + bytes(lengths)) % rememberedSlots];
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

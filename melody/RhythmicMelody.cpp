@@ -37,16 +37,22 @@ std::int8_t chordNote(vendil::Randomizer& random) {
 RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) { name = "RhythmicMelody"; }
 
 void RhythmicMelody::sound() {
-  notes.clear();
-  lengths.clear();
-  int place = 0;
+  // Gathered in place first: it runs after every crossover and mutation, and at most one note
+  // sounds per eighth.
+  std::array<std::int8_t, eighthsPerMelody> soundingNotes;
+  std::array<std::int8_t, eighthsPerMelody> soundingLengths;
+  std::size_t count = 0;
+  std::size_t place = 0;
   for (const std::int8_t pattern : patterns) {
     for (const std::int8_t length : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      notes.push_back(places[static_cast<std::size_t>(place)]);
-      lengths.push_back(length);
-      place += length;
+      soundingNotes[count] = places[place];
+      soundingLengths[count] = length;
+      ++count;
+      place += static_cast<std::size_t>(length);
     }
   }
+  notes.assign(soundingNotes.begin(), soundingNotes.begin() + static_cast<std::ptrdiff_t>(count));
+  lengths.assign(soundingLengths.begin(), soundingLengths.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool RhythmicMelody::initialize(const vendil::StateP& state) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,14 +226,17 @@ TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
   EXPECT_DOUBLE_EQ(fitness->value, sum);
 }
 
-// An evaluator keeps what it can from one melody to the next; each melody still gets the score it
-// gets alone, whatever came before it, and so does each from the evaluator of another thread.
+// An evaluator keeps what it can from one melody to the next, whole scores included; each melody
+// still gets the score it gets alone, whatever came before it, and so does each from the evaluator
+// of another thread. The second turn sounds the first one's notes in other lengths; the last
+// repeats the first.
 TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
   struct Bars {
     std::array<std::int8_t, tavrel::barsPerMelody> patterns;
     std::int8_t lowest;  // the places rise from it by step
   };
-  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{0, 1, 2, 3}, 4}, {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
+  const Bars turns[] = {{{0, 1, 2, 3}, 0}, {{4, 1, 2, 3}, 0},  {{0, 1, 2, 3}, 4},
+                        {{4, 1, 2, 3}, 2}, {{9, 14, 4, 3}, 1}, {{0, 1, 2, 3}, 0}};
   tavrel::MelodicEval evaluator(tavrel::Key{}, true);
   const auto other = evaluator.threadCopy();
   ASSERT_NE(other, nullptr);
@@ -247,8 +251,37 @@ TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
     individual->push_back(genotype);
     const double alone = tavrel::melodicScore(genotype->notes, {}, genotype->lengths);
     EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
+    EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
     EXPECT_EQ(other->evaluate(individual)->value, alone);
   }
+}
+
+// More melodies than an evaluator remembers, scored twice over: melodies that meet in its memory
+// still get each its own score.
+TEST(MelodicEval, ManyMelodiesScoredTwiceScoreAsAlone) {
+  constexpr int melodies = 5000;
+  std::mt19937 draw(7);
+  std::vector<vendil::IndividualP> individuals;
+  std::vector<double> alone;
+  for (int i = 0; i < melodies; ++i) {
+    auto genotype = std::make_shared<tavrel::RhythmicMelody>();
+    for (std::int8_t& pattern : genotype->patterns) {
+      pattern = static_cast<std::int8_t>(draw() % tavrel::rhythmPatterns.size());
+    }
+    for (std::int8_t& place : genotype->places) place = static_cast<std::int8_t>(draw() % 14);
+    genotype->sound();
+    individuals.push_back(std::make_shared<vendil::Individual>());
+    individuals.back()->push_back(genotype);
+    alone.push_back(tavrel::melodicScore(genotype->notes, {}, genotype->lengths));
+  }
+  tavrel::MelodicEval evaluator(tavrel::Key{}, true);
+  int wrong = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < individuals.size(); ++i) {
+      wrong += evaluator.evaluate(individuals[i])->value != alone[i];
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // What the evaluator is for: a stepwise tune that closes on the tonic outranks arpeggio drills

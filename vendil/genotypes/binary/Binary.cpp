@@ -17,6 +17,7 @@
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/genotypes/Bits.h>
+#include <vendil/genotypes/RealText.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
@@ -73,8 +74,8 @@ bool Binary::parametersUsable(std::ostream& errors) const {
   const auto key = [this](const char* suffix) { return indexedKey(name + suffix, genotypeIndex); };
   const std::int64_t range = static_cast<std::int64_t>(upperBound) - lowerBound;
   if (range <= 0) {
-    errors << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " "
-              << lowerBound << std::endl;
+    errors << key(".ubound") << ": " << upperBound << " is not above " << key(".lbound") << " " << lowerBound
+           << std::endl;
     return false;
   }
   if (precision < 0) {
@@ -93,10 +94,11 @@ bool Binary::parametersUsable(std::ostream& errors) const {
   const bool fits = steps < codeLimit && widestBound * p10 < codeLimit &&
                     (std::pow(2.0, binaryDigits(steps)) - 1) * static_cast<double>(range) < codeLimit;
   if (!fits) {
-    errors << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
-           << " and " << key(".ubound") << " " << upperBound
-           << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
-           << std::endl;
+    errors
+        << key(".precision") << ": " << precision << " with " << key(".lbound") << " " << lowerBound
+        << " and " << key(".ubound") << " " << upperBound
+        << " is too fine: (2^bits - 1) x (ubound - lbound) and 10^precision x each bound must stay below 2^31"
+        << std::endl;
     return false;
   }
   return true;
@@ -172,14 +174,7 @@ void Binary::writeExact(XmlElement& element) const {
 }
 
 void Binary::writeValues(XmlElement& element, std::string (*format)(double)) const {
-  element = XmlElement::createTopElement("Binary");
-  element.addAttribute("size", std::to_string(dimension).c_str());
-  std::string text;
-  for (const double real : realValues) {
-    text += '\t';
-    text += format(real);
-  }
-  element.addText(text.c_str());
+  writeRealText(element, "Binary", dimension, realValues, format);
 }
 
 bool Binary::read(const XmlElement& element) {

@@ -15,6 +15,7 @@
 #include <vendil/framework/ReadBack.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
+#include <vendil/genotypes/RealText.h>
 #include <vendil/genotypes/floatingpoint/FloatingPointOps.h>
 #include <vendil/xml/xmlparser.h>
 
@@ -151,19 +152,12 @@ std::uint64_t FloatingPoint::estimateBytes(const StateP& state, std::string* set
   return genotypeObjectBytes + heapBlockBytes + count * sizeof(double);
 }
 
-void FloatingPoint::write(XmlElement& element) const { writeValues(element, formatNumber); }
+void FloatingPoint::write(XmlElement& element) const {
+  writeRealText(element, "FloatingPoint", static_cast<std::int64_t>(values.size()), values, formatNumber);
+}
 
-void FloatingPoint::writeExact(XmlElement& element) const { writeValues(element, formatExact); }
-
-void FloatingPoint::writeValues(XmlElement& element, std::string (*format)(double)) const {
-  element = XmlElement::createTopElement("FloatingPoint");
-  element.addAttribute("size", std::to_string(values.size()).c_str());
-  std::string text;
-  for (const double value : values) {
-    text += '\t';
-    text += format(value);
-  }
-  element.addText(text.c_str());
+void FloatingPoint::writeExact(XmlElement& element) const {
+  writeRealText(element, "FloatingPoint", static_cast<std::int64_t>(values.size()), values, formatExact);
 }
 
 bool FloatingPoint::read(const XmlElement& element) {

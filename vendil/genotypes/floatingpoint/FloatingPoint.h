@@ -63,7 +63,6 @@ class FloatingPoint : public Genotype {
  private:
   /// Settings from the registry; null after one line on standard error when they are unusable.
   std::shared_ptr<const Settings> readSettings(const StateP& state) const;
-  void writeValues(XmlElement& element, std::string (*format)(double)) const;
 };
 
 }  // namespace vendil

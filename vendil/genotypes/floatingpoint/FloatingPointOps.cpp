@@ -84,35 +84,44 @@ bool FloatingPointCrxBlend::mate(const GenotypeP& parent1, const GenotypeP& pare
   return true;
 }
 
-bool FloatingPointMutGaussian::mutate(const GenotypeP& genotype) {
+namespace {
+
+// Changes each gene of the genotype whose draw falls below the chance: change(settings, i, value)
+// gives the new value of gene i, drawing what it needs right after the gene's own draw.
+template <typename Change>
+void changeGenes(State& state, const GenotypeP& genotype, double chance, Change change) {
   auto& target = static_cast<FloatingPoint&>(*genotype);
   const FloatingPoint::Settings& settings = *target.settings;
-  const double chance = geneChance(target.values.size());
   for (std::size_t i = 0; i < target.values.size(); ++i) {
-    if (fraction(*state) < chance) {
-      const double step = settings.sigma * settings.range(i) * normalDeviate(*state);
-      target.values[i] = settings.reflect(i, target.values[i] + step);
+    if (fraction(state) < chance) {
+      target.values[i] = change(settings, i, target.values[i]);
     }
   }
+}
+
+}  // namespace
+
+bool FloatingPointMutGaussian::mutate(const GenotypeP& genotype) {
+  const std::size_t genes = static_cast<const FloatingPoint&>(*genotype).values.size();
+  changeGenes(*state, genotype, geneChance(genes),
+              [this](const FloatingPoint::Settings& settings, std::size_t i, double value) {
+                const double step = settings.sigma * settings.range(i) * normalDeviate(*state);
+                return settings.reflect(i, value + step);
+              });
   return true;
 }
 
 bool FloatingPointMutPolynomial::mutate(const GenotypeP& genotype) {
-  auto& target = static_cast<FloatingPoint&>(*genotype);
-  const FloatingPoint::Settings& settings = *target.settings;
-  const double chance = geneChance(target.values.size());
-  for (std::size_t i = 0; i < target.values.size(); ++i) {
-    if (!(fraction(*state) < chance)) {
-      continue;
-    }
-    const double range = settings.range(i);
-    const double value = target.values[i];
-    // A dimension of width 0 takes a step of 0, after the same draw as any other.
-    const double below = range > 0.0 ? (value - settings.lower[i]) / range : 0.0;
-    const double above = range > 0.0 ? (settings.upper[i] - value) / range : 0.0;
-    const double step = polynomialStep(fraction(*state), below, above, settings.mutationEta);
-    target.values[i] = std::clamp(value + step * range, settings.lower[i], settings.upper[i]);
-  }
+  const std::size_t genes = static_cast<const FloatingPoint&>(*genotype).values.size();
+  changeGenes(*state, genotype, geneChance(genes),
+              [this](const FloatingPoint::Settings& settings, std::size_t i, double value) {
+                const double range = settings.range(i);
+                // A dimension of width 0 takes a step of 0, after the same draw as any other.
+                const double below = range > 0.0 ? (value - settings.lower[i]) / range : 0.0;
+                const double above = range > 0.0 ? (settings.upper[i] - value) / range : 0.0;
+                const double step = polynomialStep(fraction(*state), below, above, settings.mutationEta);
+                return std::clamp(value + step * range, settings.lower[i], settings.upper[i]);
+              });
   return true;
 }
 
