@@ -1,10 +1,16 @@
-// How fast the melody run goes, timed as whole processes of tavrel-compose: the quiet run against a
-// flat loop that makes the same draws on plain arrays (this program itself, run with --flat-loop),
-// and the traced run with its output in a file against the quiet run; and the resident memory one
-// individual takes. Run by hand from a Release build:
-//   bench_evolution            the two ratios, over alternating rounds
-//   bench_evolution --memory   resident memory per individual (a process of its own, so the other
-//                              measurements do not leave their pages behind)
+// How fast the programs go, timed as whole processes in alternated rounds, so that a slower spell of
+// the shared machine falls on every kind of run alike:
+//   - the composer's start-up against the runner's (both asked for --version: loading, nothing else);
+//   - the quiet composer against the flat loop (bench_limit_exact: the same draws on plain arrays) at
+//     four sizes, the largest with the 64-bit generator on both sides;
+//   - the composer's trace written to a file against its quiet run, tracing the whole run;
+//   - OneMax on 64000 bits in the runner, against another build's runner when one is given;
+//   - a roulette-wheel generation per individual at a small and an eight times larger population;
+//   - the resident memory of one melody individual (in a process of its own).
+// Every pair of runs is first run once and its results compared; nothing is timed if they differ.
+// Run by hand from a Release build:
+//   bench_evolution [--rounds N] [--quick] [--runner-before PATH]
+//   bench_evolution --memory [--population N] [--generations N]
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
@@ -19,171 +25,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <vendil/framework/State.h>
 #include "melody/Composer.h"
-#include "melody/NoteVector.h"
-#include "melody/NoteVectorEval.h"
-#include <vendil/population/Fitness.h>
-#include <vendil/population/Individual.h>
 
 extern char** environ;
 
 namespace {
 
-constexpr std::uint32_t length = tavrel::melodyLength;
-constexpr std::int32_t lastNote = static_cast<std::int32_t>(length) - 1;
-
-// The run's generator written out in place, so that the yardstick pays for nothing but the arithmetic:
-// the same 32-bit linear congruential steps, 15-bit draws and conversions as the framework's.
-struct FlatGenerator {
-  std::uint32_t state;
-
-  std::int32_t raw() {
-    state = state * 214013u + 2531011u;
-    return static_cast<std::int32_t>((state >> 16) & 32767u);
-  }
-  std::int32_t integer(std::int32_t low, std::int32_t high) {
-    const auto width =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(high) - static_cast<std::uint32_t>(low) + 1u);
-    return low + static_cast<std::int32_t>(raw() / 32768.0 * width);
-  }
-  double unit() { return raw() / 32767.0; }
-};
-
-// The framework's run with nothing in between: the same algorithm on one array of notes and one
-// of fitness values, with the same generator drawing in the same order, so both give one result.
-class FlatLoop {
- public:
-  FlatLoop(std::uint32_t population, double mutationProbability, std::int32_t seed)
-      : population_(population),
-        mutationProbability_(mutationProbability),
-        random_{static_cast<std::uint32_t>(seed)},
-        notes_(std::size_t{population} * length),
-        fitness_(population) {
-    tabulateScores();
-    std::array<std::int8_t, length> trial;
-    fillRandomly(trial.data());  // the context's trial initialisation draws one melody first
-    for (std::uint32_t i = 0; i < population_; ++i) {
-      fillRandomly(melody(i));
-    }
-    for (std::uint32_t i = 0; i < population_; ++i) {
-      fitness_[i] = score(melody(i));
-    }
-  }
-
-  tavrel::Melody run(std::uint32_t generations) {
-    // As in the context, the stop is tested after a generation, so at least one runs.
-    for (std::uint32_t g = 0; g == 0 || g < generations; ++g) {
-      for (std::uint32_t step = 0; step < population_; ++step) {
-        holdTournament();
-      }
-      keepBest();
-    }
-    return best_;
-  }
-
- private:
-  std::int8_t* melody(std::uint32_t i) { return notes_.data() + std::size_t{i} * length; }
-
-  void fillRandomly(std::int8_t* notes) {
-    notes[0] = tavrel::chordNotes[static_cast<std::size_t>(random_.integer(0, 3))];
-    notes[length - 1] = tavrel::chordNotes[static_cast<std::size_t>(random_.integer(0, 3))];
-    for (std::uint32_t i = 1; i + 1 < length; ++i) {
-      notes[i] = static_cast<std::int8_t>(random_.integer(0, 13));
-    }
-  }
-
-  // The score of each pair of neighbouring notes, later then earlier, taken from the melody's own
-  // evaluator once, so that a step only looks it up.
-  void tabulateScores() {
-    tavrel::NoteVectorEval evaluator;
-    for (std::size_t later = 0; later < pairScores_.size(); ++later) {
-      for (std::size_t earlier = 0; earlier < pairScores_.size(); ++earlier) {
-        auto pair = std::make_shared<tavrel::NoteVector>(2);
-        pair->notes = {static_cast<std::int8_t>(earlier), static_cast<std::int8_t>(later)};
-        auto individual = std::make_shared<vendil::Individual>();
-        individual->push_back(pair);
-        pairScores_[later][earlier] = static_cast<std::int32_t>(evaluator.evaluate(individual)->value);
-      }
-    }
-  }
-
-  double score(const std::int8_t* notes) const {
-    std::int32_t total = 0;
-    for (std::uint32_t i = 1; i < length; ++i) {
-      total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
-    }
-    return total;
-  }
-
-  void holdTournament() {
-    const std::int32_t last = static_cast<std::int32_t>(population_) - 1;
-    std::array<std::uint32_t, 3> drawn;
-    for (std::uint32_t& member : drawn) {
-      member = static_cast<std::uint32_t>(random_.integer(0, last));
-    }
-    std::size_t worst = 0;
-    for (std::size_t i = 1; i < drawn.size(); ++i) {
-      if (fitness_[drawn[worst]] > fitness_[drawn[i]]) {
-        worst = i;
-      }
-    }
-    const std::uint32_t child = drawn[worst];
-    const std::uint32_t first = drawn[worst == 0 ? 1 : 0];
-    const std::uint32_t second = drawn[worst == 2 ? 1 : 2];
-    const auto cut = static_cast<std::uint32_t>(random_.integer(1, lastNote));
-    const bool secondLeads = random_.integer(0, 1) == 1;
-    const std::int8_t* head = melody(secondLeads ? second : first);
-    const std::int8_t* tail = melody(secondLeads ? first : second);
-    std::int8_t* notes = melody(child);
-    for (std::uint32_t i = 0; i < length; ++i) {
-      notes[i] = i < cut ? head[i] : tail[i];
-    }
-    if (random_.unit() <= mutationProbability_) {
-      const auto position = static_cast<std::size_t>(random_.integer(0, lastNote));
-      const int direction = random_.integer(0, 1) == 1 ? 1 : -1;
-      notes[position] = static_cast<std::int8_t>((notes[position] + direction + 13) % 13);
-    }
-    fitness_[child] = score(notes);
-  }
-
-  void keepBest() {
-    std::uint32_t best = 0;
-    for (std::uint32_t i = 1; i < population_; ++i) {
-      if (!(fitness_[best] > fitness_[i])) {
-        best = i;
-      }
-    }
-    if (best_.notes.empty() || fitness_[best] > best_.fitness) {
-      best_.notes.assign(melody(best), melody(best) + length);
-      best_.fitness = fitness_[best];
-    }
-  }
-
-  std::uint32_t population_;
-  double mutationProbability_;
-  FlatGenerator random_;
-  std::array<std::array<std::int32_t, 14>, 14> pairScores_;
-  std::vector<std::int8_t> notes_;
-  std::vector<double> fitness_;
-  tavrel::Melody best_;
-};
-
-// The flat loop's result, printed as tavrel-compose --quiet prints its own.
-int runFlatLoop(const tavrel::ComposeSettings& settings) {
-  const tavrel::Melody best = FlatLoop(settings.populationSize, settings.mutationProbability, settings.seed)
-                                  .run(settings.generations);
-  std::cout << tavrel::noteNamesText(best.notes) << '\n'
-            << "Najbolji fitness: " << static_cast<int>(best.fitness) << std::endl;
-  return 0;
-}
+using Arguments = std::vector<std::string>;
 
 // One finished process: its wall-clock and processor seconds (user and system) and its output.
 struct Finished {
@@ -193,8 +49,9 @@ struct Finished {
   bool succeeded = false;
 };
 
-// Runs the program with its standard output in the file, and reads the file back.
-Finished runProcess(const std::vector<std::string>& arguments, const std::string& outputFile) {
+// Runs the program with its standard output in the file, and reads the file back; its standard
+// error goes to a file beside it.
+Finished runProcess(const Arguments& arguments, const std::string& outputFile) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -203,6 +60,10 @@ Finished runProcess(const std::vector<std::string>& arguments, const std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  // Messages (the flat loop's own seconds, a warning) are kept out of the printout.
+  const std::string errorFile = outputFile + ".errors";
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   Finished finished;
   const auto start = std::chrono::steady_clock::now();
@@ -219,7 +80,8 @@ Finished runProcess(const std::vector<std::string>& arguments, const std::string
   posix_spawn_file_actions_destroy(&actions);
   std::ifstream file(outputFile, std::ios::binary);
   finished.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  std::remove(outputFile.c_str());
+  std::filesystem::remove(outputFile);
+  std::filesystem::remove(errorFile);
   return finished;
 }
 
@@ -228,80 +90,243 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Wall-clock and processor seconds of every round of one kind of run.
-struct Series {
+// The last line of an output: the composer's "Najbolji fitness: N", traced or not.
+std::string lastLine(const std::string& output) {
+  const std::size_t end = output.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  const std::size_t start = output.rfind('\n', end);
+  return output.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// One kind of process, with the medians of its rounds.
+struct Kind {
+  Arguments arguments;
   std::vector<double> seconds;
   std::vector<double> processorSeconds;
 
-  void add(const Finished& run) {
-    seconds.push_back(run.seconds);
-    processorSeconds.push_back(run.processorSeconds);
-  }
+  double wall() const { return median(seconds); }
+  double processor() const { return median(processorSeconds); }
 };
 
-void printRatio(const std::string& label, const Series& measured, const Series& yardstick,
-                const char* target) {
-  std::cout << label << median(measured.seconds) / median(yardstick.seconds) << " wall-clock, "
-            << median(measured.processorSeconds) / median(yardstick.processorSeconds) << " processor time ("
-            << target << ")\n";
-}
+enum class Agreement { none, sameOutput, sameResult };
 
-std::string textOf(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
+// Two kinds of run whose ratio is a figure, measured against a target.
+struct Ratio {
+  std::string label;
+  std::size_t measured, yardstick;  // positions among the kinds
+  Agreement agreement;
+  bool wallClock;  // the figure is wall-clock time; otherwise processor time
+  const char* target;
+};
 
-std::vector<std::string> composeArguments(const tavrel::ComposeSettings& settings, bool quiet) {
-  std::vector<std::string> arguments = {TAVREL_COMPOSE,
-                                        "--population",
-                                        std::to_string(settings.populationSize),
-                                        "--generations",
-                                        std::to_string(settings.generations),
-                                        "--mutation",
-                                        textOf(settings.mutationProbability),
-                                        "--seed",
-                                        std::to_string(settings.seed)};
-  if (quiet) {
-    arguments.push_back("--quiet");
+class Measurement {
+ public:
+  explicit Measurement(std::string folder) : folder_(std::move(folder)) {}
+
+  std::size_t add(Arguments arguments) {
+    kinds_.push_back({std::move(arguments), {}, {}});
+    return kinds_.size() - 1;
   }
+  void compare(Ratio ratio) { ratios_.push_back(std::move(ratio)); }
+  const Kind& kind(std::size_t position) const { return kinds_[position]; }
+
+  // Runs every kind once and checks that each pair gives what it must; false after naming a pair
+  // that does not.
+  bool check() {
+    std::vector<Finished> first;
+    for (const Kind& kind : kinds_) {
+      first.push_back(runProcess(kind.arguments, outputFile()));
+    }
+    bool agree = true;
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+      if (!first[k].succeeded) {
+        std::cout << "FAILED: " << commandLine(kinds_[k].arguments) << std::endl;
+        agree = false;
+      }
+    }
+    for (const Ratio& ratio : ratios_) {
+      const std::string& a = first[ratio.measured].output;
+      const std::string& b = first[ratio.yardstick].output;
+      const bool same = ratio.agreement == Agreement::none || (ratio.agreement == Agreement::sameOutput && a == b) ||
+                        (ratio.agreement == Agreement::sameResult && !a.empty() && lastLine(a) == lastLine(b));
+      if (!same) {
+        std::cout << "DIFFERENT RESULTS: " << ratio.label << ":\n  " << lastLine(a) << "\n  " << lastLine(b)
+                  << std::endl;
+        agree = false;
+      }
+    }
+    return agree;
+  }
+
+  // Every kind once a round, in turn.
+  void time(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      for (Kind& kind : kinds_) {
+        const Finished run = runProcess(kind.arguments, outputFile());
+        kind.seconds.push_back(run.seconds);
+        kind.processorSeconds.push_back(run.processorSeconds);
+      }
+      std::cout << "round " << round + 1 << " of " << rounds << " done" << std::endl;
+    }
+  }
+
+  void printRatios() const {
+    for (const Ratio& ratio : ratios_) {
+      const Kind& a = kinds_[ratio.measured];
+      const Kind& b = kinds_[ratio.yardstick];
+      const double wall = a.wall() / b.wall();
+      const double processor = a.processor() / b.processor();
+      std::cout << ratio.label << ": " << (ratio.wallClock ? wall : processor) << " ("
+                << (ratio.wallClock ? "wall-clock; processor " : "processor time; wall-clock ")
+                << (ratio.wallClock ? processor : wall) << "; " << b.processor() << " s processor for the second)"
+                << " target " << ratio.target << std::endl;
+    }
+  }
+
+ private:
+  std::string outputFile() const { return folder_ + "/output"; }
+
+  static std::string commandLine(const Arguments& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) line += argument + ' ';
+    return line;
+  }
+
+  std::string folder_;
+  std::vector<Kind> kinds_;
+  std::vector<Ratio> ratios_;
+};
+
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+Arguments composer(std::uint32_t population, std::uint32_t generations, bool quiet, bool wide = false) {
+  Arguments arguments = {TAVREL_COMPOSE,           "--population", std::to_string(population),
+                         "--generations",          std::to_string(generations),
+                         "--mutation",             "0.3",
+                         "--seed",                 "1"};
+  if (quiet) arguments.push_back("--quiet");
+  if (wide) arguments.insert(arguments.end(), {"--generator", "mt64"});
   return arguments;
 }
 
-// Alternated, so that a slower spell of the shared machine falls on every kind alike. The processor
-// times leave out the spells in which other programs held the cores.
-int measureSpeed(const std::string& self, const tavrel::ComposeSettings& engine,
-                 const tavrel::ComposeSettings& traced, int rounds) {
-  const std::string outputFile = "bench_evolution." + std::to_string(getpid()) + ".out";
-  std::vector<std::string> flatArguments = composeArguments(engine, false);
-  flatArguments[0] = self;
-  flatArguments.push_back("--flat-loop");
-  Series quietRuns, flatRuns, tracedRuns, shortQuietRuns;
-  bool agree = true;
-  for (int round = 0; round < rounds; ++round) {
-    const Finished quiet = runProcess(composeArguments(engine, true), outputFile);
-    const Finished flat = runProcess(flatArguments, outputFile);
-    const Finished withTrace = runProcess(composeArguments(traced, false), outputFile);
-    const Finished withoutTrace = runProcess(composeArguments(traced, true), outputFile);
-    agree = agree && quiet.succeeded && flat.succeeded && withTrace.succeeded && withoutTrace.succeeded &&
-            quiet.output == flat.output;
-    quietRuns.add(quiet);
-    flatRuns.add(flat);
-    tracedRuns.add(withTrace);
-    shortQuietRuns.add(withoutTrace);
-    std::cout << "round " << round + 1 << ": quiet " << quiet.seconds << " s, flat loop " << flat.seconds
-              << " s, traced to a file " << withTrace.seconds << " s, its quiet run " << withoutTrace.seconds
-              << " s" << std::endl;
+Arguments flatLoop(std::uint32_t population, std::uint32_t generations, bool wide) {
+  return {FLAT_LOOP, std::to_string(population), std::to_string(generations), "0.3", "1", wide ? "mt64" : "simple"};
+}
+
+// A runner configuration in the folder, scored by a built-in problem on bit strings.
+std::string writeConfiguration(const std::string& path, const char* algorithm, std::uint32_t bits,
+                               std::uint32_t population, std::uint32_t generations) {
+  std::ofstream file(path);
+  file << "<Vendil><Algorithm><" << algorithm << "/></Algorithm>"
+       << "<Genotype><BitString><Entry key=\"size\">" << bits << "</Entry></BitString></Genotype>"
+       << "<Registry><Entry key=\"problem\">onemax</Entry>"
+       << "<Entry key=\"population.size\">" << population << "</Entry>"
+       << "<Entry key=\"term.maxgen\">" << generations << "</Entry>"
+       << "<Entry key=\"mutation.indprob\">0.5</Entry>"
+       << "<Entry key=\"randomizer.kind\">mt64</Entry></Registry></Vendil>\n";
+  return path;
+}
+
+Arguments runner(const std::string& program, const std::string& configuration) {
+  return {program, configuration, "--seed", "1", "--quiet"};
+}
+
+// The processor cost of one generation per individual: the difference between a longer and a
+// shorter run, so that start-up and the initial population drop out.
+double perIndividual(const Kind& shorter, const Kind& longer, std::uint32_t extraGenerations,
+                     std::uint32_t population) {
+  return (longer.processor() - shorter.processor()) / extraGenerations / population;
+}
+
+std::string programFile() {
+  std::array<char, 4096> self{};
+  return readlink("/proc/self/exe", self.data(), self.size() - 1) > 0 ? self.data() : "bench_evolution";
+}
+
+struct Settings {
+  int rounds = 5;
+  bool quick = false;
+  std::string runnerBefore;  // another build's runner, for OneMax before and after
+};
+
+int measureSpeed(const Settings& settings, const std::string& folder) {
+  const std::uint32_t tenth = settings.quick ? 10 : 1;  // a quick look: a tenth of the work
+  Measurement measurement(folder);
+  measurement.compare({"composer start-up / runner start-up (--version)",
+                       measurement.add({TAVREL_COMPOSE, "--version"}), measurement.add({VENDIL_RUNNER, "--version"}),
+                       Agreement::none, false, "at most 2"});
+  struct Size {
+    std::uint32_t population, generations;
+    bool wide;
+    const char* target;
+  };
+  for (const Size& size : {Size{1000, 2000, false, "at most 1.5"}, Size{200, 20000, false, "at most 1.5"},
+                           Size{20000, 100, false, "at most 2"}, Size{100000, 20, true, "at most 2"}}) {
+    const std::uint32_t generations = std::max<std::uint32_t>(1, size.generations / tenth);
+    measurement.compare({"quiet composer / flat loop, " + std::to_string(size.population) + " x " +
+                             std::to_string(generations) + (size.wide ? " (mt64)" : ""),
+                         measurement.add(composer(size.population, generations, true, size.wide)),
+                         measurement.add(flatLoop(size.population, generations, size.wide)), Agreement::sameOutput,
+                         false, size.target});
   }
-  std::cout << "medians of " << rounds << " rounds, whole processes\n";
-  printRatio("quiet run / flat loop (population " + std::to_string(engine.populationSize) + ", " +
-                 std::to_string(engine.generations) + " generations): ",
-             quietRuns, flatRuns, "target at most 2");
-  printRatio("traced run to a file / quiet run (" + std::to_string(traced.generations) + " generations): ",
-             tracedRuns, shortQuietRuns, "target at most 3");
-  std::cout << "the quiet run and the flat loop print the same melody and fitness: " << (agree ? "yes" : "NO")
-            << std::endl;
-  return agree ? 0 : 1;
+  const std::uint32_t traced = 2000 / tenth;
+  measurement.compare({"traced composer to a file / quiet composer, 1000 x " + std::to_string(traced),
+                       measurement.add(composer(1000, traced, false)), measurement.add(composer(1000, traced, true)),
+                       Agreement::sameResult, true, "at most 2"});
+
+  const std::uint32_t oneMaxGenerations = 200 / tenth;
+  const std::string oneMax = writeConfiguration(folder + "/onemax.xml", "SteadyStateTournament", 64000, 20,
+                                                oneMaxGenerations);
+  const std::size_t oneMaxAfter = measurement.add(runner(VENDIL_RUNNER, oneMax));
+  if (!settings.runnerBefore.empty()) {
+    measurement.compare({"OneMax on 64000 bits, 20 x " + std::to_string(oneMaxGenerations) + ": before / after",
+                         measurement.add(runner(settings.runnerBefore, oneMax)), oneMaxAfter, Agreement::sameOutput,
+                         false, "at least 20"});
+  }
+
+  // The wheel at two populations, each over a shorter and a longer run.
+  const std::uint32_t small = 10000 / tenth, large = 80000 / tenth, shorter = 1, longer = 4;
+  std::array<std::size_t, 4> wheel{};
+  std::size_t w = 0;
+  for (const std::uint32_t population : {small, large}) {
+    for (const std::uint32_t generations : {shorter, longer}) {
+      wheel[w] = measurement.add(runner(
+          VENDIL_RUNNER, writeConfiguration(folder + "/wheel" + std::to_string(w) + ".xml", "RouletteWheel", 16,
+                                            population, generations)));
+      ++w;
+    }
+  }
+
+  std::cout << "load average at the start: " << loadAverage() << std::endl;
+  if (!measurement.check()) {
+    return 1;
+  }
+  std::cout << "every pair gives the same result; timing" << std::endl;
+  measurement.time(settings.rounds);
+  std::cout << "\nmedians of " << settings.rounds << " alternated rounds, whole processes (load average at the end: "
+            << loadAverage() << ")\n";
+  measurement.printRatios();
+  if (settings.runnerBefore.empty()) {
+    std::cout << "OneMax on 64000 bits, 20 x " << oneMaxGenerations << ": "
+              << measurement.kind(oneMaxAfter).processor()
+              << " s processor (give --runner-before for the ratio to another build)\n";
+  }
+  const double smallCost = perIndividual(measurement.kind(wheel[0]), measurement.kind(wheel[1]), longer - shorter, small);
+  const double largeCost = perIndividual(measurement.kind(wheel[2]), measurement.kind(wheel[3]), longer - shorter, large);
+  std::cout << "roulette-wheel generation per individual, " << large << " / " << small << ": "
+            << largeCost / smallCost << " (" << largeCost * 1e9 << " ns / " << smallCost * 1e9
+            << " ns processor) target at most 1.2" << std::endl;
+
+  // The memory in a process of its own, so that the other measurements leave no pages behind.
+  const Finished memory = runProcess(
+      {programFile(), "--memory", "--population", settings.quick ? "100000" : "1000000"}, folder + "/memory");
+  std::cout << memory.output;
+  return memory.succeeded ? 0 : 1;
 }
 
 // Resident kilobytes of this process now and at their peak.
@@ -330,7 +355,7 @@ int measureMemory(const tavrel::ComposeSettings& settings) {
   const Resident initialised = resident();
   state->run();
   const Resident ran = resident();
-  std::cout << "population " << settings.populationSize << '\n'
+  std::cout << "melody population " << settings.populationSize << '\n'
             << "resident bytes per individual after initialisation: "
             << (initialised.current - before.current) * 1024.0 / count << " (target at most 272)\n"
             << "peak resident bytes per individual through " << settings.generations
@@ -342,49 +367,38 @@ int measureMemory(const tavrel::ComposeSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The engine's settings; the traced run differs only in its generation count.
-  tavrel::ComposeSettings settings;
-  settings.populationSize = 1000;
-  settings.generations = 2000;
-  settings.mutationProbability = 0.3;
-  settings.seed = 1;
-  std::uint32_t tracedGenerations = 100;
-  int rounds = 5;
+  tavrel::ComposeSettings memorySettings;
+  memorySettings.populationSize = 1000000;
+  memorySettings.generations = 1;
+  memorySettings.mutationProbability = 0.3;
+  memorySettings.seed = 1;
+  Settings settings;
   bool memory = false;
-  bool flatLoop = false;
-  CLI::App app{"Measures the melody run's speed, trace cost and memory.", "bench_evolution"};
-  app.add_option("--population", settings.populationSize, "Population size")->capture_default_str();
-  app.add_option("--generations", settings.generations, "Number of generations")->capture_default_str();
-  app.add_option("--mutation", settings.mutationProbability, "Mutation probability")->capture_default_str();
-  app.add_option("--seed", settings.seed, "Random seed")->capture_default_str();
-  app.add_option("--traced-generations", tracedGenerations,
-                 "Generations of the traced run and its quiet twin")
+  CLI::App app{"Measures the programs' speed against their yardsticks, and the melody's memory.",
+               "bench_evolution"};
+  app.add_option("--rounds", settings.rounds, "Alternated rounds of the speed measurement")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_flag("--quick", settings.quick, "One round with a tenth of the work, for trying");
+  app.add_option("--runner-before", settings.runnerBefore, "Another build's vendil, for OneMax before and after")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--memory", memory, "Only the resident memory per melody individual");
+  app.add_option("--population", memorySettings.populationSize, "With --memory: population size")
       ->capture_default_str();
-  app.add_option("--rounds", rounds, "Alternating rounds of the speed measurement")->capture_default_str();
-  app.add_flag("--flat-loop", flatLoop,
-               "Run the flat loop and print its result as tavrel-compose --quiet does");
-  app.add_flag("--memory", memory,
-               "Measure resident memory per individual (population 1000000 and 1 generation unless given)");
+  app.add_option("--generations", memorySettings.generations, "With --memory: generations")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
-  if (flatLoop) {
-    return runFlatLoop(settings);
-  }
   if (memory) {
-    if (app.count("--population") == 0) {
-      settings.populationSize = 1000000;
-    }
-    if (app.count("--generations") == 0) {
-      settings.generations = 1;
-    }
-    return measureMemory(settings);
+    return measureMemory(memorySettings);
   }
-  tavrel::ComposeSettings traced = settings;
-  traced.generations = tracedGenerations;
-  // This very program runs the flat loop, as a process of its own like the composer.
-  std::array<char, 4096> self{};
-  if (readlink("/proc/self/exe", self.data(), self.size() - 1) <= 0) {
-    std::cerr << "bench_evolution: cannot find its own program file" << std::endl;
+  if (settings.quick) {
+    settings.rounds = 1;
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "bench_evolution.XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    std::cerr << "bench_evolution: cannot make a temporary folder" << std::endl;
     return 1;
   }
-  return measureSpeed(self.data(), settings, traced, rounds);
+  const int result = measureSpeed(settings, folder);
+  std::filesystem::remove_all(folder);
+  return result;
 }

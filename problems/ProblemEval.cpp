@@ -81,8 +81,7 @@ class OneMax : public Problem {
  public:
   std::string genotypeKind() const override { return "BitString"; }
   FitnessP evaluate(const IndividualP& individual) override {
-    const auto& bits = static_cast<const BitString&>(*individual->front()).bits;
-    return makeFitness(true, static_cast<double>(std::count(bits.begin(), bits.end(), true)));
+    return makeFitness(true, static_cast<double>(static_cast<const BitString&>(*individual->front()).bits.count()));
   }
 };
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "melody/export/Score.h"
-#include "melody/export/StaffPicture.h"
+#include "programs/MelodyMedia.h"
 
 namespace tavrel {
 
@@ -16,7 +16,7 @@ struct MelodyFileRequest {
   std::string png;
   std::string svg;
   bool play = false;
-  StaffPictureWriter pictures;  // empty in a build without the desktop toolkit
+  MediaPlugin* media = nullptr;  // the audio, pictures and playback; loaded only when one is asked for
 };
 
 // False after one line on errors when two of the files asked for are one file (the same name, or

@@ -3,11 +3,9 @@
 #include <iostream>
 
 #include "programs/ComposerCommand.h"
+#include "programs/MelodyMedia.h"
 #include "programs/ProgramExit.h"
 #include "programs/StandardOutput.h"
-#ifdef TAVREL_STAFF_PICTURES
-#include "gui/HeadlessToolkit.h"
-#endif
 
 namespace {
 
@@ -71,10 +69,8 @@ int composer(int argc, char** argv) {
     std::cerr << "tavrel-compose: " << error.what() << std::endl;
     return tavrel::exitBadUsage;
   }
-#ifdef TAVREL_STAFF_PICTURES
-  tavrel::HeadlessToolkit toolkit;
-  options.files.pictures = toolkit.pictureWriter();
-#endif
+  tavrel::MediaPlugin media(tavrel::MediaPlugin::besideProgram(TAVREL_MEDIA_FROM_PROGRAM));
+  options.files.media = &media;
   return tavrel::composeCommand(options, std::cout, std::cerr);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -63,8 +64,8 @@ TEST(Compose, SeededRunIsReproducibleAndScoresItsOwnMelody) {
 }
 
 // The run draws in the order it is defined by: over a few seeds and sizes it finds the melody and
-// fitness of a flat loop written apart from the framework (with n = 1 the tournament draws the same
-// melody three times; with 0 generations one generation runs all the same).
+// fitness of a flat loop written apart from the framework, on either generator (with n = 1 the
+// tournament draws the same melody three times; with 0 generations one generation runs all the same).
 TEST(Compose, SeededRunsMatchTheFlatLoop) {
   struct Case {
     std::uint32_t population;
@@ -74,19 +75,27 @@ TEST(Compose, SeededRunsMatchTheFlatLoop) {
   const Case cases[] = {{1, 1, 0.3}, {2, 0, 1.0}, {3, 4, 0.0}, {10, 5, 0.3}, {30, 30, 0.3}};
   for (const std::int32_t seed : {1, 77, -9}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c.population << " melodies, "
-                                      << c.generations << " generations, mutation " << c.mutation);
-      tavrel::ComposeSettings settings;
-      settings.populationSize = c.population;
-      settings.generations = c.generations;
-      settings.mutationProbability = c.mutation;
-      settings.seed = seed;
-      const auto melody = tavrel::compose(settings);
-      ASSERT_TRUE(melody);
-      const testsupport::FlatMelody flat = testsupport::flatMelodyRun(c.population, c.generations, c.mutation,
-                                                                      static_cast<std::uint32_t>(seed));
-      EXPECT_EQ(melody->notes, flat.notes);
-      EXPECT_EQ(melody->fitness, flat.fitness);
+      for (const tavrel::Generator generator : {tavrel::Generator::simple, tavrel::Generator::wide}) {
+        const bool wide = generator == tavrel::Generator::wide;
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << c.population << " melodies, "
+                                        << c.generations << " generations, mutation " << c.mutation
+                                        << (wide ? ", mt64" : ""));
+        tavrel::ComposeSettings settings;
+        settings.populationSize = c.population;
+        settings.generations = c.generations;
+        settings.mutationProbability = c.mutation;
+        settings.seed = seed;
+        settings.generator = generator;
+        const auto melody = tavrel::compose(settings);
+        ASSERT_TRUE(melody);
+        const auto unsignedSeed = static_cast<std::uint32_t>(seed);
+        const testsupport::FlatMelody flat =
+            wide ? testsupport::flatMelodyRun(c.population, c.generations, c.mutation,
+                                              testsupport::flat::Generator64{std::mt19937_64(unsignedSeed)})
+                 : testsupport::flatMelodyRun(c.population, c.generations, c.mutation, unsignedSeed);
+        EXPECT_EQ(melody->notes, flat.notes);
+        EXPECT_EQ(melody->fitness, flat.fitness);
+      }
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +150,104 @@ TEST(Wheel, PressureSetsTheBestWeight) {
 
   DemeP deme = demeOf({1, 2, 3});
   EXPECT_EQ(wheel.select(*deme), (*deme)[1]);
+}
+
+namespace {
+
+// A fitness whose outranks orders nothing, so that the best and worst found by position leave
+// values outside their range: weights below zero and sums that fall.
+class Unordered : public FitnessMax {
+ public:
+  bool outranks(const FitnessP&) const override { return false; }
+};
+
+// The wheel as the plain scan sees it: its sums, and whether the values were all equal.
+struct ScannedWheel {
+  std::vector<double> sums;
+  bool allEqual;
+
+  ScannedWheel(const std::vector<double>& values, bool minimised, double pressure, bool ordered) {
+    std::size_t best = 0, worst = 0;
+    const auto outranks = [minimised](double a, double b) { return minimised ? a < b : a > b; };
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      if (!ordered || !outranks(values[best], values[i])) best = i;
+      if (ordered && outranks(values[worst], values[i])) worst = i;
+    }
+    double total = 0.0;
+    for (const double v : values) {
+      total += (v - values[worst]) * (pressure - 1.0) / (values[best] - values[worst]) + 1.0;
+      sums.push_back(total);
+    }
+    allEqual = values[best] - values[worst] == 0.0;
+  }
+
+  // The first k with r at most c(k), the last one at most.
+  std::size_t choice(double u) const {
+    const double r = u * sums.back();
+    std::size_t k = 0;
+    while (!allEqual && k + 1 < sums.size() && r > sums[k]) ++k;
+    return k;
+  }
+};
+
+}  // namespace
+
+// The wheel searches its sums instead of scanning them; on every kind of wheel it must choose what
+// the scan chooses, draw for draw, ties and edges included.
+TEST(Wheel, ChoosesWhatTheScanChoosesOnEveryKindOfWheel) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 engine(11);
+  std::uniform_real_distribution<double> anyValue(-1000.0, 1000.0);
+  std::vector<double> randomValues(500);
+  for (double& v : randomValues) v = anyValue(engine);
+  std::vector<double> fewValues(400);  // long runs of ties and equal weights
+  for (double& v : fewValues) v = static_cast<double>(engine() % 4);
+  std::vector<double> zeros(300, 0.0);
+  zeros[17] = 1.0;
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    bool minimised = false;
+    double pressure = 2.0;
+    bool ordered = true;
+  };
+  const Case table[] = {
+      {"random values", randomValues},
+      {"random values, minimised, pressure 7", randomValues, true, 7.0},
+      {"four values, many ties", fewValues},
+      {"four values, minimised", fewValues, true},
+      {"zeros but one", zeros},
+      {"one individual", {5.0}},
+      {"two, pressure just above 1", {1.0, 2.0}, false, 1.0000001},
+      {"huge and tiny", {1e300, -1e300, 0.0, 1e-300}},
+      {"an infinite value", {1.0, inf, 3.0, 2.0}},
+      {"a value that is not a number", {1.0, 4.0, nan, 3.0, 2.0}},
+      {"not a number first", {nan, 1.0, 4.0}},
+      {"falling sums", {3.0, 0.0, 5.0, -4.0, 5.0}, false, 2.0, false},
+  };
+  // Both ends of the draw and many draws in between; each wheel adds the draws that land on its sums.
+  std::vector<double> draws = {0.0, 1.0, 0.5, 1.0 / 3.0};
+  for (int i = 0; i < 2000; ++i) draws.push_back(std::generate_canonical<double, 53>(engine));
+  for (const Case& c : table) {
+    std::vector<IndividualP> pool;
+    for (const double v : c.values) {
+      pool.push_back(c.minimised  ? individualOf<FitnessMin>(v)
+                     : c.ordered ? individualOf(v)
+                                 : individualOf<Unordered>(v));
+    }
+    const ScannedWheel scan(c.values, c.minimised, c.pressure, c.ordered);
+    std::vector<double> units = draws;
+    for (const double sum : scan.sums) units.push_back(sum / scan.sums.back());  // r on a sum, or next to it
+    auto randomizer = scripted({}, units);
+    SelFitnessProportionalOp wheel;
+    wheel.initialize(counterState(randomizer));
+    wheel.setSelectionPressure(c.pressure);
+    const std::vector<IndividualP> chosen = wheel.selectSeveral(pool, static_cast<std::uint32_t>(units.size()));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      ASSERT_EQ(chosen[i], pool[scan.choice(units[i])]) << c.name << ", draw " << units[i];
+    }
+  }
 }
 
 namespace {

@@ -166,6 +166,8 @@ TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
   options.files.midi = folder + "/m.mid";
   options.files.musicXml = folder;  // a folder: refused
   options.files.wav = folder + "/m.wav";
+  tavrel::MediaPlugin media(TAVREL_MEDIA_PLUGIN);
+  options.files.media = &media;
   const Outcome withFiles = command(options);
   EXPECT_EQ(withFiles.code, tavrel::exitFileFailed);
   EXPECT_EQ(withFiles.out, command(seeded(false)).out);
@@ -173,6 +175,35 @@ TEST(ComposeCommand, FilesLeaveTheOutputAsItWasAndAFailureCostsOnlyItsOwnFile) {
   struct stat status;
   EXPECT_EQ(::stat((folder + "/m.mid").c_str(), &status), 0);
   EXPECT_EQ(::stat((folder + "/m.wav").c_str(), &status), 0);
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// The sound and picture plug-in is loaded only for the options that need it: without it those
+// options fail, each in one line naming the file and why, and everything else is written.
+TEST(ComposeCommand, AMissingPlugInCostsOnlyTheFilesThatNeedIt) {
+  const std::string folder = testing::TempDir() + "compose-plugin-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  tavrel::MediaPlugin missing(folder + "/none.so");
+  tavrel::ComposeOptions options = seeded(true);
+  options.files.media = &missing;
+  options.files.midi = folder + "/m.mid";
+  options.files.wav = folder + "/m.wav";
+  options.files.png = folder + "/m.png";
+  options.files.play = true;
+  const Outcome outcome = command(options);
+  EXPECT_EQ(outcome.code, tavrel::exitFileFailed);
+  EXPECT_EQ(outcome.out, command(seeded(true)).out);
+  const std::string why = "the sound and picture plug-in cannot be loaded (" + folder +
+                          "/none.so: cannot open shared object file: No such file or directory)";
+  EXPECT_EQ(outcome.errors, "--wav \"" + folder + "/m.wav\": not written: " + why + "\n--png \"" + folder +
+                                "/m.png\": not written: " + why + "\n--play: " + why + "\n");
+  struct stat status;
+  EXPECT_EQ(::stat((folder + "/m.mid").c_str(), &status), 0);
+  EXPECT_NE(::stat((folder + "/m.wav").c_str(), &status), 0);
+  // An ordinary run never looks for it.
+  tavrel::ComposeOptions quiet = seeded(true);
+  quiet.files.media = &missing;
+  EXPECT_EQ(command(quiet).code, tavrel::exitSuccess);
   std::system(("rm -rf '" + folder + "'").c_str());
 }
 

@@ -5,6 +5,7 @@
 // defined by; its numbers are spelled out here rather than taken from the code under test.
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace testsupport {
@@ -35,7 +36,20 @@ struct Generator {
   double unit() { return raw() / 32767.0; }
 };
 
-inline void randomMelody(Generator& g, std::int8_t* notes) {
+// The 64-bit generator's draws: the top 32 bits scaled to the width (nothing drawn for one value),
+// and 53 bits over 2^53 - 1.
+struct Generator64 {
+  std::mt19937_64 engine;
+  int integer(int low, int high) {
+    if (high <= low) return low;
+    const std::uint64_t width = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1u;
+    return low + static_cast<int>(((engine() >> 32) * width) >> 32);
+  }
+  double unit() { return static_cast<double>(engine() >> 11) / 9007199254740991.0; }
+};
+
+template <typename G>
+void randomMelody(G& g, std::int8_t* notes) {
   notes[0] = static_cast<std::int8_t>(chord[g.integer(0, 3)]);
   notes[noteCount - 1] = static_cast<std::int8_t>(chord[g.integer(0, 3)]);
   for (int i = 1; i < noteCount - 1; ++i) notes[i] = static_cast<std::int8_t>(g.integer(0, 13));
@@ -63,11 +77,12 @@ struct Scores {
 
 }  // namespace flat
 
-// The best melody of a run of n melodies over the generations, with the mutation probability and seed.
-inline FlatMelody flatMelodyRun(long n, long generations, double mutation, std::uint32_t seed) {
+// The best melody of a run of n melodies over the generations, with the mutation probability, on
+// the generator given.
+template <typename G>
+FlatMelody flatMelodyRun(long n, long generations, double mutation, G g) {
   using flat::noteCount;
   const flat::Scores score;
-  flat::Generator g{seed};
   std::int8_t trial[noteCount];
   flat::randomMelody(g, trial);  // the context's trial initialisation uses up these draws
   std::vector<std::int8_t> notes(static_cast<std::size_t>(n) * noteCount);
@@ -75,7 +90,7 @@ inline FlatMelody flatMelodyRun(long n, long generations, double mutation, std::
   for (long i = 0; i < n; ++i) flat::randomMelody(g, &notes[i * noteCount]);
   for (long i = 0; i < n; ++i) fitness[i] = score(&notes[i * noteCount]);
 
-  std::int8_t best[noteCount];
+  std::int8_t best[noteCount] = {};
   double bestFitness = 0;
   bool haveBest = false;
   const int last = static_cast<int>(n - 1);
@@ -120,6 +135,11 @@ inline FlatMelody flatMelodyRun(long n, long generations, double mutation, std::
     }
   }
   return {std::vector<std::int8_t>(best, best + noteCount), bestFitness};
+}
+
+// The same on the simple generator with the seed.
+inline FlatMelody flatMelodyRun(long n, long generations, double mutation, std::uint32_t seed) {
+  return flatMelodyRun(n, generations, mutation, flat::Generator{seed});
 }
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #include <vendil/algorithms/Algorithm.h>
 
+#include <charconv>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -21,10 +22,18 @@ namespace vendil {
 
 namespace {
 
-// The line is put together first and written in one piece: a stream's every output has its cost.
+void appendMember(std::string& text, std::size_t position, const Individual& individual) {
+  text += "deme[";
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+  text.append(digits, static_cast<std::size_t>(end - digits));
+  appendLine(text, "]: ", individual.fitness->value);
+}
+
+// The lines are put together first and written in one piece: a stream's every output has its cost.
 void traceMember(std::ostream& trace, std::size_t position, const Individual& individual) {
-  std::string line = "deme[" + std::to_string(position);
-  appendLine(line, "]: ", individual.fitness->value);
+  std::string line;
+  appendMember(line, position, individual);
   trace.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
@@ -98,9 +107,12 @@ void Algorithm::traceDeme(std::ostream* trace, const Deme& deme) {
   if (!trace) {
     return;
   }
+  // The whole deme in one text, which a traced run writes after every generation.
+  std::string text;
   for (std::size_t k = 0; k < deme.size(); ++k) {
-    traceMember(*trace, k, *deme[k]);
+    appendMember(text, k, *deme[k]);
   }
+  trace->write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void Algorithm::evaluateDeme(const StateP& state, const Deme& deme) {

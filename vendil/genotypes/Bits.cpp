@@ -13,13 +13,11 @@ void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, s
   }
 }
 
-std::string bitText(const std::vector<bool>& bits) {
-  std::string text;
-  text.reserve(bits.size());
-  for (const bool bit : bits) {
-    text += bit ? '1' : '0';
-  }
-  return text;
+void mixAtCut(const BitVector& first, const BitVector& second, BitVector& child, std::size_t cut,
+              std::int32_t side) {
+  // The two ranges do not meet, so child may be either source here too.
+  child.copyRange(side == 0 ? first : second, 0, cut);
+  child.copyRange(side == 0 ? second : first, cut, child.size());
 }
 
 }  // namespace vendil

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <vendil/genotypes/BitVector.h>
+
 namespace vendil {
 
 /// One-point mixing of two bit sequences into child. Side 0 takes the positions before cut from
@@ -14,7 +16,19 @@ namespace vendil {
 void mixAtCut(const std::vector<bool>& first, const std::vector<bool>& second, std::vector<bool>& child,
               std::size_t cut, std::int32_t side);
 
+/// The same mixing a word at a time.
+void mixAtCut(const BitVector& first, const BitVector& second, BitVector& child, std::size_t cut,
+              std::int32_t side);
+
 /// The bits as a text of '0' and '1', position 0 first.
-std::string bitText(const std::vector<bool>& bits);
+template <typename Bits>
+std::string bitText(const Bits& bits) {
+  std::string text;
+  text.reserve(bits.size());
+  for (const bool bit : bits) {
+    text += bit ? '1' : '0';
+  }
+  return text;
+}
 
 }  // namespace vendil

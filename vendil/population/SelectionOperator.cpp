@@ -1,5 +1,7 @@
 #include <vendil/population/SelectionOperator.h>
 
+#include <algorithm>
+
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
@@ -109,13 +111,21 @@ void SelFitnessProportionalOp::buildWheel(const std::vector<IndividualP>& pool) 
   const double worst = pool[worstPosition(pool)]->fitness->value;
   allEqual_ = best - worst == 0.0;
   cumulative_.clear();
+  ascending_ = true;
   double total = 0.0;
   for (const IndividualP& individual : pool) {
+    const double previous = total;
     total += (individual->fitness->value - worst) * (selectionPressure - 1.0) / (best - worst) + 1.0;
+    ascending_ = ascending_ && !(total < previous);
     cumulative_.push_back(total);
   }
 }
 
+// The scan stops at the first k with !(r > c(k)). While the sums never fall, "r > c(k)" holds for a
+// run of positions from 0 and for none after it: a value that is not a number stays so in every
+// later sum and compares false, like the draw r if it is one. A binary search for the end of that
+// run then gives the scan's answer exactly. A sum can only fall when a weight is negative (a fitness
+// whose outranks does not order its values); the scan itself is kept for such a wheel.
 std::size_t SelFitnessProportionalOp::spin() const {
   // The source is asked for at every spin, so a source installed meanwhile is used at once.
   const double r = state->randomizer()->drawUnit() * cumulative_.back();
@@ -123,12 +133,17 @@ std::size_t SelFitnessProportionalOp::spin() const {
   if (allEqual_) {
     return 0;
   }
-  std::size_t k = 0;
-  // The bound keeps odd values (infinite, not a number) from running the scan off the end.
-  while (k + 1 < cumulative_.size() && r > cumulative_[k]) {
+  // The last position ends the scan whatever its sum, which keeps odd values (infinite, not a
+  // number) from running it off the end.
+  const auto last = cumulative_.end() - 1;
+  if (ascending_) {
+    return static_cast<std::size_t>(std::lower_bound(cumulative_.begin(), last, r) - cumulative_.begin());
+  }
+  auto k = cumulative_.begin();
+  while (k != last && r > *k) {
     ++k;
   }
-  return k;
+  return static_cast<std::size_t>(k - cumulative_.begin());
 }
 
 }  // namespace vendil

@@ -64,6 +64,7 @@ class SelFitnessProportionalOp : public SelectionOperator {
 
   std::vector<double> cumulative_;  ///< reused from wheel to wheel
   bool allEqual_ = false;
+  bool ascending_ = true;  ///< no sum below the one before it: a spin may search instead of scan
 };
 
 }  // namespace vendil

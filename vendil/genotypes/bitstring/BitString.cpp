@@ -113,12 +113,15 @@ bool BitStringCrsTwoPoint::mate(const GenotypeP& parent1, const GenotypeP& paren
   const std::int32_t b = state->randomizer()->drawInteger(0, length - 1);
   const auto from = static_cast<std::size_t>(std::min(a, b));
   const auto to = static_cast<std::size_t>(std::max(a, b));
-  for (std::size_t i = 0; i < target.size() && i < first.size(); ++i) {
-    target[i] = (i >= from && i < to) ? second[i] : first[i];
-  }
+  // By the word, range by range; the ranges do not meet, so the child may be either parent.
+  target.copyRange(first, 0, from);
+  target.copyRange(second, from, to);
+  target.copyRange(first, to, target.size());
   return true;
 }
 
+// Uniform crossover and bit-flip mutation draw once for every bit, in position order; beside the
+// draw a bit costs one masked write, so they go bit by bit.
 bool BitStringCrsUniform::mate(const GenotypeP& parent1, const GenotypeP& parent2, const GenotypeP& child) {
   const auto& first = static_cast<const BitString&>(*parent1).bits;
   const auto& second = static_cast<const BitString&>(*parent2).bits;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <vendil/genotypes/BitVector.h>
 #include <vendil/genotypes/Genotype.h>
 
 namespace vendil {
@@ -30,7 +31,8 @@ class BitString : public Genotype {
   /// leave positions that never change.
   std::int32_t codeBits() const override;
 
-  std::vector<bool> bits;  ///< position 0 first
+  /// Position 0 first; read and written as a std::vector<bool>, and worked by the word.
+  BitVector bits;
   /// "<name>.size": the number of bits.
   std::uint32_t size;
 };
