@@ -16,6 +16,7 @@
 #include <vendil/population/Individual.h>
 
 #include "problems/CommandProblem.h"
+#include "problems/MultiObjectiveProblems.h"
 
 namespace vendil {
 namespace {
@@ -225,6 +226,7 @@ KindTable<Problem>& problemKinds() {
     kinds.add("ackley", [] { return std::make_shared<RealProblem<ackley>>(); });
     kinds.add("griewank", [] { return std::make_shared<RealProblem<griewank>>(); });
     kinds.add("schwefel", [] { return std::make_shared<RealProblem<schwefel>>(); });
+    addMultiObjectiveProblems(kinds);
     kinds.add(commandName, [] { return std::make_shared<CommandProblem>(); });
     return kinds;
   }();

@@ -22,10 +22,11 @@ class Problem : public EvaluateOp {
 };
 
 // The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin,
-// regression, rosenbrock, ackley, griewank, schwefel and command (CommandProblem.h), in that order;
-// a host adds its own before the run. The first problem listed for a genotype kind is that kind's
-// default. The real-vector problems (sphere, rastrigin, rosenbrock, ackley, griewank, schwefel) score
-// a Binary or a FloatingPoint genotype of any dimension and are minimised; their optima are in
+// regression, rosenbrock, ackley, griewank and schwefel, then the problems of several objectives
+// (MultiObjectiveProblems.h), then command (CommandProblem.h), in that order; a host adds its own
+// before the run. The first problem listed for a genotype kind is that kind's default. The
+// real-vector problems (sphere, rastrigin, rosenbrock, ackley, griewank, schwefel) score a Binary or a
+// FloatingPoint genotype of any dimension and are minimised; their optima are in
 // docs/configuration-keys.md.
 KindTable<Problem>& problemKinds();
 

@@ -26,8 +26,34 @@ bool endsWith(const std::string& text, const std::string& ending) {
 }
 
 // A deviation of a single member is not a number, which JSON cannot hold: it becomes null.
-nlohmann::json jsonNumber(double value) {
-  return value == value ? nlohmann::json(value) : nlohmann::json(nullptr);
+nlohmann::ordered_json jsonNumber(double value) {
+  return value == value ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+// A run of several objectives adds each objective's figures, the deme's front (its members'
+// objectives) and the front's hypervolume (null when the run set no reference point).
+void addObjectives(nlohmann::ordered_json& record, const DemeStatistics& figures) {
+  if (figures.objectives.empty()) {
+    return;
+  }
+  nlohmann::ordered_json objectives = nlohmann::ordered_json::array();
+  for (const ObjectiveStatistics& objective : figures.objectives) {
+    objectives.push_back({{"best", jsonNumber(objective.best)},
+                          {"worst", jsonNumber(objective.worst)},
+                          {"mean", jsonNumber(objective.mean)},
+                          {"stddev", jsonNumber(objective.deviation)}});
+  }
+  nlohmann::ordered_json front = nlohmann::ordered_json::array();
+  for (const std::vector<double>& point : figures.front) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (double value : point) {
+      values.push_back(jsonNumber(value));
+    }
+    front.push_back(std::move(values));
+  }
+  record["objectives"] = std::move(objectives);
+  record["hypervolume"] = jsonNumber(figures.hypervolume);
+  record["front"] = std::move(front);
 }
 
 // Not a number is "nan" whatever its sign bit, as scripts read it.
@@ -194,11 +220,12 @@ std::string StatisticsFile::jsonRecords(const GenerationReport& report) const {
   std::string records;
   for (std::size_t deme = 0; deme < report.demes.size(); ++deme) {
     const DemeStatistics& figures = report.demes[deme];
-    const nlohmann::ordered_json record = {
+    nlohmann::ordered_json record = {
         {"generation", report.generation},         {"deme", deme},
         {"evaluations", report.evaluations},       {"best", jsonNumber(figures.best)},
         {"worst", jsonNumber(figures.worst)},      {"mean", jsonNumber(figures.mean)},
         {"stddev", jsonNumber(figures.deviation)}, {"seconds", report.seconds}};
+    addObjectives(record, figures);
     records += record.dump() + '\n';
   }
   return records;

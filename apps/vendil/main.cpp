@@ -18,8 +18,8 @@ int runner(int argc, char** argv, const vendil::IslandLinkP& islands,
   CLI::App app{
       "Runs the evolution that an XML configuration file describes, scored by a built-in\n"
       "problem chosen by the parameter \"problem\" (onemax, sphere, rastrigin, regression,\n"
-      "rosenbrock, ackley, griewank, schwefel),\n"
-      "or goes on with the run that a checkpoint holds.",
+      "rosenbrock, ackley, griewank, schwefel; of several objectives zdt1, zdt2, zdt3, zdt4,\n"
+      "zdt6, dtlz1, dtlz2, constr), or goes on with the run that a checkpoint holds.",
       "vendil"};
   app.set_version_flag("--version", "vendil " TAVREL_VERSION);
   vendil::RunOptions options;

@@ -35,7 +35,11 @@ const std::map<std::string, std::string> exampleOfSection = {
     {"Algorithm / RouletteWheel", "sphere"},
     {"Genotype / Binary", "sphere"},
     {"Genotype / Tree", "regression"},
+    {"Algorithm / NSGA2", "zdt1"},
 };
+
+// A problem's own keys are read only when it scores the run: the example of a problem that reads them.
+const std::map<std::string, std::string> exampleOfProblemKeys = {{"regression.", "regression"}, {"dtlz.", "dtlz2"}};
 
 struct Limit {
   std::string section, key, allowed;
@@ -59,10 +63,11 @@ TEST(ConfigurationLimits, EveryDocumentedRangeIsEnforced) {
   ASSERT_GE(limits.size(), 10u) << "the table was not read";
   for (const Limit& limit : limits) {
     if (exampleOfSection.count(limit.section) == 0) continue;  // a host's key: no runner configuration has it
-    // The regression problem's own keys are read only when it scores the run.
-    const bool problemKey = limit.key.rfind("regression.", 0) == 0;
-    const std::string example =
-        sourceFile("examples/" + (problemKey ? "regression" : exampleOfSection.at(limit.section)) + ".xml");
+    std::string name = exampleOfSection.at(limit.section);
+    for (const auto& [prefix, problem] : exampleOfProblemKeys) {
+      name = limit.key.rfind(prefix, 0) == 0 ? problem : name;
+    }
+    const std::string example = sourceFile("examples/" + name + ".xml");
     for (const std::string& value : outside.at(limit.allowed)) {
       SCOPED_TRACE(limit.key + "=" + value);
       const auto outcome = testsupport::runProgram(

@@ -92,7 +92,7 @@ TEST_F(FailureMessages, ConfigurationsThatCannotBeUsedAreNamed) {
       {file("nodes.xml", "<Vendil>" + repeated("<a/>", 10) + "</Vendil>"), 1,
        "Unknown node: a\nUnknown node: a\nUnknown node: a\n(7 more of the line above)\n" + notInitialized},
       {file("algorithm.xml", before(onemax, "<Registry>") + "<Algorithm><Wheel/></Algorithm>" + from(onemax, "<Registry>")),
-       1, "Error: unknown Algorithm!\n\"Wheel\" is not one of the known algorithms: GenerationalGA, RouletteWheel, SteadyStateTournament\n"},
+       1, "Error: unknown Algorithm!\n\"Wheel\" is not one of the known algorithms: GenerationalGA, NSGA2, RouletteWheel, SteadyStateTournament\n"},
   };
   for (const Case& c : cases) {
     const std::string path = c.path[0] == '/' ? c.path : folder_ + c.path;

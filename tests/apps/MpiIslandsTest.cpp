@@ -159,6 +159,31 @@ TEST_F(Islands, CheckpointsPerIslandResumeAsTheJobThatNeverStopped) {
   std::filesystem::remove_all(directory);
 }
 
+// NSGA-II on two islands with migration: saving and resuming leave the job's output as it was, and
+// island 0 reports one front gathered from both islands.
+TEST_F(Islands, FrontsOfSeveralObjectivesResumeAsTheJobThatNeverStopped) {
+  const std::string directory = freshDirectory();
+  const std::string checkpoint = directory + "run.xml";
+  const std::vector<std::string> arguments = {std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/zdt1.xml",
+                                              "--set", "term.maxgen=8", "--set", "population.size=12",
+                                              "--set", "migration.interval=3"};
+  const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, arguments));
+  ASSERT_EQ(whole.code, 0) << whole.errors;
+  EXPECT_EQ(occurrences(whole.out, "Front: "), 1u);
+  EXPECT_EQ(occurrences(whole.out, "Objective 2: "), 1u);
+  std::vector<std::string> saving = arguments;
+  saving.insert(saving.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "5"});
+  const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, saving));
+  ASSERT_EQ(saved.code, 0) << saved.errors;
+  EXPECT_EQ(saved.out, whole.out);
+  const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
+  EXPECT_EQ(resumed.code, 0) << resumed.errors;
+  const std::string expected = testsupport::traceAfter(whole.out, 5, 1, 12);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(resumed.out, expected);
+  std::filesystem::remove_all(directory);
+}
+
 // Two islands of the generational GA on real vectors, exchanging migrants, resume from their
 // checkpoints as the job that never stopped.
 TEST_F(Islands, RealVectorsUnderTheGenerationalAlgorithmResumeAsTheJobThatNeverStopped) {

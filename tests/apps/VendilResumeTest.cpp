@@ -40,6 +40,9 @@ constexpr const char* vector =
 constexpr const char* tree =
     "<Tree><Entry key=\"maxdepth\">4</Entry><Entry key=\"functionset\">+ - * / sin</Entry>"
     "<Entry key=\"terminalset\">X 1</Entry></Tree>";
+constexpr const char* unitVector =
+    "<FloatingPoint><Entry key=\"dimension\">4</Entry><Entry key=\"lbound\">0</Entry>"
+    "<Entry key=\"ubound\">1</Entry></FloatingPoint>";
 
 struct RunShape {
   std::string name;
@@ -86,6 +89,8 @@ const RunShape shapes[] = {
     {"GenerationalBitsUniform", "GenerationalGA", bits, "onemax", 1, 9,
      "<Entry key=\"crossover.operators\">uniform:0.9</Entry><Entry "
      "key=\"mutation.operators\">bitflip</Entry>"},
+    {"FrontsOfTwoObjectivesTwoDemesMigrating", "NSGA2", unitVector, "zdt1", 2, 8,
+     "<Entry key=\"NSGA2.reference\">1 10</Entry><Entry key=\"migration.interval\">3</Entry>"},
 };
 
 // The records of a statistics file without their last field, the elapsed seconds.

@@ -24,7 +24,7 @@ using testsupport::Host;
 
 TEST(Kinds, TheLibraryFillsTheTablesInItsOwnOrder) {
   EXPECT_EQ(genotypeKinds().names(), (std::vector<std::string>{"BitString", "Binary", "Tree", "FloatingPoint"}));
-  EXPECT_EQ(algorithmKinds().names(), (std::vector<std::string>{"SteadyStateTournament", "RouletteWheel", "GenerationalGA"}));
+  EXPECT_EQ(algorithmKinds().names(), (std::vector<std::string>{"SteadyStateTournament", "RouletteWheel", "GenerationalGA", "NSGA2"}));
   EXPECT_EQ(operatorKinds().names(),
             (std::vector<std::string>{"TermMaxGenOp", "TermMaxTimeOp", "TermFitnessValOp"}));
   EXPECT_EQ(algorithmKinds().make("RouletteWheel")->name, "RouletteWheel");

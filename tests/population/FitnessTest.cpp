@@ -154,3 +154,42 @@ TEST(Fitness, ReadRefusesAnotherClassOrAValueThatIsNoNumber) {
   EXPECT_EQ(readFitness(testsupport::elementOf("<Individual size=\"0\"/>")), nullptr);
   EXPECT_EQ(readFitness(XmlElement()), nullptr);
 }
+
+// Deb's rules: a feasible score beats an infeasible one whatever the values, of two infeasible ones
+// the smaller violation wins, and only two feasible ones are compared by value.
+TEST(Fitness, ConstraintViolationsDecideBeforeTheValue) {
+  struct Case {
+    bool minimised;
+    double left, leftViolation;
+    double right, rightViolation;
+    bool leftOutranks;
+  };
+  const Case table[] = {
+      {false, 3, 0, 5, 0.5, true},  {false, 5, 0.5, 3, 0, false}, {false, 9, 2, 1, 1, false},
+      {false, 1, 1, 9, 2, true},    {false, 9, 1, 1, 1, false},   {false, 5, 0, 3, 0, true},
+      {true, 5, 0, 3, 0.5, true},   {true, 3, 0.5, 5, 0, false},  {true, 1, 2, 9, 1, false},
+      {true, 9, 1, 1, 2, true},     {true, 3, 0, 5, 0, true},
+  };
+  for (const Case& c : table) {
+    const FitnessP left = scoreOf(c.minimised, c.left);
+    const FitnessP right = scoreOf(c.minimised, c.right);
+    left->violation = c.leftViolation;
+    right->violation = c.rightViolation;
+    EXPECT_EQ(left->outranks(right), c.leftOutranks)
+        << (c.minimised ? "FitnessMin " : "FitnessMax ") << c.left << " (" << c.leftViolation << ") vs " << c.right
+        << " (" << c.rightViolation << ")";
+  }
+}
+
+TEST(Fitness, AViolationIsWrittenOnlyWhenThereIsOneAndReadsBack) {
+  const FitnessP broken = fitnessOf<FitnessMin>(2);
+  broken->violation = 1.0 / 3.0;
+  EXPECT_EQ(testsupport::writtenBy(*broken, &Fitness::write), "<FitnessMin value=\"2\" violation=\"0.333333\"/>");
+  XmlElement exact;
+  broken->writeExact(exact);
+  const FitnessP read = readFitness(testsupport::reparsed(exact));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->violation, 1.0 / 3.0);
+  EXPECT_EQ(testsupport::writtenBy(*fitnessOf<FitnessMin>(2), &Fitness::writeExact), "<FitnessMin value=\"2\"/>");
+  EXPECT_FALSE(fitnessOf<FitnessMax>(1)->read(testsupport::elementOf("<FitnessMax value=\"1\" violation=\"x\"/>")));
+}

@@ -5,6 +5,9 @@
 #include "support/Context.h"
 #include "support/Counter.h"
 #include "support/Demes.h"
+#include "support/XmlRoundTrip.h"
+#include <vendil/population/Deme.h>
+#include <vendil/population/FitnessMulti.h>
 #include <vendil/population/Population.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/xml/xmlparser.h>
@@ -94,4 +97,75 @@ TEST(HallOfFame, BeforeAnyOperateWritesNoMember) {
   hallOfFame.write(element);
   EXPECT_STREQ(element.elementName(), "HallOfFame");
   EXPECT_EQ(element.childCount(), 0);
+}
+
+namespace {
+
+// An individual of no genotypes, known by its objectives.
+IndividualP scored(double f1, double f2) {
+  auto individual = std::make_shared<Individual>();
+  using Goal = FitnessMulti::Goal;
+  individual->fitness = std::make_shared<FitnessMulti>(std::vector<double>{f1, f2},
+                                                       std::vector<Goal>{Goal::Minimise, Goal::Minimise});
+  return individual;
+}
+
+DemeP demeOfScores(std::initializer_list<IndividualP> members) {
+  auto deme = std::make_shared<Deme>();
+  for (const IndividualP& individual : members) {
+    individual->index = static_cast<std::uint32_t>(deme->size());
+    deme->push_back(individual);
+  }
+  deme->nominalSize = static_cast<std::uint32_t>(deme->size());
+  return deme;
+}
+
+std::vector<double> firstObjectives(const std::vector<IndividualP>& individuals) {
+  std::vector<double> values;
+  for (const IndividualP& individual : individuals) {
+    values.push_back(individual->fitness->value);
+  }
+  return values;
+}
+
+}  // namespace
+
+// Several objectives: the members are copies of the non-dominated individuals seen, one per objective
+// vector (the one kept longest), members before newcomers.
+TEST(HallOfFame, ScoresOfSeveralObjectivesKeepTheNonDominatedFront) {
+  StateP state = stateWith({demeOfScores({scored(1, 5), scored(2, 3), scored(3, 4), scored(2, 3)})});
+  const HallOfFameP& hallOfFame = state->hallOfFame();
+  hallOfFame->operate(state);
+  EXPECT_TRUE(hallOfFame->holdsFront());
+  EXPECT_EQ(firstObjectives(hallOfFame->members()), (std::vector<double>{1, 2}));
+  EXPECT_NE(hallOfFame->members()[0], (*state->population()->front())[0]);
+  const IndividualP kept = hallOfFame->members()[0];
+
+  *state->population()->front() = *demeOfScores({scored(0, 6), scored(1.5, 2.5), scored(9, 9), scored(1, 5)});
+  hallOfFame->operate(state);
+  EXPECT_EQ(firstObjectives(hallOfFame->members()), (std::vector<double>{1, 0, 1.5}));
+  EXPECT_EQ(hallOfFame->members()[0], kept);
+
+  // As many as the population holds: the most crowded goes.
+  *state->population()->front() = *demeOfScores({scored(3, 0), scored(9, 9)});
+  hallOfFame->operate(state);
+  EXPECT_EQ(firstObjectives(hallOfFame->members()), (std::vector<double>{0, 3}));
+}
+
+TEST(HallOfFame, AFrontIsWrittenWithItsSizeAndReadBackExactly) {
+  StateP state = stateWith({demeOfScores({scored(1, 5), scored(1.0 / 3, 7), scored(2, 3)})});
+  state->hallOfFame()->operate(state);
+  const std::string written = writtenBy(*state->hallOfFame(), &HallOfFame::writeExact);
+  XmlElement element;
+  state->hallOfFame()->write(element);
+  EXPECT_STREQ(element.attributeValue("size"), "3");
+  EXPECT_EQ(element.childCount(), 3);
+
+  HallOfFame read;
+  ASSERT_TRUE(read.read(reparsed(elementOf(written)), *(*state->population()->front())[0]));
+  EXPECT_TRUE(read.holdsFront());
+  EXPECT_EQ(writtenBy(read, &HallOfFame::writeExact), written);
+  std::string wrongSize = written;
+  wrongSize.replace(wrongSize.find("size=\"3\""), 8, "size=\"2\"");
+  EXPECT_FALSE(read.read(elementOf(wrongSize), *(*state->population()->front())[0]));
 }

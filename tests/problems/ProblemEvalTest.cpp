@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             binary, "knapsack",
             "Error: unknown problem \"knapsack\" (known: onemax, sphere, rastrigin, regression, rosenbrock, "
-            "ackley, griewank, schwefel, command)"},
+            "ackley, griewank, schwefel, zdt1, zdt2, zdt3, zdt4, zdt6, dtlz1, dtlz2, constr, command)"},
         RefusalCase{"<Tree><Entry key=\"functionset\">+</Entry><Entry key=\"terminalset\">Y</Entry></Tree>",
                     "regression", "Error: problem \"regression\" needs the terminal X in Tree.terminalset"}));
 

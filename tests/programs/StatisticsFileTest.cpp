@@ -25,7 +25,7 @@ GenerationReport reportAt(std::uint32_t generation, double deviation = 0.5) {
   report.generation = generation;
   report.evaluations = 10 * (generation + 1);
   report.seconds = 0.25;
-  report.demes.push_back({1, 3.0, 1.0, 2.0, deviation});
+  report.demes.push_back({1, 3.0, 1.0, 2.0, deviation, {}, {}, 0.0});
   return report;
 }
 
@@ -54,6 +54,33 @@ TEST(StatisticsFile, StartsWithTheDrawnSeedAndWritesNotANumberAsNan) {
     ASSERT_TRUE(file.write(reportAt(0, -std::nan(""))));
     EXPECT_EQ(fileContents(folder / c.name), c.contents) << c.name;
   }
+}
+
+// A deme scored on several objectives adds each objective's figures, its front and the front's
+// hypervolume to its JSON record; CSV keeps its columns.
+TEST(StatisticsFile, ARecordOfSeveralObjectivesCarriesTheFront) {
+  const testsupport::TempFolder folder;
+  GenerationReport report = reportAt(2);
+  report.demes[0].objectives = {{1, 3, 2, 0.5}, {0.5, 4, 2.25, std::nan("")}};
+  report.demes[0].front = {{1, 4}, {3, 0.5}};
+  for (const double hypervolume : {0.75, std::nan("")}) {
+    report.demes[0].hypervolume = hypervolume;
+    StatisticsFile file;
+    std::ostringstream errors;
+    ASSERT_TRUE(file.open(folder / "front.jsonl", StatisticsFile::Format::JsonLines, std::nullopt, std::nullopt, errors));
+    ASSERT_TRUE(file.write(report));
+    EXPECT_EQ(fileContents(folder / "front.jsonl"),
+              "{\"generation\":2,\"deme\":0,\"evaluations\":30,\"best\":3.0,\"worst\":1.0,\"mean\":2.0,"
+              "\"stddev\":0.5,\"seconds\":0.25,\"objectives\":[{\"best\":1.0,\"worst\":3.0,\"mean\":2.0,"
+              "\"stddev\":0.5},{\"best\":0.5,\"worst\":4.0,\"mean\":2.25,\"stddev\":null}],\"hypervolume\":" +
+                  std::string(hypervolume == hypervolume ? "0.75" : "null") + ",\"front\":[[1.0,4.0],[3.0,0.5]]}\n");
+  }
+  StatisticsFile file;
+  std::ostringstream errors;
+  ASSERT_TRUE(file.open(folder / "front.csv", StatisticsFile::Format::Csv, std::nullopt, std::nullopt, errors));
+  ASSERT_TRUE(file.write(report));
+  EXPECT_EQ(fileContents(folder / "front.csv"),
+            "generation,deme,evaluations,best,worst,mean,stddev,seconds\n2,0,30,3,1,2,0.5,0.25\n");
 }
 
 // A resumed run keeps the seed and the records up to its checkpoint, and drops a cut-off line.

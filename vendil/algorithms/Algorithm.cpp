@@ -11,6 +11,7 @@
 #include <vendil/algorithms/EvaluationPool.h>
 #include <vendil/framework/Format.h>
 #include <vendil/framework/Operator.h>
+#include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
@@ -122,6 +123,11 @@ void Algorithm::evaluateDeme(const StateP& state, const Deme& deme) {
       traceMember(*trace, k, *deme[k]);
     }
   }
+}
+
+std::uint32_t Algorithm::runGenerations(const StateP& state) {
+  const Registry& registry = *state->registry();
+  return registry.isDeclared("term.maxgen") ? registry.get<std::uint32_t>("term.maxgen") : 0;
 }
 
 }  // namespace vendil

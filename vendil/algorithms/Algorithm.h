@@ -63,6 +63,9 @@ class Algorithm {
   static void traceDeme(std::ostream* trace, const Deme& deme);
   /// The start of a standalone run: evaluates the deme position by position, tracing each value.
   void evaluateDeme(const StateP& state, const Deme& deme);
+  /// The generations of a standalone run of an algorithm without a count of its own: the run's
+  /// "term.maxgen", or 0 when it is not declared.
+  static std::uint32_t runGenerations(const StateP& state);
 
  private:
   /// The extra threads with their evaluators; null for one thread.

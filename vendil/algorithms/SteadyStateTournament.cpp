@@ -93,10 +93,7 @@ bool SteadyStateTournament::runStandalone(const StateP& state) {
   }
   const DemeP& deme = state->population()->front();
   evaluateDeme(state, *deme);
-  // The algorithm has no generation count of its own; it takes the run's.
-  const Registry& registry = *state->registry();
-  const std::uint32_t generations =
-      registry.isDeclared("term.maxgen") ? registry.get<std::uint32_t>("term.maxgen") : 0;
+  const std::uint32_t generations = runGenerations(state);
   for (std::uint32_t g = 0; g < generations; ++g) {
     advanceDeme(state, deme);
   }

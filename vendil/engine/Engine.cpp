@@ -361,7 +361,7 @@ void Engine::notifyObservers() {
   report.evaluations = evaluations();
   report.seconds = elapsedSeconds();
   for (const DemeP& deme : *population_) {
-    report.demes.push_back(StatCalc::describe(*deme));
+    report.demes.push_back(StatCalc::describe(*deme, state_.statistics()->reference));
   }
   for (const GenerationObserver& observer : observers_) {
     observer(report);

@@ -1,6 +1,7 @@
 #include <vendil/engine/Kinds.h>
 
 #include <vendil/algorithms/GenerationalGA.h>
+#include <vendil/algorithms/NSGA2.h>
 #include <vendil/algorithms/RouletteWheel.h>
 #include <vendil/algorithms/SteadyStateTournament.h>
 #include <vendil/engine/TermFitnessValOp.h>
@@ -34,6 +35,7 @@ KindTable<Algorithm>& algorithmKinds() {
     kinds.add("SteadyStateTournament", [] { return std::make_shared<SteadyStateTournament>(); });
     kinds.add("RouletteWheel", [] { return std::make_shared<RouletteWheel>(); });
     kinds.add("GenerationalGA", [] { return std::make_shared<GenerationalGA>(); });
+    kinds.add("NSGA2", [] { return std::make_shared<NSGA2>(); });
     return kinds;
   }();
   return table;

@@ -9,7 +9,7 @@ namespace vendil {
 /// FloatingPoint.
 KindTable<Genotype>& genotypeKinds();
 /// Algorithms a configuration file's Algorithm section may name; holds SteadyStateTournament,
-/// RouletteWheel and GenerationalGA. The context declares the parameters of every one of them.
+/// RouletteWheel, GenerationalGA and NSGA2. The context declares the parameters of every one of them.
 KindTable<Algorithm>& algorithmKinds();
 /// Operators that every context runs after each generation when their initialize agrees; holds the
 /// termination operators "TermMaxGenOp" (which runs also when no operator agrees), "TermMaxTimeOp"

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <vendil/framework/State.h>
+#include <vendil/population/Deme.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
+#include <vendil/population/Population.h>
 #include <vendil/population/StatCalc.h>
 #include <vendil/xml/xmlparser.h>
 
@@ -34,12 +36,33 @@ void readValues(const std::string& text, std::vector<double>& values) {
   }
 }
 
+// A front is gathered whole: each island's members read into copies of island 0's own individuals.
+void gatherFrontsOfIslands(State& state) {
+  const HallOfFameP& hallOfFame = state.hallOfFame();
+  XmlElement own;
+  hallOfFame->writeExact(own);
+  const std::vector<std::string> texts = state.islands()->gather(own.toText(false, singleByteXmlOptions));
+  std::vector<IndividualP> others;
+  for (std::size_t rank = 1; rank < texts.size(); ++rank) {
+    HallOfFame front;
+    if (front.read(parseText(texts[rank].c_str(), singleByteXmlOptions, "HallOfFame", nullptr),
+                   *state.population()->front()->front())) {
+      others.insert(others.end(), front.members().begin(), front.members().end());
+    }
+  }
+  hallOfFame->consider(others);
+}
+
 }  // namespace
 
 bool joinedToIslands(const State& state) { return state.islands() && state.islands()->count() > 1; }
 
 void gatherBestOfIslands(State& state) {
   const HallOfFameP& hallOfFame = state.hallOfFame();
+  if (hallOfFame->holdsFront()) {
+    gatherFrontsOfIslands(state);
+    return;
+  }
   const IndividualP own = hallOfFame->members().front();
   XmlElement best;
   if (own) {
@@ -57,8 +80,10 @@ void gatherBestOfIslands(State& state) {
   hallOfFame->consider(others);
 }
 
+// Scores of several objectives are described by each island for its own population; island 0's
+// front, gathered from every island, gives the hypervolume.
 void reportStatistics(const StateP& state) {
-  if (!joinedToIslands(*state)) {
+  if (!joinedToIslands(*state) || StatCalc::holdsObjectives(*state->population())) {
     state->statistics()->operate(state);
     return;
   }

@@ -9,6 +9,15 @@
 
 namespace vendil {
 
+/// The spread of one objective over a deme, for scores of several objectives. Best and worst follow
+/// the objective's goal.
+struct ObjectiveStatistics {
+  double best = 0.0;       ///< the best value
+  double worst = 0.0;      ///< the worst value
+  double mean = 0.0;       ///< the mean value
+  double deviation = 0.0;  ///< the sample deviation
+};
+
 /// The fitness values of one deme. Best and worst follow the fitness kind's direction; the deviation
 /// is the sample deviation, as the end-of-run statistics compute it (not-a-number for one member).
 struct DemeStatistics {
@@ -22,6 +31,12 @@ struct DemeStatistics {
   double mean = 0.0;
   /// The standard deviation of the fitness values.
   double deviation = 0.0;
+  /// For scores of several objectives: one entry per objective; empty for a single value.
+  std::vector<ObjectiveStatistics> objectives;
+  /// For scores of several objectives: the objective vectors of the deme's non-dominated members.
+  std::vector<std::vector<double>> front;
+  /// The hypervolume of that front against the run's reference point; not a number without one.
+  double hypervolume = 0.0;
 };
 
 /// What an observer receives after the initial evaluation and after every generation.

@@ -5,27 +5,47 @@
 
 #include <vendil/framework/Format.h>
 #include <vendil/framework/ReadBack.h>
+#include <vendil/population/FitnessMulti.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace vendil {
 
 namespace {
 
-void writeValue(XmlElement& element, const char* name, const std::string& value) {
+constexpr const char* violationAttribute = "violation";
+
+}  // namespace
+
+void Fitness::writeValue(XmlElement& element, const char* name, bool exact) const {
   element = XmlElement::createTopElement(name);
-  element.addAttribute("value", value.c_str());
+  element.addAttribute("value", (exact ? formatExact(value) : formatNumber(value)).c_str());
+  writeViolation(element, exact);
 }
 
-bool readValue(const XmlElement& element, const char* name, Fitness& fitness) {
+bool Fitness::readValue(const XmlElement& element, const char* name) {
   const char* text = element.attributeValue("value");
-  if (!hasName(element, name) || text == nullptr || !readNumber(text, fitness.value)) {
+  double read = 0.0;
+  double broken = 0.0;
+  if (!hasName(element, name) || text == nullptr || !readNumber(text, read) || !readViolation(element, broken)) {
     return false;
   }
-  fitness.valid = true;
+  value = read;
+  violation = broken;
+  valid = true;
   return true;
 }
 
-}  // namespace
+void Fitness::writeViolation(XmlElement& element, bool exact) const {
+  if (violation != 0.0) {
+    element.addAttribute(violationAttribute, (exact ? formatExact(violation) : formatNumber(violation)).c_str());
+  }
+}
+
+bool Fitness::readViolation(const XmlElement& element, double& amount) {
+  const char* text = element.attributeValue(violationAttribute);
+  amount = 0.0;
+  return text == nullptr || readNumber(text, amount);
+}
 
 void Fitness::write(XmlElement&) const {}
 
@@ -33,30 +53,31 @@ void Fitness::writeExact(XmlElement&) const {}
 
 bool Fitness::read(const XmlElement&) { return false; }
 
-// A comparison with a not-a-number value is false either way, which is the rule we want.
-bool FitnessMax::outranks(const FitnessP& other) const { return value > other->value; }
+// A comparison with a not-a-number value is false either way, which is the rule we want. An
+// unconstrained run never has a violation, so its comparisons are the plain ones.
+bool FitnessMax::outranks(const FitnessP& other) const {
+  return isConstrained(*other) ? beatsByFeasibility(*other) : value > other->value;
+}
 
 FitnessP FitnessMax::copy() const { return std::make_shared<FitnessMax>(*this); }
 
-void FitnessMax::write(XmlElement& element) const { writeValue(element, "FitnessMax", formatNumber(value)); }
+void FitnessMax::write(XmlElement& element) const { writeValue(element, "FitnessMax", false); }
 
-void FitnessMax::writeExact(XmlElement& element) const {
-  writeValue(element, "FitnessMax", formatExact(value));
+void FitnessMax::writeExact(XmlElement& element) const { writeValue(element, "FitnessMax", true); }
+
+bool FitnessMax::read(const XmlElement& element) { return readValue(element, "FitnessMax"); }
+
+bool FitnessMin::outranks(const FitnessP& other) const {
+  return isConstrained(*other) ? beatsByFeasibility(*other) : value < other->value;
 }
-
-bool FitnessMax::read(const XmlElement& element) { return readValue(element, "FitnessMax", *this); }
-
-bool FitnessMin::outranks(const FitnessP& other) const { return value < other->value; }
 
 FitnessP FitnessMin::copy() const { return std::make_shared<FitnessMin>(*this); }
 
-void FitnessMin::write(XmlElement& element) const { writeValue(element, "FitnessMin", formatNumber(value)); }
+void FitnessMin::write(XmlElement& element) const { writeValue(element, "FitnessMin", false); }
 
-void FitnessMin::writeExact(XmlElement& element) const {
-  writeValue(element, "FitnessMin", formatExact(value));
-}
+void FitnessMin::writeExact(XmlElement& element) const { writeValue(element, "FitnessMin", true); }
 
-bool FitnessMin::read(const XmlElement& element) { return readValue(element, "FitnessMin", *this); }
+bool FitnessMin::read(const XmlElement& element) { return readValue(element, "FitnessMin"); }
 
 FitnessP readFitness(const XmlElement& element) {
   FitnessP fitness;
@@ -64,6 +85,8 @@ FitnessP readFitness(const XmlElement& element) {
     fitness = std::make_shared<FitnessMax>();
   } else if (hasName(element, "FitnessMin")) {
     fitness = std::make_shared<FitnessMin>();
+  } else if (hasName(element, "FitnessMulti")) {
+    fitness = std::make_shared<FitnessMulti>();
   }
   return fitness && fitness->read(element) ? fitness : nullptr;
 }

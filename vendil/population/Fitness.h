@@ -12,6 +12,7 @@ class Fitness {
  public:
   virtual ~Fitness() = default;
   /// Strictly better than the other score, by this object's rule; false when either is not a number.
+  /// When either score breaks a constraint, feasibility decides first (see beatsByFeasibility).
   virtual bool outranks(const FitnessP& other) const = 0;
   /// An independent object of the same class with the same valid flag and value.
   virtual FitnessP copy() const = 0;
@@ -32,6 +33,25 @@ class Fitness {
   bool valid = true;
   /// The score.
   double value = 0.0;
+  /// How far the individual breaks the problem's constraints, summed over them: 0 when it keeps
+  /// them all. Written only when it is not 0, so unconstrained scores read and write as before.
+  double violation = 0.0;
+
+  /// Deb's rules, for a pair of scores of which at least one breaks a constraint (isConstrained): a
+  /// feasible score beats an infeasible one, and of two infeasible ones the smaller violation wins.
+  bool beatsByFeasibility(const Fitness& other) const { return violation < other.violation; }
+  /// Whether feasibility decides between the two scores rather than their values.
+  bool isConstrained(const Fitness& other) const { return violation > 0.0 || other.violation > 0.0; }
+
+ protected:
+  /// Adds the violation to an element that write made, when there is one.
+  void writeViolation(XmlElement& element, bool exact) const;
+  /// Reads the violation writeViolation added, 0 when there is none; false when it is not a number.
+  static bool readViolation(const XmlElement& element, double& amount);
+  /// Makes the handle an element of the name with the value (in full when exact) and the violation.
+  void writeValue(XmlElement& element, const char* name, bool exact) const;
+  /// Reads writeValue's element of the name; false, with nothing changed, for any other.
+  bool readValue(const XmlElement& element, const char* name);
 };
 
 /// Larger values are better.
@@ -54,7 +74,8 @@ class FitnessMin : public Fitness {
   bool read(const XmlElement& element) override;
 };
 
-/// A new fitness of the class whose write made the element ("FitnessMax" or "FitnessMin"), read
+/// A new fitness of the class whose write made the element ("FitnessMax", "FitnessMin" or
+/// "FitnessMulti"), read
 /// from it; empty for any other element.
 FitnessP readFitness(const XmlElement& element);
 

@@ -9,7 +9,10 @@
 #include <vendil/framework/State.h>
 #include <vendil/population/Deme.h>
 #include <vendil/population/Fitness.h>
+#include <vendil/population/FitnessMulti.h>
+#include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
+#include <vendil/population/Pareto.h>
 #include <vendil/population/Population.h>
 #include <vendil/xml/xmlparser.h>
 
@@ -50,6 +53,30 @@ Spread spreadOf(const std::vector<double>& values) {
   return spread;
 }
 
+ObjectiveStatistics objectiveSpread(const std::vector<double>& values, FitnessMulti::Goal goal) {
+  const Spread spread = spreadOf(values);
+  const bool maximised = goal == FitnessMulti::Goal::Maximise;
+  return {maximised ? spread.largest : spread.smallest, maximised ? spread.smallest : spread.largest, spread.mean,
+          spread.deviation};
+}
+
+// One entry per objective over a list of scores that holds at least one.
+std::vector<ObjectiveStatistics> objectiveSpreads(const std::vector<const FitnessMulti*>& scores) {
+  std::vector<ObjectiveStatistics> spreads;
+  std::vector<double> values(scores.size());
+  for (std::size_t m = 0; m < scores.front()->objectives.size(); ++m) {
+    for (std::size_t k = 0; k < scores.size(); ++k) {
+      values[k] = scores[k]->objectives[m];
+    }
+    spreads.push_back(objectiveSpread(values, scores.front()->goals[m]));
+  }
+  return spreads;
+}
+
+double hypervolumeOrNan(const std::vector<const FitnessMulti*>& scores, const std::vector<double>& reference) {
+  return reference.empty() ? std::nan("") : hypervolumeOf(scores, reference);
+}
+
 // The history's element names, in the order they are written.
 constexpr const char* historyNames[] = {"Max", "Min", "Mean", "Deviation"};
 
@@ -82,8 +109,47 @@ bool readList(const XmlElement& element, const char* name, std::vector<double>& 
 // number of its genotypes, all demes together form one list, and one line of each figure is
 // written. The histories keep one entry per call.
 bool StatCalc::operate(const StateP& state) {
+  if (holdsObjectives(*state->population())) {
+    describeObjectives(state);
+    return true;
+  }
   describeValues(state, valuesOf(*state->population()));
   return true;
+}
+
+bool StatCalc::holdsObjectives(const Population& population) {
+  return !population.empty() && !population.front()->empty() &&
+         dynamic_cast<const FitnessMulti*>(population.front()->front()->fitness.get()) != nullptr;
+}
+
+// The histories keep the first objective's figures, so that a checkpoint holds them as for one value.
+void StatCalc::describeObjectives(const StateP& state) {
+  std::vector<IndividualP> everyone;
+  for (const DemeP& deme : *state->population()) {
+    everyone.insert(everyone.end(), deme->begin(), deme->end());
+  }
+  values_ = valuesOf(*state->population());
+  const Spread first = spreadOf(values_);
+  maxHistory_.push_back(first.largest);
+  minHistory_.push_back(first.smallest);
+  meanHistory_.push_back(first.mean);
+  deviationHistory_.push_back(first.deviation);
+  std::ostream* stream = state->report();
+  if (!stream) {
+    return;
+  }
+  const std::vector<ObjectiveStatistics> spreads = objectiveSpreads(scoresOf(everyone));
+  for (std::size_t m = 0; m < spreads.size(); ++m) {
+    *stream << "Objective " << m + 1 << ": best " << formatNumber(spreads[m].best) << ", worst "
+            << formatNumber(spreads[m].worst) << ", mean " << formatNumber(spreads[m].mean) << ", deviation "
+            << formatNumber(spreads[m].deviation) << '\n';
+  }
+  const std::vector<IndividualP>& front = state->hallOfFame()->members();
+  *stream << "Front: " << front.size() << " individuals";
+  if (!reference.empty()) {
+    *stream << ", hypervolume " << formatNumber(hypervolumeOf(scoresOf(front), reference));
+  }
+  *stream << '\n';
 }
 
 std::vector<double> StatCalc::valuesOf(const Population& population) {
@@ -113,7 +179,7 @@ void StatCalc::describeValues(const StateP& state, std::vector<double> values) {
   report(state->report(), "Iznos standardne devijacije: ", spread.deviation);
 }
 
-DemeStatistics StatCalc::describe(const Deme& deme) {
+DemeStatistics StatCalc::describe(const Deme& deme, const std::vector<double>& reference) {
   DemeStatistics figures;
   figures.size = deme.size();
   if (deme.size() == 0) {
@@ -134,6 +200,17 @@ DemeStatistics StatCalc::describe(const Deme& deme) {
   figures.worst = (*worst)->value;
   figures.mean = spread.mean;
   figures.deviation = spread.deviation;
+  if (dynamic_cast<const FitnessMulti*>(deme[0]->fitness.get()) != nullptr) {
+    const std::vector<const FitnessMulti*> scores = scoresOf(deme);
+    figures.objectives = objectiveSpreads(scores);
+    std::vector<const FitnessMulti*> front;
+    const std::vector<Front> fronts = nonDominatedFronts(scores);
+    for (std::size_t k : fronts.front()) {
+      front.push_back(scores[k]);
+      figures.front.push_back(scores[k]->objectives);
+    }
+    figures.hypervolume = hypervolumeOrNan(front, reference);
+  }
   return figures;
 }
 

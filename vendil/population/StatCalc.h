@@ -9,9 +9,13 @@
 namespace vendil {
 
 /// The end-of-run statistics: the largest, smallest and mean fitness and the deviation, reported once.
+/// Scores of several objectives get one line per objective instead, and one on the hall of fame's
+/// front with its hypervolume.
 class StatCalc : public Operator {
  public:
   bool operate(const StateP& state) override;
+  /// Whether the population's scores have several objectives (FitnessMulti).
+  static bool holdsObjectives(const Population& population);
   /// Every individual's fitness value, deme after deme.
   static std::vector<double> valuesOf(const Population& population);
   /// What operate does, for these fitness values instead of the population's: island 0 describes
@@ -19,8 +23,13 @@ class StatCalc : public Operator {
   void describeValues(const StateP& state, std::vector<double> values);
 
   /// The figures of one deme, for the context's per-generation observers; a deme without members
-  /// gives zeros.
-  static DemeStatistics describe(const Deme& deme);
+  /// gives zeros. Scores of several objectives add each objective's figures, the deme's front and its
+  /// hypervolume against the reference point (not a number when it is empty).
+  static DemeStatistics describe(const Deme& deme, const std::vector<double>& reference = {});
+
+  /// The point against which a front's hypervolume is measured, in the objectives' own terms; empty
+  /// when the run gave none. The algorithm that reads it from the configuration sets it.
+  std::vector<double> reference;
 
   /// The fitness values of the last operate.
   const std::vector<double>& values() const { return values_; }
@@ -39,6 +48,8 @@ class StatCalc : public Operator {
   bool readHistory(const XmlElement& element);
 
  private:
+  void describeObjectives(const StateP& state);
+
   std::vector<double> values_;
   std::vector<double> meanHistory_;
   std::vector<double> deviationHistory_;
