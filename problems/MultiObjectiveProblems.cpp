@@ -105,6 +105,7 @@ class DtlzProblem : public FormulaProblem {
     objectives_ = state->registry()->get<std::uint32_t>(objectivesKey);
     if (objectives_ < 2) {
       state->errors() << "Error: " << objectivesKey << " must be at least 2, not " << objectives_ << std::endl;
+      state->registry()->markRefused(objectivesKey);
       return false;
     }
     return variablesFit(state, objectives_);

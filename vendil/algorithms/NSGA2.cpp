@@ -36,6 +36,7 @@ bool NSGA2::initialize(const StateP& state) {
     if (!readNumber(word, coordinate)) {
       state->errors() << "Error: " << key << " must be numbers separated by blanks, not \"" << text << '"'
                       << std::endl;
+      state->registry()->markRefused(key);
       return false;
     }
     reference.push_back(coordinate);
