@@ -240,8 +240,10 @@ TEST(Wheel, ChoosesWhatTheScanChoosesOnEveryKindOfWheel) {
     std::vector<double> units = draws;
     for (const double sum : scan.sums) units.push_back(sum / scan.sums.back());  // r on a sum, or next to it
     auto randomizer = scripted({}, units);
+    // The wheel asks the context for its source at every spin: the context must outlive the spins.
+    const StateP state = counterState(randomizer);
     SelFitnessProportionalOp wheel;
-    wheel.initialize(counterState(randomizer));
+    wheel.initialize(state);
     wheel.setSelectionPressure(c.pressure);
     const std::vector<IndividualP> chosen = wheel.selectSeveral(pool, static_cast<std::uint32_t>(units.size()));
     for (std::size_t i = 0; i < units.size(); ++i) {
