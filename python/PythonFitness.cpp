@@ -42,6 +42,21 @@ const std::vector<double>* realValues(const Genotype& genotype) {
   return nullptr;
 }
 
+// Genotype g of every individual, of the real-valued kind, as rows of a 2-D array. The kind is the
+// first individual's, so that each row costs a copy rather than a search through the kinds.
+template <typename Kind>
+py::object realRows(const std::vector<IndividualP>& batch, std::size_t g, std::vector<double> Kind::*values) {
+  const auto rows = static_cast<py::ssize_t>(batch.size());
+  const auto columns = static_cast<py::ssize_t>((static_cast<const Kind&>(*(*batch.front())[g]).*values).size());
+  py::array_t<double> table({rows, columns});
+  double* out = table.mutable_data();
+  for (const IndividualP& individual : batch) {
+    const std::vector<double>& reals = static_cast<const Kind&>(*(*individual)[g]).*values;
+    out = std::copy(reals.begin(), reals.end(), out);
+  }
+  return std::move(table);
+}
+
 [[noreturn]] void noPythonForm(const Genotype& genotype) {
   throw py::type_error("the genotype kind " + genotype.name + " has no Python form");
 }
@@ -79,15 +94,11 @@ py::object batchOf(const std::vector<IndividualP>& batch, std::size_t g) {
     }
     return std::move(table);
   }
-  if (const std::vector<double>* reals = realValues(first)) {
-    const auto columns = static_cast<py::ssize_t>(reals->size());
-    py::array_t<double> table({rows, columns});
-    double* out = table.mutable_data();
-    for (const IndividualP& individual : batch) {
-      const std::vector<double>& values = *realValues(*(*individual)[g]);
-      out = std::copy(values.begin(), values.end(), out);
-    }
-    return std::move(table);
+  if (dynamic_cast<const FloatingPoint*>(&first) != nullptr) {
+    return realRows(batch, g, &FloatingPoint::values);
+  }
+  if (dynamic_cast<const Binary*>(&first) != nullptr) {
+    return realRows(batch, g, &Binary::realValues);
   }
   if (dynamic_cast<const Tree*>(&first) != nullptr) {
     py::list trees;
