@@ -87,7 +87,7 @@ py::array statisticsArray(const RunResult& result) {
   return numpy.attr("array")(rows, py::arg("dtype") = dtype);
 }
 
-py::array_t<double> row(const std::vector<double>& values) {
+py::array_t<double> vectorArray(const std::vector<double>& values) {
   return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
@@ -101,23 +101,26 @@ py::array_t<double> table(const std::vector<std::vector<double>>& rows, std::siz
   return array;
 }
 
-// The deme's figures, and for scores of several objectives each objective's, the front's objective
-// vectors and its hypervolume.
-void addDemeFigures(py::dict& dict, const DemeStatistics& figures) {
+// Best, worst, mean and deviation of a deme's values or of one objective's.
+template <typename Figures>
+void addSpread(py::dict& dict, const Figures& figures) {
   dict["best"] = figures.best;
   dict["worst"] = figures.worst;
   dict["mean"] = figures.mean;
   dict["stddev"] = figures.deviation;
+}
+
+// The deme's figures, and for scores of several objectives each objective's, the front's objective
+// vectors and its hypervolume.
+void addDemeFigures(py::dict& dict, const DemeStatistics& figures) {
+  addSpread(dict, figures);
   if (figures.objectives.empty()) {
     return;
   }
   py::list objectives;
   for (const ObjectiveStatistics& objective : figures.objectives) {
     py::dict one;
-    one["best"] = objective.best;
-    one["worst"] = objective.worst;
-    one["mean"] = objective.mean;
-    one["stddev"] = objective.deviation;
+    addSpread(one, objective);
     objectives.append(one);
   }
   dict["objectives"] = objectives;
@@ -335,7 +338,7 @@ class PythonRun {
         objectives.push_back(multi != nullptr ? multi->objectives : std::vector<double>{member->fitness->value});
         violations.push_back(member->fitness->violation);
         result.hallOfFame.push_back({genomeOf(*member), member->fitness->value,
-                                     row(objectives.back()), violations.back()});
+                                     vectorArray(objectives.back()), violations.back()});
       }
     }
     if (!result.hallOfFame.empty()) {
@@ -343,7 +346,7 @@ class PythonRun {
     }
     if (hallOfFame.holdsFront() && !members.empty()) {
       result.front = PyFront{genomesOf(members), table(objectives, objectives.front().size()),
-                             row(violations)};
+                             vectorArray(violations)};
     }
     result.statistics = statisticsRecords(run.history());
     result.seed = run.seed();
@@ -478,7 +481,8 @@ PYBIND11_MODULE(vendil, module) {
       .def("observe", &PythonRun::observe, py::arg("callback"),
            "Calls callback(report) after the initial evaluation and after every generation; report is a dict "
            "with generation, evaluations, seconds and demes (a list of dicts: size, best, worst, mean, "
-           "stddev). Returning False ends the run after that generation.")
+           "stddev, and with several objectives objectives, hypervolume and front as in the statistics). "
+           "Returning False ends the run after that generation.")
       .def("stop", &PythonRun::stop,
            "Ends the run at work after the current generation; safe from any thread, the fitness and "
            "observers.")

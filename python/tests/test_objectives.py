@@ -11,7 +11,8 @@ import vendil
 from conftest import EXAMPLES, without_seconds
 
 
-# The formulas as the runner computes them, each sum taken in order.
+# The formulas as the runner computes them, each sum taken in order; per individual, the objectives come
+# back as a tuple (zdt1) and as an array (constr).
 def zdt1(x):
     g = 1.0 + 9.0 * sum(x[1:]) / (len(x) - 1)
     return x[0], g * (1.0 - math.sqrt(x[0] / g))
@@ -24,7 +25,7 @@ def zdt1_batch(x):
 
 def constr(x):
     violation = max(0.0, 6.0 - x[1] - 9.0 * x[0]) + max(0.0, 1.0 + x[1] - 9.0 * x[0])
-    return [x[0], (1.0 + x[1]) / x[0]], violation
+    return np.array([x[0], (1.0 + x[1]) / x[0]]), violation
 
 
 def constr_batch(x):
