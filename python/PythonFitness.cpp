@@ -2,9 +2,10 @@
 
 #include <pybind11/numpy.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <vendil/genotypes/binary/Binary.h>
@@ -47,7 +48,8 @@ const std::vector<double>* realValues(const Genotype& genotype) {
 template <typename Kind>
 py::object realRows(const std::vector<IndividualP>& batch, std::size_t g, std::vector<double> Kind::*values) {
   const auto rows = static_cast<py::ssize_t>(batch.size());
-  const auto columns = static_cast<py::ssize_t>((static_cast<const Kind&>(*(*batch.front())[g]).*values).size());
+  const auto columns =
+      static_cast<py::ssize_t>((static_cast<const Kind&>(*(*batch.front())[g]).*values).size());
   py::array_t<double> table({rows, columns});
   double* out = table.mutable_data();
   for (const IndividualP& individual : batch) {
@@ -197,8 +199,8 @@ std::vector<FitnessP> PythonFitness::evaluateBatch(const std::vector<IndividualP
   std::vector<FitnessP> fitness;
   fitness.reserve(answers.objectives.size() / count);
   for (std::size_t k = 0; k * count < answers.objectives.size(); ++k) {
-    fitness.push_back(
-        scoreOf(answers.objectives.data() + k * count, answers.violations.empty() ? 0.0 : answers.violations[k]));
+    fitness.push_back(scoreOf(answers.objectives.data() + k * count,
+                              answers.violations.empty() ? 0.0 : answers.violations[k]));
   }
   return fitness;
 }
@@ -206,8 +208,8 @@ std::vector<FitnessP> PythonFitness::evaluateBatch(const std::vector<IndividualP
 FitnessP PythonFitness::scoreOf(const double* objectives, double violation) const {
   FitnessP score;
   if (!scoring_.goals.empty()) {
-    score = std::make_shared<FitnessMulti>(std::vector<double>(objectives, objectives + scoring_.goals.size()),
-                                           scoring_.goals);
+    score = std::make_shared<FitnessMulti>(
+        std::vector<double>(objectives, objectives + scoring_.goals.size()), scoring_.goals);
   } else {
     score = scoring_.maximize ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
     score->value = *objectives;
@@ -247,12 +249,13 @@ void PythonFitness::readObjectives(py::handle answer, std::vector<double>& objec
       }
       return;
     }
-  } else if (const Reals values = Reals::ensure(answer); values && values.ndim() == 1 && static_cast<std::size_t>(values.size()) == count) {
+  } else if (const Reals values = Reals::ensure(answer);
+             values && values.ndim() == 1 && static_cast<std::size_t>(values.size()) == count) {
     objectives.insert(objectives.end(), values.data(), values.data() + count);
     return;
   }
-  throw py::value_error("the fitness returned " + shown(answer) + ", not a sequence of " + std::to_string(count) +
-                        " numbers, one per objective");
+  throw py::value_error("the fitness returned " + shown(answer) + ", not a sequence of " +
+                        std::to_string(count) + " numbers, one per objective");
 }
 
 void PythonFitness::scoreBatch(const std::vector<IndividualP>& batch, Answers& answers) {
@@ -264,8 +267,8 @@ void PythonFitness::scoreBatch(const std::vector<IndividualP>& batch, Answers& a
         scoreAndViolation(answer, "the constrained batched fitness", "(objectives, violations)");
     const Reals violations = Reals::ensure(violationsPart);
     if (!violations || violations.ndim() != 1) {
-      throw py::type_error("the constrained batched fitness returned the violations " + shown(violationsPart) +
-                           ", not a sequence of numbers");
+      throw py::type_error("the constrained batched fitness returned the violations " +
+                           shown(violationsPart) + ", not a sequence of numbers");
     }
     answers.violations.assign(violations.data(), violations.data() + violations.size());
     for (const double violation : answers.violations) {
@@ -275,20 +278,23 @@ void PythonFitness::scoreBatch(const std::vector<IndividualP>& batch, Answers& a
   const std::size_t count = objectiveCount();
   const py::ssize_t dimensions = scoring_.goals.empty() ? 1 : 2;
   const Reals values = Reals::ensure(scores);
-  if (values && values.ndim() == dimensions && (dimensions == 1 || values.shape(1) == static_cast<py::ssize_t>(count))) {
+  if (values && values.ndim() == dimensions &&
+      (dimensions == 1 || values.shape(1) == static_cast<py::ssize_t>(count))) {
     // A count of rows that does not match the batch is the engine's to name.
     answers.objectives.assign(values.data(), values.data() + values.size());
     if (scoring_.constrained && answers.violations.size() * count != answers.objectives.size()) {
-      throw py::value_error("the constrained batched fitness returned " + std::to_string(answers.violations.size()) +
-                            " violations for " + std::to_string(answers.objectives.size() / count) + " scores");
+      throw py::value_error("the constrained batched fitness returned " +
+                            std::to_string(answers.violations.size()) + " violations for " +
+                            std::to_string(answers.objectives.size() / count) + " scores");
     }
     return;
   }
-  const std::string wanted =
-      dimensions == 1 ? "one number per individual" : "one row of " + std::to_string(count) + " objectives per individual";
+  const std::string wanted = dimensions == 1
+                                 ? "one number per individual"
+                                 : "one row of " + std::to_string(count) + " objectives per individual";
   if (py::isinstance<py::array>(scores)) {
-    throw py::type_error("the batched fitness returned an array of shape " + std::string(py::str(scores.attr("shape"))) +
-                         ", not " + wanted);
+    throw py::type_error("the batched fitness returned an array of shape " +
+                         std::string(py::str(scores.attr("shape"))) + ", not " + wanted);
   }
   throw py::type_error("the batched fitness returned " + shown(scores) + ", not " +
                        (dimensions == 1 ? "a sequence of numbers" : wanted));

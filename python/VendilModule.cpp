@@ -209,7 +209,8 @@ PythonScoring scoringOf(const py::object& maximize, bool batched, bool constrain
         scoring.goals.clear();
         break;
       }
-      scoring.goals.push_back(direction.cast<bool>() ? FitnessMulti::Goal::Maximise : FitnessMulti::Goal::Minimise);
+      scoring.goals.push_back(direction.cast<bool>() ? FitnessMulti::Goal::Maximise
+                                                     : FitnessMulti::Goal::Minimise);
     }
     if (!scoring.goals.empty()) {
       return scoring;
@@ -335,18 +336,19 @@ class PythonRun {
       if (member) {
         const auto* multi = dynamic_cast<const FitnessMulti*>(member->fitness.get());
         members.push_back(member);
-        objectives.push_back(multi != nullptr ? multi->objectives : std::vector<double>{member->fitness->value});
+        objectives.push_back(multi != nullptr ? multi->objectives
+                                              : std::vector<double>{member->fitness->value});
         violations.push_back(member->fitness->violation);
-        result.hallOfFame.push_back({genomeOf(*member), member->fitness->value,
-                                     vectorArray(objectives.back()), violations.back()});
+        result.hallOfFame.push_back(
+            {genomeOf(*member), member->fitness->value, vectorArray(objectives.back()), violations.back()});
       }
     }
     if (!result.hallOfFame.empty()) {
       result.best = result.hallOfFame.front();
     }
     if (hallOfFame.holdsFront() && !members.empty()) {
-      result.front = PyFront{genomesOf(members), table(objectives, objectives.front().size()),
-                             vectorArray(violations)};
+      result.front =
+          PyFront{genomesOf(members), table(objectives, objectives.front().size()), vectorArray(violations)};
     }
     result.statistics = statisticsRecords(run.history());
     result.seed = run.seed();
@@ -454,17 +456,19 @@ PYBIND11_MODULE(vendil, module) {
 
   py::class_<RunResult>(module, "Result", "What a run gives back.")
       .def_readonly("best", &RunResult::best, "The best individual of the run (None when none was scored).")
-      .def_readonly("hall_of_fame", &RunResult::hallOfFame,
-                    "The hall of fame's members, best first; with several objectives, the non-dominated front.")
+      .def_readonly(
+          "hall_of_fame", &RunResult::hallOfFame,
+          "The hall of fame's members, best first; with several objectives, the non-dominated front.")
       .def_readonly("front", &RunResult::front,
                     "With several objectives, the non-dominated front of every individual the run scored, as "
                     "arrays; None for one.")
-      .def_readonly("statistics", &RunResult::statistics,
-                    "One dict per deme and generation: generation, deme, evaluations, best, worst, mean, "
-                    "stddev (sample deviation) and seconds, as the runner's statistics file has them; with "
-                    "several objectives also objectives (one dict of best, worst, mean and stddev each), "
-                    "hypervolume (of the deme's front against NSGA2.reference, nan without one) and front (the "
-                    "deme's non-dominated objective vectors, a 2-D array).")
+      .def_readonly(
+          "statistics", &RunResult::statistics,
+          "One dict per deme and generation: generation, deme, evaluations, best, worst, mean, "
+          "stddev (sample deviation) and seconds, as the runner's statistics file has them; with "
+          "several objectives also objectives (one dict of best, worst, mean and stddev each), "
+          "hypervolume (of the deme's front against NSGA2.reference, nan without one) and front (the "
+          "deme's non-dominated objective vectors, a 2-D array).")
       .def_property_readonly("statistics_array", &vendil::statisticsArray,
                              "The statistics' numbers (and the hypervolume) as a NumPy structured array.")
       .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn.")
@@ -511,8 +515,8 @@ PYBIND11_MODULE(vendil, module) {
       "observers given.");
   module.def(
       "resume",
-      [](const std::filesystem::path& checkpoint, py::object fitness, const py::object& maximize, bool batched,
-         bool constrained, const std::vector<py::object>& observers, std::uint32_t every,
+      [](const std::filesystem::path& checkpoint, py::object fitness, const py::object& maximize,
+         bool batched, bool constrained, const std::vector<py::object>& observers, std::uint32_t every,
          const std::optional<std::filesystem::path>& trace) {
         PythonRun run(std::move(fitness), py::none(), maximize, batched, constrained, std::nullopt);
         for (const py::object& observer : observers) {
@@ -521,8 +525,9 @@ PYBIND11_MODULE(vendil, module) {
         return run.resume(checkpoint, every, trace);
       },
       py::arg("checkpoint"), py::arg("fitness"), py::kw_only(), py::arg("maximize") = true,
-      py::arg("batched") = false, py::arg("constrained") = false, py::arg("observers") = std::vector<py::object>(),
-      py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
+      py::arg("batched") = false, py::arg("constrained") = false,
+      py::arg("observers") = std::vector<py::object>(), py::arg("checkpoint_every") = 0,
+      py::arg("trace") = py::none(),
       "Run(fitness, maximize=..., batched=..., constrained=...).resume(checkpoint, ...) with the observers "
       "given.");
 }
