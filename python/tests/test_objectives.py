@@ -37,6 +37,11 @@ def constr_batch(x):
 PROBLEMS = {"zdt1": (zdt1, zdt1_batch, False), "constr": (constr, constr_batch, True)}
 
 
+def plain(records):
+    """Records without the wall time, their fronts as lists, so that == compares every number."""
+    return [{**record, "front": record["front"].tolist()} for record in without_seconds(records)]
+
+
 def runner_records(path):
     return [{k: v for k, v in json.loads(line).items() if k != "seconds"} for line in path.read_text().splitlines()]
 
@@ -58,9 +63,7 @@ def test_a_problem_of_two_objectives_equals_the_runners(name, batched, runner, i
                            constrained=constrained, seed=4, trace=in_tmp / "trace.txt")
 
     assert (in_tmp / "trace.txt").read_bytes() == ran.stdout
-    records = without_seconds(result.statistics)
-    for record in records:
-        record["front"] = record["front"].tolist()
+    records = plain(result.statistics)
     assert records == runner_records(in_tmp / "runner" / "s.jsonl")
     assert result.statistics_array["hypervolume"].tolist() == [r["hypervolume"] for r in records]
     for milestone in (p.name for p in (in_tmp / "runner").iterdir() if "milestone" in p.name):
@@ -110,3 +113,17 @@ def test_an_answer_of_the_wrong_shape_is_refused_by_name(fitness, keys, error, w
     with pytest.raises(error) as raised:
         vendil.evolve(fitness, SMALL, seed=2, **keys)
     assert words in str(raised.value)
+
+
+def test_a_stopped_run_of_two_objectives_resumes_to_the_whole_run(tmp_path):
+    config = EXAMPLES / "constr.xml"
+    keys = {"maximize": (False, False), "batched": True, "constrained": True}
+    whole = vendil.evolve(constr_batch, config, seed=6, **keys)
+    first = vendil.Run(constr_batch, config, seed=6, **keys)
+    first.observe(lambda report: report["generation"] != 20)
+    stopped = first.evolve(checkpoint=tmp_path / "run.ckpt")
+    rest = vendil.resume(tmp_path / "run.ckpt", constr_batch, **keys)
+    assert stopped.stopped and not rest.stopped
+    assert plain(stopped.statistics + rest.statistics) == plain(whole.statistics)
+    assert rest.front.objectives.tolist() == whole.front.objectives.tolist()
+    assert rest.front.genomes.tolist() == whole.front.genomes.tolist()
