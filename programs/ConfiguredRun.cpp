@@ -207,10 +207,7 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
     if (!options.outDir.empty() && registry.isAssigned(milestoneKey)) {
       registry.assignText(milestoneKey, outputPath(options, registry.get<std::string>(milestoneKey)).c_str());
     }
-    if (rank > 0 && registry.isAssigned(milestoneKey)) {
-      registry.assignText(milestoneKey,
-                          islandFileName(registry.get<std::string>(milestoneKey), rank).c_str());
-    }
+    nameIslandMilestones(registry, rank);
     return true;
   });
   // The context reads the configuration's path from argument 1, as from a program's own arguments.

@@ -479,7 +479,12 @@ algorithm without setting a key of it) or the path of an XML configuration file.
 
 The engine releases the GIL while it works and takes it only to call Python. An exception in the
 fitness or an observer ends the run and is raised again in the caller; Ctrl-C raises
-KeyboardInterrupt the same way.)";
+KeyboardInterrupt the same way.
+
+Under mpirun with more than one process, each process is one island of the run, as the vendil
+program's are: the same calls on every island, island 0's seed, stops agreed by all, a checkpoint and
+a trace file per island (PATH, PATH.1, ...), the best of all islands on island 0. An exception on one
+island prints its traceback and ends the whole job instead of being raised.)";
 
 constexpr const char* runDoc = R"(A run: the fitness, its direction, the configuration and the seed.
 
@@ -537,7 +542,9 @@ PYBIND11_MODULE(vendil, module) {
       .def_readonly("violations", &PyFront::violations, "The members' constraint violations (float64).");
 
   py::class_<RunResult>(module, "Result", "What a run gives back.")
-      .def_readonly("best", &RunResult::best, "The best individual of the run (None when none was scored).")
+      .def_readonly("best", &RunResult::best,
+                    "The best individual of the run (None when none was scored); on island 0 of several, "
+                    "the best of all islands.")
       .def_readonly(
           "hall_of_fame", &RunResult::hallOfFame,
           "The hall of fame's members, best first; with several objectives, the non-dominated front.")
@@ -553,7 +560,8 @@ PYBIND11_MODULE(vendil, module) {
           "deme's non-dominated objective vectors, a 2-D array).")
       .def_property_readonly("statistics_array", &vendil::statisticsArray,
                              "The statistics' numbers (and the hypervolume) as a NumPy structured array.")
-      .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn (island 0's on every island).")
+      .def_readonly("seed", &RunResult::seed,
+                    "The seed of the run, given or drawn (island 0's on every island).")
       .def_readonly("island", &RunResult::island,
                     "This process's island under mpirun, 0 to islands - 1; 0 for a run by itself.")
       .def_readonly("islands", &RunResult::islands, "The number of islands: the processes mpirun started.")

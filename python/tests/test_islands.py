@@ -13,7 +13,7 @@ from conftest import onemax, runner_statistics
 MIGRATING = """<Vendil><Algorithm><RouletteWheel/></Algorithm><Genotype><BitString><Entry key="size">30</Entry>
 </BitString></Genotype><Registry><Entry key="population.size">12</Entry><Entry key="population.demes">3</Entry>
 <Entry key="migration.interval">2</Entry><Entry key="migration.size">2</Entry><Entry key="term.maxgen">15</Entry>
-</Registry></Vendil>"""
+<Entry key="milestone.filename">milestone.xml</Entry></Registry></Vendil>"""
 
 # The island's script: argv[1] says what it does; each island writes its result to result-R.json.
 SCRIPT = """
@@ -44,7 +44,8 @@ with open(f"result-{rank}.json", "w") as file:
 
 @pytest.fixture
 def mpirun(tmp_path, monkeypatch):
-    """Runs the script as two islands in the folder of the test, over loopback and shared memory."""
+    """Runs a program as two islands in a folder (the test's own by default) that holds the script and its
+    configuration, over loopback and shared memory."""
     mpiexec = os.environ.get("VENDIL_MPIEXEC")
     if not mpiexec:
         pytest.skip("VENDIL_MPIEXEC names no mpirun (run the tests through ctest, with Open MPI)")
@@ -52,12 +53,13 @@ def mpirun(tmp_path, monkeypatch):
                        "OMPI_MCA_oob_tcp_if_include": "lo", "OMPI_ALLOW_RUN_AS_ROOT": "1",
                        "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1"}.items():
         monkeypatch.setenv(key, value)
-    (tmp_path / "migrating.xml").write_text(MIGRATING)
-    (tmp_path / "script.py").write_text(SCRIPT)
 
-    def run(program, *arguments):
+    def run(program, *arguments, folder=tmp_path):
+        folder.mkdir(exist_ok=True)
+        (folder / "migrating.xml").write_text(MIGRATING)
+        (folder / "script.py").write_text(SCRIPT)
         # The timeout only keeps a job that hangs from holding the tests up.
-        return subprocess.run([mpiexec, "--oversubscribe", "-n", "2", program, *arguments], cwd=tmp_path,
+        return subprocess.run([mpiexec, "--oversubscribe", "-n", "2", program, *arguments], cwd=folder,
                               capture_output=True, text=True, timeout=300)
     return run
 
@@ -67,17 +69,22 @@ def results(folder):
 
 
 def test_seeded_islands_equal_the_runners_islands(mpirun, runner, tmp_path):
-    module = mpirun(sys.executable, "script.py", "evolve")
-    assert module.returncode == 0, module.stderr
-    ran = mpirun(runner, "migrating.xml", "--seed", "4", "--stats", "s.csv", "--trace-dir", "traces")
+    module, by_runner = tmp_path / "module", tmp_path / "runner"
+    ran_module = mpirun(sys.executable, "script.py", "evolve", folder=module)
+    assert ran_module.returncode == 0, ran_module.stderr
+    ran = mpirun(runner, "migrating.xml", "--seed", "4", "--stats", "s.csv", "--trace-dir", "traces",
+                 folder=by_runner)
     assert ran.returncode == 0, ran.stderr
 
-    # Island 0 traces and reports the best of every island as the runner does; island 1 its own trace.
-    assert (tmp_path / "trace.txt").read_text() == ran.stdout
-    assert (tmp_path / "trace.txt.1").read_text() == (tmp_path / "traces" / "trace-1.txt").read_text()
-    for rank, result in enumerate(results(tmp_path)):
+    # Island 0 traces and reports the best of every island as the runner does; island 1 its own trace;
+    # each island its own milestone file.
+    assert (module / "trace.txt").read_text() == ran.stdout
+    assert (module / "trace.txt.1").read_text() == (by_runner / "traces" / "trace-1.txt").read_text()
+    for name in ("milestone.xml", "milestone.xml.1"):
+        assert (module / name).read_bytes() == (by_runner / name).read_bytes()
+    for rank, result in enumerate(results(module)):
         assert (result["island"], result["islands"], result["seed"]) == (rank, 2, 4)
-        assert result["statistics"] == runner_statistics(tmp_path / ("s.csv" + (".1" if rank else "")))
+        assert result["statistics"] == runner_statistics(by_runner / ("s.csv" + (".1" if rank else "")))
 
 
 def test_a_stop_on_one_island_ends_all_and_they_resume_together(mpirun, tmp_path):

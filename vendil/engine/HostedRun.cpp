@@ -173,6 +173,7 @@ bool HostedRun::prepareNew() {
       registry.assign(seedKey, seed);
       state_->recordDrawnSeed(seed);
     }
+    nameIslandMilestones(registry, island());
     return true;
   });
   return state_->initialize(configurationPath_);

@@ -108,7 +108,7 @@ class HostedRun {
   std::string checkpointPath_;
   std::uint32_t checkpointEvery_ = 0;
   std::vector<GenerationObserver> observers_;
-  IslandLinkP islands_;  // the job's islands; null or one for a single run
+  IslandLinkP islands_;                      // the job's islands; null or one for a single run
   std::optional<std::uint32_t> islandSeed_;  // island 0's drawn seed, for a run given none
   std::atomic<bool> stopAsked_{false};
   bool stoppedEarly_ = false;

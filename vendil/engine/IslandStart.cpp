@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <vendil/engine/Checkpoint.h>
+#include <vendil/framework/Registry.h>
 
 namespace vendil {
 namespace {
@@ -60,6 +61,14 @@ std::string islandFileName(const std::string& name, std::size_t island) {
   return island == 0 ? name : name + "." + std::to_string(island);
 }
 
+void nameIslandMilestones(Registry& registry, std::size_t island) {
+  // Only a name that was set moves: the default name never switches milestones on.
+  constexpr const char* milestoneKey = "milestone.filename";
+  if (island > 0 && registry.isAssigned(milestoneKey)) {
+    registry.assignText(milestoneKey, islandFileName(registry.get<std::string>(milestoneKey), island).c_str());
+  }
+}
+
 std::uint32_t islandZeroSeed(IslandLink& islands, std::uint32_t own) {
   std::string held = std::to_string(own);
   for (std::size_t step = 1; step < islands.count(); ++step) {
@@ -77,7 +86,8 @@ std::string checkpointShapeMismatch(const Checkpoint& checkpoint, std::size_t is
   }
   return "it was saved by " + runShape(checkpoint.island(), checkpoint.islands()) + ", not by " +
          runShape(island, islands) + "; resume " +
-         (checkpoint.islands() == 1 ? "without mpirun" : "with mpirun -n " + std::to_string(checkpoint.islands()));
+         (checkpoint.islands() == 1 ? "without mpirun"
+                                    : "with mpirun -n " + std::to_string(checkpoint.islands()));
 }
 
 bool agreeToStart(IslandLink& islands, const IslandStart& own, bool resuming, const std::string& prefix,

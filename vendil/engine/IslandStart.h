@@ -12,10 +12,14 @@
 namespace vendil {
 
 class Checkpoint;
+class Registry;
 
 /// Island R's own file of a name that every island is given: the name itself for island 0 (and a
 /// single run), NAME.R for the others.
 std::string islandFileName(const std::string& name, std::size_t island);
+
+/// Gives island R's milestone file a name of its own (islandFileName) when the configuration set one.
+void nameIslandMilestones(Registry& registry, std::size_t island);
 
 /// Island 0's seed on every island, passed along the ring (island R has it after R steps), since
 /// each island's own seed derives from it; every island calls it at the same point.
@@ -27,9 +31,9 @@ std::string checkpointShapeMismatch(const Checkpoint& checkpoint, std::size_t is
 
 /// How one island's start went: its code (0 when it started), its generation and what it said.
 struct IslandStart {
-  int code = 0;              ///< 0 when the island may run; the code it would end with otherwise
+  int code = 0;                  ///< 0 when the island may run; the code it would end with otherwise
   std::uint32_t generation = 0;  ///< the generation it starts from (a resumed island's checkpoint's)
-  std::string said;          ///< what it wrote while starting, held back until all have started
+  std::string said;              ///< what it wrote while starting, held back until all have started
 };
 
 /// Gathers every island's start on island 0, which writes to errors what it said itself and, when it
