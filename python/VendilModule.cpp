@@ -369,7 +369,11 @@ class PythonRun {
     }
     const std::string said = errors.str();
     if (!ran) {
-      throw RunError(said.empty() ? "the run failed" : said.substr(0, said.find_last_not_of('\n') + 1));
+      // Island 0 alone tells what kept the islands from starting.
+      const char* const failed = islands && islands->rank() > 0
+                                     ? "the islands could not all start; island 0 says why"
+                                     : "the run failed";
+      throw RunError(said.empty() ? failed : said.substr(0, said.find_last_not_of('\n') + 1));
     }
     if (!said.empty()) {
       py::module_::import("sys").attr("stderr").attr("write")(said);

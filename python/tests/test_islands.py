@@ -28,17 +28,21 @@ def onemax(genome):
         raise ValueError("island one fails")
     return float(genome.sum())
 
-if mode == "resume":
-    result = vendil.resume("run.ckpt", onemax)
-else:
-    # "stop": island 1 alone asks for the end after generation 5; every island stops there and saves.
-    observers = [lambda report: not (rank == 1 and report["generation"] == 5)] if mode == "stop" else []
-    result = vendil.evolve(onemax, "migrating.xml", seed=4, trace="trace.txt", observers=observers,
-                           checkpoint="run.ckpt" if mode == "stop" else None)
-with open(f"result-{rank}.json", "w") as file:
-    json.dump({"island": result.island, "islands": result.islands, "seed": result.seed,
+try:
+    if mode == "resume":
+        result = vendil.resume("run.ckpt", onemax)
+    else:
+        # "stop": island 1 alone asks for the end after generation 5; every island stops there and saves.
+        observers = [lambda report: not (rank == 1 and report["generation"] == 5)] if mode == "stop" else []
+        result = vendil.evolve(onemax, "migrating.xml", seed=4, trace="trace.txt", observers=observers,
+                               checkpoint="run.ckpt" if mode == "stop" else None)
+    written = {"island": result.island, "islands": result.islands, "seed": result.seed,
                "stopped": result.stopped, "best": result.best.fitness,
-               "statistics": [{k: v for k, v in r.items() if k != "seconds"} for r in result.statistics]}, file)
+               "statistics": [{k: v for k, v in r.items() if k != "seconds"} for r in result.statistics]}
+except vendil.RunError as error:
+    written = {"error": str(error)}
+with open(f"result-{rank}.json", "w") as file:
+    json.dump(written, file)
 """
 
 
@@ -102,9 +106,16 @@ def test_a_stop_on_one_island_ends_all_and_they_resume_together(mpirun, tmp_path
         assert rest["statistics"] == [r for r in whole_island["statistics"] if r["generation"] > 5]
         assert rest["best"] == whole_island["best"]
 
-    # An island's checkpoint goes on only as the same island of as many.
+    # An island's checkpoint goes on only as the same island of as many, and a start that fails on one
+    # island (its file gone) is refused on every one, island 0 saying why.
     with pytest.raises(vendil.RunError, match=r"saved by island 0 of 2, not by a single run; resume with mpirun -n 2"):
         vendil.resume(tmp_path / "run.ckpt", onemax)
+    (tmp_path / "run.ckpt.1").unlink()
+    refused = mpirun(sys.executable, "script.py", "resume")
+    assert refused.returncode == 0, refused.stderr
+    assert [result["error"] for result in results(tmp_path)] == [
+        'cannot resume from "run.ckpt.1": cannot open it: No such file or directory',
+        "the islands could not all start; island 0 says why"]
 
 
 def test_an_error_on_one_island_ends_the_job_with_one_traceback(mpirun):
