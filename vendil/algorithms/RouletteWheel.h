@@ -50,6 +50,7 @@ class RouletteWheel : public Algorithm {
 
   std::vector<Crossing> crossings_;   ///< this generation's, reused
   std::vector<IndividualP> waiting_;  ///< individuals to evaluate together, reused
+  std::vector<bool> taken_;           ///< by position before selection: already placed in the new deme
 };
 
 }  // namespace vendil

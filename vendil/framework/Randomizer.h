@@ -36,7 +36,7 @@ class Randomizer {
 };
 
 /// A 32-bit linear congruential generator whose draws are 15-bit integers, 0 to rawDrawMax.
-class SimpleRandomizer : public Randomizer {
+class SimpleRandomizer final : public Randomizer {
  public:
   /// Seed 0 takes the calendar clock's seconds.
   explicit SimpleRandomizer(std::int32_t seed);
@@ -57,7 +57,7 @@ class SimpleRandomizer : public Randomizer {
 
 /// std::mt19937_64, for populations and binary codes beyond the 15 bits of the simple generator's
 /// draws. Its raw draws are the top 15 bits of a draw; its raw fractions 53 bits.
-class Mt64Randomizer : public Randomizer {
+class Mt64Randomizer final : public Randomizer {
  public:
   /// Seed 0 takes the calendar clock's seconds.
   explicit Mt64Randomizer(std::uint32_t seed);
