@@ -76,8 +76,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     appendLine(traceText_, "Najgora od odabranih: ", worst->fitness->value);
     trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
   }
-  tournament_.erase(tournament_.begin() + static_cast<std::ptrdiff_t>(worstPosition));
-  crossover->mate(*tournament_[0], *tournament_[1], worst);
+  // The parents are the first two members other than the worst entry.
+  const std::size_t first = worstPosition == 0 ? 1 : 0;
+  const std::size_t second = worstPosition <= 1 ? 2 : 1;
+  crossover->mate(*tournament_[first], *tournament_[second], worst);
   mutation->mutateByChance(worst);
   evaluate(worst);
   if (trace) {

@@ -36,7 +36,7 @@ class Randomizer {
 };
 
 /// A 32-bit linear congruential generator whose draws are 15-bit integers, 0 to rawDrawMax.
-class SimpleRandomizer final : public Randomizer {
+class SimpleRandomizer : public Randomizer {
  public:
   /// Seed 0 takes the calendar clock's seconds.
   explicit SimpleRandomizer(std::int32_t seed);
@@ -52,12 +52,18 @@ class SimpleRandomizer final : public Randomizer {
   void declareParameters(const StateP& state) override;
 
  private:
+  // One step of the generator, in the header so that every kind of draw has it inline.
+  std::int32_t step() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<std::int32_t>((state_ >> 16) & static_cast<std::uint32_t>(rawDrawMax));
+  }
+
   std::uint32_t state_;
 };
 
 /// std::mt19937_64, for populations and binary codes beyond the 15 bits of the simple generator's
 /// draws. Its raw draws are the top 15 bits of a draw; its raw fractions 53 bits.
-class Mt64Randomizer final : public Randomizer {
+class Mt64Randomizer : public Randomizer {
  public:
   /// Seed 0 takes the calendar clock's seconds.
   explicit Mt64Randomizer(std::uint32_t seed);
