@@ -66,10 +66,10 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
   // individuals. The first choice takes the individual itself and only the later ones are copies:
   // no variation has touched the deme yet, so the copies equal their original, and the individuals
   // first choices (most of the places) cost neither an allocation nor a copy.
-  std::vector<IndividualP> chosen = wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n));
+  wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n), chosen_);
   // Each individual's old place is read before any is moved to its new one.
   taken_.assign(n, false);
-  for (IndividualP& individual : chosen) {
+  for (IndividualP& individual : chosen_) {
     const std::uint32_t from = individual->index;
     if (!taken_[from]) {
       taken_[from] = true;
@@ -78,7 +78,7 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
     }
   }
   for (std::uint32_t j = 0; j < n; ++j) {
-    deme->replace(j, std::move(chosen[j]));
+    deme->replace(j, std::move(chosen_[j]));
   }
   if (trace) {
     *trace << "Selected:\n";
