@@ -35,6 +35,7 @@ bool SteadyStateTournament::initialize(const StateP& state) {
     state->registry()->markRefused(name + ".tsize");
     return false;
   }
+  tournament_.resize(tournamentSize);
   return true;
 }
 
@@ -56,11 +57,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     traceText_ = "Jedinke odabrane za krizanje: \n";
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
-  tournament_.clear();
-  for (std::uint32_t i = 0; i < tournamentSize; ++i) {
-    tournament_.push_back(&deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))]);
+  for (const IndividualP*& member : tournament_) {
+    member = &deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))];
     if (trace) {
-      appendLine(traceText_, "\t", (*tournament_.back())->fitness->value);
+      appendLine(traceText_, "\t", (*member)->fitness->value);
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
