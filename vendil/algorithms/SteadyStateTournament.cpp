@@ -4,7 +4,6 @@
 #include <iostream>
 #include <memory>
 
-#include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -54,13 +53,14 @@ bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) 
 void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
-    traceText_ = "Jedinke odabrane za krizanje: \n";
+    traceText_.clear();
+    traceText_.append("Jedinke odabrane za krizanje: \n");
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
   for (const IndividualP*& member : tournament_) {
     member = &deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))];
     if (trace) {
-      appendLine(traceText_, "\t", (*member)->fitness->value);
+      traceText_.appendLine("\t", (*member)->fitness->value);
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
@@ -73,8 +73,8 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   }
   const IndividualP& worst = *tournament_[worstPosition];
   if (trace) {
-    appendLine(traceText_, "Najgora od odabranih: ", worst->fitness->value);
-    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
+    traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
+    traceText_.writeTo(*trace);
   }
   // The parents are the first two members other than the worst entry.
   const std::size_t first = worstPosition == 0 ? 1 : 0;
@@ -84,8 +84,8 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   evaluate(worst);
   if (trace) {
     traceText_.clear();
-    appendLine(traceText_, "Nova: ", worst->fitness->value);
-    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
+    traceText_.appendLine("Nova: ", worst->fitness->value);
+    traceText_.writeTo(*trace);
   }
 }
 
