@@ -4,9 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <numeric>
-#include <string_view>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -51,8 +50,7 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   rhythm = !noteLengths.empty();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  lengthsChanged = !lengthsAre(lengths, noteLengths, notes.size());
-  if (lengthsChanged) {
+  if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
@@ -403,15 +401,12 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-// The rhythm features' contributions are kept while the lengths stay the same, since they read
-// nothing else; they are added one by one, as they would be if measured again.
+// The rhythm features' contributions are those of the line's lengths, measured here when empty;
+// they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
   for (const MelodicFeature& feature : melodicFeatures()) {
     score += feature.weight * feature.measure(line);
-  }
-  if (line.lengthsChanged) {
-    rhythmContributions.clear();
   }
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
@@ -422,6 +417,28 @@ double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions)
     for (const double contribution : rhythmContributions) score += contribution;
   }
   return score;
+}
+
+// Folds a word into a hash so that every bit of it reaches the low bits, which pick the slot.
+std::uint64_t folded(std::uint64_t hash, std::uint64_t word) {
+  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
+  hash = (hash ^ word) * oddMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+// A hash of the values taken eight at a time: it runs for every melody scored, remembered or not,
+// and a melody is two or three such words.
+std::size_t hashOf(const std::vector<std::int8_t>& values) {
+  std::uint64_t hash = values.size();
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= values.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, values.data() + at, sizeof word);
+    hash = folded(hash, word);
+  }
+  std::uint64_t rest = 0;
+  for (; at < values.size(); ++at) rest = rest << 8 | static_cast<std::uint8_t>(values[at]);
+  return static_cast<std::size_t>(folded(hash, rest));
 }
 
 }  // namespace
@@ -459,24 +476,26 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   static const std::vector<std::int8_t> noLengths;
   const std::vector<std::int8_t>& lengths =
       rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
-  Remembered& remembered = rememberedFor(melody.notes, lengths);
-  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
-    line_.assign(melody.notes, lengths, pitches_);
-    remembered = {melody.notes, lengths, scoreOf(line_, rhythmContributions_), true};
-  }
-  return maximisedFitness(individual, remembered.score);
-}
-
-MelodicEval::Remembered& MelodicEval::rememberedFor(const std::vector<std::int8_t>& notes,
-                                                    const std::vector<std::int8_t>& lengths) {
-  const auto bytes = [](const std::vector<std::int8_t>& values) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
-  };
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
+    rhythms_.resize(rememberedRhythmSlots);
   }
-  return remembered_[(bytes(notes) * 31 + bytes(lengths)) % rememberedSlots];
+  const std::size_t lengthsHash = hashOf(lengths);
+  Remembered& remembered = remembered_[(hashOf(melody.notes) * 31 + lengthsHash) % rememberedSlots];
+  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
+    line_.assign(melody.notes, lengths, pitches_);
+    RememberedRhythm& rhythm = rhythms_[lengthsHash % rememberedRhythmSlots];
+    if (rhythm.lengths != lengths) {
+      rhythm.lengths = lengths;
+      rhythm.contributions.clear();
+    }
+    // Copied into the slot's own vectors, whose room the next melody there reuses.
+    remembered.notes = melody.notes;
+    remembered.lengths = lengths;
+    remembered.score = scoreOf(line_, rhythm.contributions);
+    remembered.held = true;
+  }
+  return maximisedFitness(individual, remembered.score);
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

@@ -37,22 +37,22 @@ std::int8_t chordNote(vendil::Randomizer& random) {
 RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) { name = "RhythmicMelody"; }
 
 void RhythmicMelody::sound() {
-  // Gathered in place first: it runs after every crossover and mutation, and at most one note
-  // sounds per eighth.
-  std::array<std::int8_t, eighthsPerMelody> soundingNotes;
-  std::array<std::int8_t, eighthsPerMelody> soundingLengths;
+  // Sized first and filled in place: it runs after every crossover and rhythm change, and the
+  // vectors keep their room from one melody to the next.
   std::size_t count = 0;
+  for (const std::int8_t pattern : patterns) count += rhythmPatterns[static_cast<std::size_t>(pattern)].size();
+  notes.resize(count);
+  lengths.resize(count);
+  std::size_t note = 0;
   std::size_t place = 0;
   for (const std::int8_t pattern : patterns) {
     for (const std::int8_t length : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      soundingNotes[count] = places[place];
-      soundingLengths[count] = length;
-      ++count;
+      notes[note] = places[place];
+      lengths[note] = length;
+      ++note;
       place += static_cast<std::size_t>(length);
     }
   }
-  notes.assign(soundingNotes.begin(), soundingNotes.begin() + static_cast<std::ptrdiff_t>(count));
-  lengths.assign(soundingLengths.begin(), soundingLengths.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool RhythmicMelody::initialize(const vendil::StateP& state) {
@@ -159,17 +159,19 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
   if (random.drawInteger(1, mutationsPerRhythmChange) == 1) {
     const auto bar = static_cast<std::size_t>(random.drawInteger(0, barsPerMelody - 1));
     melody.patterns[bar] = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
-  } else {
-    // A sounding note, so that no step is spent on a pitch nobody hears.
-    const auto note = random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1);
-    const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
-    int place = 0;
-    for (std::int32_t i = 0; i < note; ++i) place += melody.lengths[static_cast<std::size_t>(i)];
-    std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
-    // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
-    pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
+    melody.sound();
+    return true;
   }
-  melody.sound();
+  // A sounding note, so that no step is spent on a pitch nobody hears.
+  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1));
+  const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
+  int place = 0;
+  for (std::size_t i = 0; i < note; ++i) place += melody.lengths[i];
+  std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
+  // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
+  pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
+  // The rhythm stays, so this note alone sounds different and the melody need not be remade.
+  melody.notes[note] = pitch;
   return true;
 }
 
