@@ -58,29 +58,32 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
   }
 
+  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
   // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
+  const std::size_t count = notes.size();
+  pitches.resize(count);
+  intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
+  intervalCounts.fill(0);
+  startTally(pitchTally, pitches.size());
+  startTally(intervalTally, intervals.size());
   int mostOfAPitch = 0;
-  startTally(pitchTally, notes.size());
-  pitches.resize(notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  int mostOfAnInterval = 0;
+  low = 0;
+  peak = 0;
+  for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
+    if (i == 0 || pitch < low) low = pitch;
+    if (pitch > pitches[peak]) peak = i;
+    if (i > 0) {
+      intervals[i - 1] = pitch - pitches[i - 1];
+      countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
+    }
   }
   pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
-  intervals.resize(notes.empty() ? 0 : notes.size() - 1);
-  intervalCounts.fill(0);
-  int mostOfAnInterval = 0;
-  startTally(intervalTally, intervals.size());
-  for (std::size_t i = 0; i < intervals.size(); ++i) {
-    intervals[i] = pitches[i + 1] - pitches[i];
-    countKind(intervalCounts, intervalTally, mostOfAnInterval,
-              static_cast<std::size_t>(std::abs(intervals[i])));
-  }
   intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
-  low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
-  peak = static_cast<std::size_t>(std::max_element(pitches.begin(), pitches.end()) - pitches.begin());
 }
 
 namespace {

@@ -43,14 +43,14 @@ void RhythmicMelody::sound() {
   for (const std::int8_t pattern : patterns) count += rhythmPatterns[static_cast<std::size_t>(pattern)].size();
   notes.resize(count);
   lengths.resize(count);
-  std::size_t note = 0;
-  std::size_t place = 0;
+  std::int8_t* note = notes.data();
+  std::int8_t* length = lengths.data();
+  const std::int8_t* place = places.data();
   for (const std::int8_t pattern : patterns) {
-    for (const std::int8_t length : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      notes[note] = places[place];
-      lengths[note] = length;
-      ++note;
-      place += static_cast<std::size_t>(length);
+    for (const std::int8_t eighths : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
+      *note++ = *place;
+      *length++ = eighths;
+      place += eighths;
     }
   }
 }
