@@ -487,9 +487,10 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   Remembered& remembered = remembered_[(hashOf(melody.notes) * 31 + lengthsHash) % rememberedSlots];
   if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
     line_.assign(melody.notes, lengths, pitches_);
+    // Keyed by the line's lengths, one per note, which are all the rhythm features read.
     RememberedRhythm& rhythm = rhythms_[lengthsHash % rememberedRhythmSlots];
-    if (rhythm.lengths != lengths) {
-      rhythm.lengths = lengths;
+    if (rhythm.lengths != line_.lengths) {
+      rhythm.lengths = line_.lengths;
       rhythm.contributions.clear();
     }
     // Copied into the slot's own vectors, whose room the next melody there reuses.

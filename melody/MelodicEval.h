@@ -87,12 +87,12 @@ class MelodicEval : public vendil::EvaluateOp {
   static constexpr std::size_t rememberedSlots = 2048;
 
   // The rhythm features' contributions for lengths scored lately: they read nothing but the
-  // lengths, and a population shares a few rhythms among many melodies.
+  // lengths, and a population sounds each of its rhythms in many melodies.
   struct RememberedRhythm {
     std::vector<std::int8_t> lengths;
     std::vector<double> contributions;  // empty until measured
   };
-  static constexpr std::size_t rememberedRhythmSlots = 4096;
+  static constexpr std::size_t rememberedRhythmSlots = 1024;
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;

@@ -88,6 +88,11 @@ TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
     ASSERT_TRUE(mutation.mutate(child));
     rhythmChanged = rhythmChanged || child->patterns != before;
     expectFourWholeBars(child->lengths, "round " + std::to_string(round));
+    // A pitch step changes its sounding note in place: the notes are still those the places sound.
+    tavrel::RhythmicMelody resounded(*child);
+    resounded.sound();
+    EXPECT_EQ(child->notes, resounded.notes) << "round " << round;
+    EXPECT_EQ(child->lengths, resounded.lengths) << "round " << round;
     pool[static_cast<std::size_t>((round + 3) % 6)] = child;
   }
   EXPECT_TRUE(rhythmChanged);
