@@ -422,26 +422,39 @@ double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions)
   return score;
 }
 
-// Folds a word into a hash so that every bit of it reaches the low bits, which pick the slot.
+// Folds a word into a hash: multiplied by an odd number, each bit of the word moves up into the
+// higher bits, and the upper half is folded back down.
 std::uint64_t folded(std::uint64_t hash, std::uint64_t word) {
   constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
   hash = (hash ^ word) * oddMultiplier;
   return hash ^ (hash >> 32);
 }
 
+// Mixes the hash once more at the end, so that the high bits of the last word reach the low bits,
+// which pick the slot.
+std::uint64_t finished(std::uint64_t hash) {
+  constexpr std::uint64_t oddMultiplier = 0xBF58476D1CE4E5B9u;
+  hash = (hash ^ (hash >> 29)) * oddMultiplier;
+  return hash ^ (hash >> 32);
+}
+
 // A hash of the values taken eight at a time: it runs for every melody scored, remembered or not,
-// and a melody is two or three such words.
+// and a melody is two or three such words. The last word is read back from the end, over part of
+// the one before when the count is no multiple of eight; the count itself is hashed first.
 std::size_t hashOf(const std::vector<std::int8_t>& values) {
+  constexpr std::size_t wordBytes = sizeof(std::uint64_t);
   std::uint64_t hash = values.size();
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= values.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, values.data() + at, sizeof word);
-    hash = folded(hash, word);
+  if (values.size() < wordBytes) {
+    for (const std::int8_t value : values) hash = folded(hash, static_cast<std::uint8_t>(value));
+    return static_cast<std::size_t>(finished(hash));
   }
-  std::uint64_t rest = 0;
-  for (; at < values.size(); ++at) rest = rest << 8 | static_cast<std::uint8_t>(values[at]);
-  return static_cast<std::size_t>(folded(hash, rest));
+  const auto wordAt = [&values](std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, values.data() + at, wordBytes);
+    return word;
+  };
+  for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
+  return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
 }
 
 }  // namespace
