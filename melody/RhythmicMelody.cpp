@@ -139,12 +139,12 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   const RhythmicMelody& head = secondLeads ? second : first;
   const RhythmicMelody& tail = secondLeads ? first : second;
   // The head's genes are copied first, since the child may be the head; a child that is the tail
-  // only takes its own genes back.
+  // only takes its own genes back. The whole tail is taken at once, a fixed copy, and the head
+  // written over it.
   const auto headPlaces = head.places;
   const auto headPatterns = head.patterns;
-  std::copy(tail.places.begin() + static_cast<std::ptrdiff_t>(cut), tail.places.end(),
-            offspring.places.begin() + static_cast<std::ptrdiff_t>(cut));
-  std::copy(headPlaces.begin(), headPlaces.begin() + static_cast<std::ptrdiff_t>(cut), offspring.places.begin());
+  offspring.places = tail.places;
+  std::copy_n(headPlaces.begin(), cut, offspring.places.begin());
   // A bar that the cut splits takes its rhythm from the tail.
   for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
     offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
