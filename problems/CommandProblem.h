@@ -24,6 +24,8 @@ class CommandProblem : public Problem {
   // Every genotype kind: the command reads its text.
   std::string genotypeKind() const override { return "any"; }
   bool scores(const std::string&) const override { return true; }
+  // Scoring every kind, it is chosen only by its name.
+  bool choosableByDefault() const override { return false; }
   // "problem.command" (empty), "problem.timeout" (60 seconds; 0: no limit) and "problem.direction"
   // ("max" or "min").
   void declareParameters(const StateP& state) override;

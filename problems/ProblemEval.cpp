@@ -24,7 +24,6 @@ namespace {
 const char* const problemKey = "problem";
 const char* const regressionTerminal = "X";
 const char* const pointsKey = "regression.points";
-const char* const commandName = "command";
 
 bool hasTerminal(const Tree& tree, const std::string& name) {
   if (!tree.primitiveSet) return false;
@@ -77,7 +76,8 @@ class OneMax : public Problem {
  public:
   std::string genotypeKind() const override { return "BitString"; }
   FitnessP evaluate(const IndividualP& individual) override {
-    return problemFitness(true, static_cast<double>(static_cast<const BitString&>(*individual->front()).bits.count()));
+    return problemFitness(
+        true, static_cast<double>(static_cast<const BitString&>(*individual->front()).bits.count()));
   }
 };
 
@@ -227,7 +227,7 @@ KindTable<Problem>& problemKinds() {
     kinds.add("griewank", [] { return std::make_shared<RealProblem<griewank>>(); });
     kinds.add("schwefel", [] { return std::make_shared<RealProblem<schwefel>>(); });
     addMultiObjectiveProblems(kinds);
-    kinds.add(commandName, [] { return std::make_shared<CommandProblem>(); });
+    kinds.add("command", [] { return std::make_shared<CommandProblem>(); });
     return kinds;
   }();
   return table;
@@ -248,9 +248,9 @@ bool ProblemEval::initialize(const StateP& state) {
   const std::vector<std::string> names = problemKinds().names();
   std::size_t found = names.size();
   for (std::size_t i = 0; i < names.size() && found == names.size(); ++i) {
-    // The command scores every kind, so it is chosen only by its name.
-    const bool fits =
-        chosen.empty() ? problems_[i]->scores(genotype->name) && names[i] != commandName : names[i] == chosen;
+    const bool fits = chosen.empty()
+                          ? problems_[i]->choosableByDefault() && problems_[i]->scores(genotype->name)
+                          : names[i] == chosen;
     found = fits ? i : found;
   }
   if (found == names.size()) {

@@ -19,6 +19,8 @@ class Problem : public EvaluateOp {
   virtual std::string genotypeKind() const = 0;
   // Whether the problem scores genotypes of that kind; by default, of genotypeKind() alone.
   virtual bool scores(const std::string& kind) const { return kind == genotypeKind(); }
+  // Whether the problem may be a kind's default, chosen without its name; by default it may.
+  virtual bool choosableByDefault() const { return true; }
 };
 
 // The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin,

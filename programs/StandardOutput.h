@@ -3,8 +3,10 @@
 
 namespace vendil {
 
-// Lets standard output keep its text in the stream's own buffer, without passing each piece through
-// the C library, unless it is a terminal, where lines keep appearing as they are written. Standard
+// Lets standard output keep its text in a buffer of its own, without passing each piece through the
+// C library, and write full blocks from a thread of its own while the program goes on (a long trace
+// to a file then costs little more than its formatting); unless it is a terminal, where lines keep
+// appearing as they are written. Standard
 // error stays tied to it, so that a message there still follows what was written before it. Call
 // before anything is written.
 void bufferStandardOutput();

@@ -58,6 +58,29 @@ class Islands : public testing::Test {
     all.insert(all.end(), arguments.begin(), arguments.end());
     return all;
   }
+
+  // Runs the job on two islands whole, then again saving a checkpoint every few generations, and resumes
+  // it from the last one: the saving job prints what the whole one printed, and the resumed one what the
+  // whole one printed after the checkpoint's generation (demes of the size on island 0). Gives the whole
+  // job's output.
+  static std::string expectResumedAsTheWholeJob(const std::vector<std::string>& arguments,
+                                                const std::string& checkpoint, const std::string& every,
+                                                std::uint32_t savedAfter, std::size_t demes,
+                                                std::size_t demeSize) {
+    const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, arguments));
+    EXPECT_EQ(whole.code, 0) << whole.errors;
+    std::vector<std::string> saving = arguments;
+    saving.insert(saving.end(), {"--checkpoint", checkpoint, "--checkpoint-every", every});
+    const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, saving));
+    EXPECT_EQ(saved.code, 0) << saved.errors;
+    EXPECT_EQ(saved.out, whole.out);
+    const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
+    EXPECT_EQ(resumed.code, 0) << resumed.errors;
+    const std::string expected = testsupport::traceAfter(whole.out, savedAfter, demes, demeSize);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(resumed.out, expected);
+    return whole.out;
+  }
 };
 
 TEST_F(Islands, TheSameSeedGivesTheSameRunAndIslandZeroReportsForAll) {
@@ -163,24 +186,12 @@ TEST_F(Islands, CheckpointsPerIslandResumeAsTheJobThatNeverStopped) {
 // island 0 reports one front gathered from both islands.
 TEST_F(Islands, FrontsOfSeveralObjectivesResumeAsTheJobThatNeverStopped) {
   const std::string directory = freshDirectory();
-  const std::string checkpoint = directory + "run.xml";
-  const std::vector<std::string> arguments = {std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/zdt1.xml",
-                                              "--set", "term.maxgen=8", "--set", "population.size=12",
-                                              "--set", "migration.interval=3"};
-  const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, arguments));
-  ASSERT_EQ(whole.code, 0) << whole.errors;
-  EXPECT_EQ(occurrences(whole.out, "Front: "), 1u);
-  EXPECT_EQ(occurrences(whole.out, "Objective 2: "), 1u);
-  std::vector<std::string> saving = arguments;
-  saving.insert(saving.end(), {"--checkpoint", checkpoint, "--checkpoint-every", "5"});
-  const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, saving));
-  ASSERT_EQ(saved.code, 0) << saved.errors;
-  EXPECT_EQ(saved.out, whole.out);
-  const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
-  EXPECT_EQ(resumed.code, 0) << resumed.errors;
-  const std::string expected = testsupport::traceAfter(whole.out, 5, 1, 12);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(resumed.out, expected);
+  const std::string whole = expectResumedAsTheWholeJob(
+      {std::string(std::getenv("VENDIL_SOURCE_DIR")) + "/examples/zdt1.xml", "--set", "term.maxgen=8",
+       "--set", "population.size=12", "--set", "migration.interval=3"},
+      directory + "run.xml", "5", 5, 1, 12);
+  EXPECT_EQ(occurrences(whole, "Front: "), 1u);
+  EXPECT_EQ(occurrences(whole, "Objective 2: "), 1u);
   std::filesystem::remove_all(directory);
 }
 
@@ -196,19 +207,9 @@ TEST_F(Islands, RealVectorsUnderTheGenerationalAlgorithmResumeAsTheJobThatNeverS
          "<Entry key=\"population.demes\">2</Entry><Entry key=\"population.size\">12</Entry>"
          "<Entry key=\"migration.interval\">2</Entry><Entry key=\"randomizer.kind\">mt64</Entry>"
          "<Entry key=\"randomizer.seed\">21</Entry><Entry key=\"term.maxgen\">9</Entry></Registry></Vendil>";
-  const std::string checkpoint = directory + "run.xml";
-  const auto whole = runProgram(VENDIL_MPIEXEC, underMpirun(2, {directory + "vectors.xml"}));
-  ASSERT_EQ(whole.code, 0) << whole.errors;
-  EXPECT_NE(whole.out.find("<FloatingPoint size=\"5\">"), std::string::npos);
-  const auto saved = runProgram(VENDIL_MPIEXEC, underMpirun(2, {directory + "vectors.xml", "--checkpoint",
-                                                                checkpoint, "--checkpoint-every", "4"}));
-  ASSERT_EQ(saved.code, 0) << saved.errors;
-  EXPECT_EQ(saved.out, whole.out);
-  const auto resumed = runProgram(VENDIL_MPIEXEC, underMpirun(2, {"--resume", checkpoint}));
-  EXPECT_EQ(resumed.code, 0) << resumed.errors;
-  const std::string expected = testsupport::traceAfter(whole.out, 8, 2, 12);
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(resumed.out, expected);
+  const std::string whole =
+      expectResumedAsTheWholeJob({directory + "vectors.xml"}, directory + "run.xml", "4", 8, 2, 12);
+  EXPECT_NE(whole.find("<FloatingPoint size=\"5\">"), std::string::npos);
   std::filesystem::remove_all(directory);
 }
 
@@ -267,7 +268,8 @@ TEST_F(Islands, AnIslandWhoseEvaluationFailsEndsTheJob) {
   EXPECT_NE(outcome.code, 0);
   const std::string line = "Error: problem.command \"";
   EXPECT_EQ(outcome.errors.find(line), outcome.errors.rfind(line)) << outcome.errors;
-  EXPECT_NE(outcome.errors.find("ended with exit code 3 before answering individual 1 of "), std::string::npos)
+  EXPECT_NE(outcome.errors.find("ended with exit code 3 before answering individual 1 of "),
+            std::string::npos)
       << outcome.errors;
   std::filesystem::remove_all(directory);
 }

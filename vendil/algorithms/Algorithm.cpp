@@ -1,6 +1,5 @@
 #include <vendil/algorithms/Algorithm.h>
 
-#include <charconv>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -9,7 +8,7 @@
 
 #include <vendil/algorithms/BatchEvaluateOp.h>
 #include <vendil/algorithms/EvaluationPool.h>
-#include <vendil/framework/Format.h>
+#include <vendil/framework/TraceText.h>
 #include <vendil/framework/Operator.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -22,19 +21,10 @@ namespace vendil {
 
 namespace {
 
-void appendMember(std::string& text, std::size_t position, const Individual& individual) {
-  text += "deme[";
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-  text.append(digits, static_cast<std::size_t>(end - digits));
-  appendLine(text, "]: ", individual.fitness->value);
-}
-
-// The lines are put together first and written in one piece: a stream's every output has its cost.
-void traceMember(std::ostream& trace, std::size_t position, const Individual& individual) {
-  std::string line;
-  appendMember(line, position, individual);
-  trace.write(line.data(), static_cast<std::streamsize>(line.size()));
+void appendMember(TraceText& text, std::size_t position, const Individual& individual) {
+  text.append("deme[");
+  text.appendNumber(position);
+  text.appendLine("]: ", individual.fitness->value);
 }
 
 }  // namespace
@@ -108,11 +98,11 @@ void Algorithm::traceDeme(std::ostream* trace, const Deme& deme) {
     return;
   }
   // The whole deme in one text, which a traced run writes after every generation.
-  std::string text;
+  TraceText text;
   for (std::size_t k = 0; k < deme.size(); ++k) {
     appendMember(text, k, *deme[k]);
   }
-  trace->write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.writeTo(*trace);
 }
 
 void Algorithm::evaluateDeme(const StateP& state, const Deme& deme) {
@@ -120,7 +110,9 @@ void Algorithm::evaluateDeme(const StateP& state, const Deme& deme) {
   for (std::size_t k = 0; k < deme.size(); ++k) {
     evaluate(deme[k]);
     if (trace) {
-      traceMember(*trace, k, *deme[k]);
+      TraceText line;
+      appendMember(line, k, *deme[k]);
+      line.writeTo(*trace);
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <memory>
 
-#include <vendil/framework/Format.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -53,14 +52,15 @@ bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) 
 void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
-    traceText_ = "Jedinke odabrane za krizanje: \n";
+    traceText_.clear();
+    traceText_.append("Jedinke odabrane za krizanje: \n");
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
   tournament_.clear();
   for (std::uint32_t i = 0; i < tournamentSize; ++i) {
     tournament_.push_back(&deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))]);
     if (trace) {
-      appendLine(traceText_, "\t", (*tournament_.back())->fitness->value);
+      traceText_.appendLine("\t", (*tournament_.back())->fitness->value);
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
@@ -73,8 +73,8 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   }
   const IndividualP& worst = *tournament_[worstPosition];
   if (trace) {
-    appendLine(traceText_, "Najgora od odabranih: ", worst->fitness->value);
-    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
+    traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
+    traceText_.writeTo(*trace);
   }
   tournament_.erase(tournament_.begin() + static_cast<std::ptrdiff_t>(worstPosition));
   crossover->mate(*tournament_[0], *tournament_[1], worst);
@@ -82,8 +82,8 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   evaluate(worst);
   if (trace) {
     traceText_.clear();
-    appendLine(traceText_, "Nova: ", worst->fitness->value);
-    trace->write(traceText_.data(), static_cast<std::streamsize>(traceText_.size()));
+    traceText_.appendLine("Nova: ", worst->fitness->value);
+    traceText_.writeTo(*trace);
   }
 }
 

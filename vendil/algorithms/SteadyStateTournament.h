@@ -2,10 +2,10 @@
 /// @file
 /// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
+#include <vendil/framework/TraceText.h>
 
 namespace vendil {
 
@@ -27,7 +27,7 @@ class SteadyStateTournament : public Algorithm {
   RandomizerP randomizer_;
   /// The drawn members' places in the deme; reused from step to step, so that a step allocates nothing.
   std::vector<const IndividualP*> tournament_;
-  std::string traceText_;  // the trace of one step, put together before it is written
+  TraceText traceText_;  // the trace of one step, put together before it is written
 };
 
 }  // namespace vendil

@@ -7,37 +7,23 @@
 
 namespace vendil {
 
-namespace {
-
-// Writes the value as formatNumber prints it into the buffer and gives the end of the digits.
-char* writeNumber(char (&buffer)[32], double value) {
+char* formatNumberTo(char* first, double value) {
   // A whole number under a million (most fitness values of a discrete problem) has its plain digits
   // as its "%g" form; writing them directly spares a trace line the general conversion. Negative
   // zero is left to "%g", which keeps its sign.
   if (std::fabs(value) < 1e6) {
     const auto whole = static_cast<std::int32_t>(value);
     if (whole == value && (whole != 0 || !std::signbit(value))) {
-      return std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+      return std::to_chars(first, first + maxNumberChars, whole).ptr;
     }
   }
   // "%g" is exactly the default floating-point format of an output stream (precision 6).
-  return buffer + std::snprintf(buffer, sizeof buffer, "%g", value);
+  return first + std::snprintf(first, maxNumberChars, "%g", value);
 }
-
-}  // namespace
 
 std::string formatNumber(double value) {
-  char buffer[32];
-  return std::string(buffer, writeNumber(buffer, value));
-}
-
-void appendLine(std::string& text, std::string_view label, double value) {
-  // Straight from the digits into the text: a trace writes millions of these lines.
-  char buffer[32];
-  const char* end = writeNumber(buffer, value);
-  text += label;
-  text.append(buffer, static_cast<std::size_t>(end - buffer));
-  text += '\n';
+  char buffer[maxNumberChars];
+  return std::string(buffer, formatNumberTo(buffer, value));
 }
 
 std::string formatExact(double value) {

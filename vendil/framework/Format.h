@@ -2,6 +2,7 @@
 /// @file
 /// The one way numbers are printed on the trace, in reports and in XML attributes, and the way the
 /// framework reads them back.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,10 @@ namespace vendil {
 /// A double as a default-constructed output stream prints it: six significant digits, general
 /// notation (2.5, 0.333333, 1.23457e+06). Formatting is done without a stream, so it is cheap.
 std::string formatNumber(double value);
-/// Adds a trace line to the text: the label, the value as formatNumber writes it, and a line end.
-void appendLine(std::string& text, std::string_view label, double value);
+/// The most characters formatNumber gives for any double.
+constexpr std::size_t maxNumberChars = 32;
+/// Writes formatNumber's characters from first, which has room for maxNumberChars, and gives their end.
+char* formatNumberTo(char* first, double value);
 /// A double in the fewest digits that readNumber turns back into the very same double (checkpoints
 /// and exact XML elements use it where formatNumber would round).
 std::string formatExact(double value);

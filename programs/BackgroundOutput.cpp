@@ -1,0 +1,109 @@
+#include "programs/BackgroundOutput.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vendil {
+namespace {
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+BackgroundOutput::BackgroundOutput(int descriptor, std::size_t blockSize)
+    : descriptor_(descriptor), filling_(blockSize), writing_(blockSize) {
+  setp(filling_.data(), filling_.data() + filling_.size());
+}
+
+BackgroundOutput::~BackgroundOutput() {
+  sync();
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+  }
+}
+
+BackgroundOutput::int_type BackgroundOutput::overflow(int_type character) {
+  if (!handOver()) {
+    return traits_type::eof();
+  }
+  if (traits_type::eq_int_type(character, traits_type::eof())) {
+    return traits_type::not_eof(character);
+  }
+  *pptr() = traits_type::to_char_type(character);
+  pbump(1);
+  return character;
+}
+
+int BackgroundOutput::sync() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!waitForWriter(lock)) {
+    return -1;
+  }
+  // Nothing else runs now, so the rest is written here rather than handed over and waited for.
+  const auto size = static_cast<std::size_t>(pptr() - pbase());
+  setp(filling_.data(), filling_.data() + filling_.size());
+  if (!writeAll(descriptor_, filling_.data(), size)) {
+    failed_ = true;
+    return -1;
+  }
+  return 0;
+}
+
+bool BackgroundOutput::handOver() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!waitForWriter(lock)) {
+    return false;
+  }
+  writingSize_ = static_cast<std::size_t>(pptr() - pbase());
+  filling_.swap(writing_);
+  setp(filling_.data(), filling_.data() + filling_.size());
+  busy_ = true;
+  if (!writer_.joinable()) {
+    writer_ = std::thread(&BackgroundOutput::writeBlocks, this);
+  }
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
+bool BackgroundOutput::waitForWriter(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_; });
+  return !failed_;
+}
+
+void BackgroundOutput::writeBlocks() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stopping_; });
+    if (!busy_) {
+      return;
+    }
+    lock.unlock();
+    const bool written = writeAll(descriptor_, writing_.data(), writingSize_);
+    lock.lock();
+    failed_ = failed_ || !written;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace vendil

@@ -1,0 +1,47 @@
+#pragma once
+// An output buffer whose full blocks a thread of its own writes to a file descriptor.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <streambuf>
+#include <thread>
+#include <vector>
+
+namespace vendil {
+
+// An output buffer whose full blocks a thread of its own writes to a file descriptor, so that a
+// program printing a long trace to a file goes on working while the system takes the previous block.
+// The thread starts with the first full block: a short output is written by the program itself when
+// it is flushed. A flush returns once everything so far is written, and fails once any write failed.
+class BackgroundOutput : public std::streambuf {
+ public:
+  explicit BackgroundOutput(int descriptor, std::size_t blockSize = 256 * 1024);
+  ~BackgroundOutput() override;
+  BackgroundOutput(const BackgroundOutput&) = delete;
+  BackgroundOutput& operator=(const BackgroundOutput&) = delete;
+
+ protected:
+  int_type overflow(int_type character) override;
+  int sync() override;
+
+ private:
+  // Hands the filled part of the block to the writer and starts filling the other block; false once
+  // a write has failed.
+  bool handOver();
+  // Waits until the writer holds no block; gives whether every write so far succeeded.
+  bool waitForWriter(std::unique_lock<std::mutex>& lock);
+  void writeBlocks();
+
+  int descriptor_;
+  std::vector<char> filling_;
+  std::vector<char> writing_;
+  std::size_t writingSize_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false;      // the writer holds writing_
+  bool stopping_ = false;  // the writer ends once it holds nothing
+  bool failed_ = false;    // a write was refused; nothing more is written
+  std::thread writer_;
+};
+
+}  // namespace vendil

@@ -1,0 +1,55 @@
+#pragma once
+/// @file
+/// The lines of one trace step, put together in a buffer and handed to the stream in one piece.
+#include <cstddef>
+#include <cstring>
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include <vendil/framework/Format.h>
+
+namespace vendil {
+
+/// The lines of one trace step, put together in a buffer and handed to the stream in one piece. A
+/// traced run writes millions of lines, so a line costs a few copies and no allocation once the buffer
+/// has grown to a step's size.
+class TraceText {
+ public:
+  /// Empties the text; the buffer is kept.
+  void clear() { size_ = 0; }
+  /// Adds the characters as they are.
+  void append(std::string_view text);
+  /// Adds a whole number in decimal.
+  void appendNumber(std::size_t number);
+  /// Adds one line: the label, the value as formatNumber prints it, and a line end. The label is a
+  /// literal, so that its copy is a few moves rather than a call.
+  template <std::size_t N>
+  void appendLine(const char (&label)[N], double value) {
+    constexpr std::size_t length = N - 1;
+    char* first = reserve(length + maxNumberChars + 1);
+    std::memcpy(first, label, length);
+    char* end = formatNumberTo(first + length, value);
+    *end++ = '\n';
+    size_ += static_cast<std::size_t>(end - first);
+  }
+  /// The text so far.
+  std::string_view view() const { return {buffer_.data(), size_}; }
+  /// Writes the text to the stream in one call.
+  void writeTo(std::ostream& stream) const;
+
+ private:
+  // Room for at least the count more characters; gives where they go.
+  char* reserve(std::size_t count) {
+    if (buffer_.size() - size_ < count) {
+      grow(count);
+    }
+    return buffer_.data() + size_;
+  }
+  void grow(std::size_t count);
+
+  std::vector<char> buffer_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace vendil
