@@ -3,11 +3,15 @@
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_vs_deap.py [--rounds N]
 
-Two problems, each with population 100 for 300 generations of a generational algorithm (Vendil's
-roulette wheel, DEAP's eaSimple with a tournament of 3): OneMax on 100 bits, and the sphere function
-on 10 reals in -5 ... 5. Each framework runs its natural per-individual fitness (a NumPy genome for
-Vendil, a list for DEAP), and Vendil also a batched NumPy fitness that scores a batch in one call.
-A last run gives Vendil a batched fitness that computes nothing: the engine's own ceiling.
+Two problems, each with population 100 for 300 generations of the same generational algorithm
+(Vendil's GenerationalGA without elitism, DEAP's eaSimple): a tournament of 3 picks each parent,
+pairs are crossed with probability 0.5 and each child is mutated with probability 0.2. OneMax on
+100 bits (one-point crossover, each bit flipped with probability 1/100), and the sphere function on
+10 reals in -5 ... 5 (BLX-0.5 crossover, Gaussian steps of 0.5 on each real with probability 1/10;
+Vendil's FloatingPoint genotype, DEAP's list of floats). Each framework runs its natural
+per-individual fitness (a NumPy genome for Vendil, a list for DEAP), and Vendil also a batched NumPy
+fitness that scores a generation in one call. A last run gives Vendil a batched fitness that computes
+nothing: the engine's own ceiling. The best fitness each run reached is printed beside its rates.
 
 The rounds alternate the runs, so that a change in the machine's load falls on all of them; the
 median of the rounds is reported, with the ratios to DEAP and the load average. Rates are given
@@ -52,12 +56,13 @@ def nothing_batch(batch):
 
 PROBLEMS = {
     "onemax": {
-        "config": {"BitString.size": BITS},
+        "config": {"BitString.size": BITS, "crossover.operators": "onepoint:0.5", "mutation.operators": "bitflip"},
         "maximize": True, "each": onemax_each, "batch": onemax_batch,
         "deap_fitness": lambda individual: (sum(individual),),
     },
     "sphere": {
-        "config": {"Binary.lbound": -5, "Binary.ubound": 5, "Binary.precision": 3, "Binary.dimension": REALS},
+        "config": {"FloatingPoint.dimension": REALS, "FloatingPoint.lbound": -5, "FloatingPoint.ubound": 5,
+                   "FloatingPoint.sigma": 0.05, "crossover.operators": "blx:0.5", "mutation.operators": "gaussian"},
         "maximize": False, "each": sphere_each, "batch": sphere_batch,
         "deap_fitness": lambda individual: (sum(x * x for x in individual),),
     },
@@ -79,11 +84,11 @@ class Clocks:
 
 
 def vendil_rates(problem, fitness, batched, seed):
-    config = {"Algorithm": "RouletteWheel", "RouletteWheel.crxprob": 0.5, "mutation.indprob": 0.2,
+    config = {"GenerationalGA.tsize": 3, "GenerationalGA.elitism": 0, "mutation.indprob": 0.2,
               "population.size": POPULATION, "term.maxgen": GENERATIONS, **problem["config"]}
     with Clocks() as clocks:
         result = vendil.evolve(fitness, config, maximize=problem["maximize"], batched=batched, seed=seed)
-    return clocks.rates(result.evaluations)
+    return (*clocks.rates(result.evaluations), result.best.fitness)
 
 
 def deap_toolbox(name, problem):
@@ -97,12 +102,13 @@ def deap_toolbox(name, problem):
         toolbox.register("gene", random.randint, 0, 1)
         toolbox.register("individual", tools.initRepeat, getattr(creator, individual_class), toolbox.gene, BITS)
         toolbox.register("mutate", tools.mutFlipBit, indpb=1.0 / BITS)
+        toolbox.register("mate", tools.cxOnePoint)
     else:
         toolbox.register("gene", random.uniform, -5, 5)
         toolbox.register("individual", tools.initRepeat, getattr(creator, individual_class), toolbox.gene, REALS)
         toolbox.register("mutate", tools.mutGaussian, mu=0.0, sigma=0.5, indpb=1.0 / REALS)
+        toolbox.register("mate", tools.cxBlend, alpha=0.5)
     toolbox.register("population", tools.initRepeat, list, toolbox.individual)
-    toolbox.register("mate", tools.cxOnePoint)
     toolbox.register("select", tools.selTournament, tournsize=3)
     return toolbox
 
@@ -119,9 +125,11 @@ def deap_rates(name, problem, seed):
 
     toolbox.register("evaluate", counted)
     population = toolbox.population(n=POPULATION)
+    best = tools.HallOfFame(1)
     with Clocks() as clocks:
-        algorithms.eaSimple(population, toolbox, cxpb=0.5, mutpb=0.2, ngen=GENERATIONS, verbose=False)
-    return clocks.rates(evaluations)
+        algorithms.eaSimple(population, toolbox, cxpb=0.5, mutpb=0.2, ngen=GENERATIONS, halloffame=best,
+                            verbose=False)
+    return (*clocks.rates(evaluations), best[0].fitness.values[0])
 
 
 def main():
@@ -138,11 +146,13 @@ def main():
         for seed in range(1, rounds + 1):
             for k, (_, _, measure) in enumerate(runs):
                 rates[k].append(measure(name, problem, seed))
-        medians = [(statistics.median(r[0] for r in run), statistics.median(r[1] for r in run)) for run in rates]
-        print(f"\n{name}: evaluations per second, median of {rounds} rounds   by CPU time (x DEAP)   by wall time (x DEAP)")
-        for (label, target, _), (cpu, wall) in zip(runs, medians):
+        medians = [[statistics.median(r[k] for r in run) for k in range(3)] for run in rates]
+        print(f"\n{name}: evaluations per second, median of {rounds} rounds   by CPU time (x DEAP)   "
+              "by wall time (x DEAP)   median best fitness")
+        for (label, target, _), (cpu, wall, best) in zip(runs, medians):
             aim = f"target {target} x" if target else ""
-            print(f"  {label:26} {cpu:10.0f} ({cpu / medians[0][0]:5.1f})   {wall:10.0f} ({wall / medians[0][1]:5.1f})   {aim}")
+            print(f"  {label:26} {cpu:10.0f} ({cpu / medians[0][0]:5.1f})   {wall:10.0f} ({wall / medians[0][1]:5.1f})"
+                  f"   {best:10.4g}   {aim}")
     print("\nload average after: %.2f %.2f %.2f" % os.getloadavg())
 
 

@@ -2,11 +2,15 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <vendil/genotypes/binary/Binary.h>
 #include <vendil/genotypes/bitstring/BitString.h>
+#include <vendil/genotypes/floatingpoint/FloatingPoint.h>
 #include <vendil/genotypes/tree/Primitive.h>
 #include <vendil/genotypes/tree/Tree.h>
 #include <vendil/population/Fitness.h>
@@ -17,12 +21,42 @@ namespace py = pybind11;
 namespace vendil {
 namespace {
 
+using Reals = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
 py::list treeNames(const Tree& tree) {
   py::list names;
   for (const NodeP& node : tree.nodes) {
     names.append(py::str(node->primitive->name));
   }
   return names;
+}
+
+// The values a real-valued genotype stands for: Binary's decoded ones, FloatingPoint's own; null for
+// the other kinds.
+const std::vector<double>* realValues(const Genotype& genotype) {
+  if (const auto* binary = dynamic_cast<const Binary*>(&genotype)) {
+    return &binary->realValues;
+  }
+  if (const auto* vector = dynamic_cast<const FloatingPoint*>(&genotype)) {
+    return &vector->values;
+  }
+  return nullptr;
+}
+
+// Genotype g of every individual, of the real-valued kind, as rows of a 2-D array. The kind is the
+// first individual's, so that each row costs a copy rather than a search through the kinds.
+template <typename Kind>
+py::object realRows(const std::vector<IndividualP>& batch, std::size_t g, std::vector<double> Kind::*values) {
+  const auto rows = static_cast<py::ssize_t>(batch.size());
+  const auto columns =
+      static_cast<py::ssize_t>((static_cast<const Kind&>(*(*batch.front())[g]).*values).size());
+  py::array_t<double> table({rows, columns});
+  double* out = table.mutable_data();
+  for (const IndividualP& individual : batch) {
+    const std::vector<double>& reals = static_cast<const Kind&>(*(*individual)[g]).*values;
+    out = std::copy(reals.begin(), reals.end(), out);
+  }
+  return std::move(table);
 }
 
 [[noreturn]] void noPythonForm(const Genotype& genotype) {
@@ -38,9 +72,8 @@ py::object genotypeGenome(const Genotype& genotype) {
     }
     return std::move(row);
   }
-  if (const auto* binary = dynamic_cast<const Binary*>(&genotype)) {
-    return py::array_t<double>(static_cast<py::ssize_t>(binary->realValues.size()),
-                               binary->realValues.data());
+  if (const std::vector<double>* reals = realValues(genotype)) {
+    return py::array_t<double>(static_cast<py::ssize_t>(reals->size()), reals->data());
   }
   if (const auto* tree = dynamic_cast<const Tree*>(&genotype)) {
     return std::move(treeNames(*tree));
@@ -63,16 +96,11 @@ py::object batchOf(const std::vector<IndividualP>& batch, std::size_t g) {
     }
     return std::move(table);
   }
-  if (const auto* binary = dynamic_cast<const Binary*>(&first)) {
-    const auto columns = static_cast<py::ssize_t>(binary->realValues.size());
-    py::array_t<double> table({rows, columns});
-    double* out = table.mutable_data();
-    for (const IndividualP& individual : batch) {
-      for (const double value : static_cast<const Binary&>(*(*individual)[g]).realValues) {
-        *out++ = value;
-      }
-    }
-    return std::move(table);
+  if (dynamic_cast<const FloatingPoint*>(&first) != nullptr) {
+    return realRows(batch, g, &FloatingPoint::values);
+  }
+  if (dynamic_cast<const Binary*>(&first) != nullptr) {
+    return realRows(batch, g, &Binary::realValues);
   }
   if (dynamic_cast<const Tree*>(&first) != nullptr) {
     py::list trees;
@@ -105,14 +133,50 @@ void runPendingSignals() {
   }
 }
 
+// A Python value as an error message shows it: its repr, cut short.
+std::string shown(py::handle value) {
+  const std::string text = py::repr(value);
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
+double numberOf(py::handle value) {
+  const double number = PyFloat_AsDouble(value.ptr());
+  if (number == -1.0 && PyErr_Occurred() != nullptr) {
+    throw py::error_already_set();
+  }
+  return number;
+}
+
+// The two parts of a constrained fitness's answer.
+std::pair<py::object, py::object> scoreAndViolation(const py::object& answer, const char* fitness,
+                                                    const char* form) {
+  if (!py::isinstance<py::tuple>(answer) || py::len(answer) != 2) {
+    throw py::type_error(std::string(fitness) + " returned " + shown(answer) + ", not " + form);
+  }
+  const auto pair = py::reinterpret_borrow<py::tuple>(answer);
+  return {pair[0], pair[1]};
+}
+
+void checkViolation(double violation) {
+  if (!(violation >= 0.0)) {
+    throw py::value_error("the constrained fitness returned the violation " +
+                          std::string(py::repr(py::float_(violation))) +
+                          ": a violation is 0 when every constraint is kept, else positive");
+  }
+}
+
 }  // namespace
 
 py::object genomeOf(const Individual& individual) {
   return oneOrTuple(individual.size(), [&](std::size_t g) { return genotypeGenome(*individual[g]); });
 }
 
-PythonFitness::PythonFitness(py::object fitness, bool maximize, bool batched)
-    : fitness_(std::move(fitness)), maximize_(maximize), batched_(batched) {}
+py::object genomesOf(const std::vector<IndividualP>& individuals) {
+  return oneOrTuple(individuals.front()->size(), [&](std::size_t g) { return batchOf(individuals, g); });
+}
+
+PythonFitness::PythonFitness(py::object fitness, PythonScoring scoring)
+    : fitness_(std::move(fitness)), scoring_(std::move(scoring)) {}
 
 // The callable is released under the GIL, whichever thread lets the evaluator go.
 PythonFitness::~PythonFitness() {
@@ -121,53 +185,119 @@ PythonFitness::~PythonFitness() {
 }
 
 std::vector<FitnessP> PythonFitness::evaluateBatch(const std::vector<IndividualP>& batch) {
-  std::vector<double> values;
+  Answers answers;
   {
     const py::gil_scoped_acquire gil;
     runPendingSignals();
-    values = batched_ ? scoreBatch(batch) : scoreEach(batch);
+    if (scoring_.batched) {
+      scoreBatch(batch, answers);
+    } else {
+      scoreEach(batch, answers);
+    }
   }
+  const std::size_t count = objectiveCount();
   std::vector<FitnessP> fitness;
-  fitness.reserve(values.size());
-  for (const double value : values) {
-    FitnessP one = maximize_ ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
-    one->value = value;
-    fitness.push_back(std::move(one));
+  fitness.reserve(answers.objectives.size() / count);
+  for (std::size_t k = 0; k * count < answers.objectives.size(); ++k) {
+    fitness.push_back(scoreOf(answers.objectives.data() + k * count,
+                              answers.violations.empty() ? 0.0 : answers.violations[k]));
   }
   return fitness;
 }
 
-std::vector<double> PythonFitness::scoreEach(const std::vector<IndividualP>& batch) {
-  std::vector<double> values;
-  values.reserve(batch.size());
-  for (const IndividualP& individual : batch) {
-    const py::object value = fitness_(genomeOf(*individual));
-    const double number = PyFloat_AsDouble(value.ptr());
-    if (number == -1.0 && PyErr_Occurred() != nullptr) {
-      throw py::error_already_set();
-    }
-    values.push_back(number);
+FitnessP PythonFitness::scoreOf(const double* objectives, double violation) const {
+  FitnessP score;
+  if (!scoring_.goals.empty()) {
+    score = std::make_shared<FitnessMulti>(
+        std::vector<double>(objectives, objectives + scoring_.goals.size()), scoring_.goals);
+  } else {
+    score = scoring_.maximize ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
+    score->value = *objectives;
   }
-  return values;
+  score->violation = violation;
+  return score;
 }
 
-std::vector<double> PythonFitness::scoreBatch(const std::vector<IndividualP>& batch) {
-  const py::object genomes =
-      oneOrTuple(batch.front()->size(), [&](std::size_t g) { return batchOf(batch, g); });
-  const py::object answer = fitness_(genomes);
-  const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(answer);
-  if (values && values.ndim() == 1) {
-    // A count that does not match is the engine's to name.
-    return std::vector<double>(values.data(), values.data() + values.size());
+void PythonFitness::scoreEach(const std::vector<IndividualP>& batch, Answers& answers) {
+  answers.objectives.reserve(batch.size() * objectiveCount());
+  for (const IndividualP& individual : batch) {
+    const py::object answer = fitness_(genomeOf(*individual));
+    if (scoring_.constrained) {
+      const auto [score, violation] =
+          scoreAndViolation(answer, "the constrained fitness", "(objectives, violation)");
+      readObjectives(score, answers.objectives);
+      answers.violations.push_back(numberOf(violation));
+      checkViolation(answers.violations.back());
+    } else {
+      readObjectives(answer, answers.objectives);
+    }
   }
-  if (py::isinstance<py::array>(answer)) {
+}
+
+void PythonFitness::readObjectives(py::handle answer, std::vector<double>& objectives) const {
+  if (scoring_.goals.empty()) {
+    objectives.push_back(numberOf(answer));
+    return;
+  }
+  const std::size_t count = scoring_.goals.size();
+  // A tuple or a list, the usual answers, are read without a NumPy array in between.
+  if (PyTuple_Check(answer.ptr()) != 0 || PyList_Check(answer.ptr()) != 0) {
+    const auto sequence = py::reinterpret_borrow<py::sequence>(answer);
+    if (py::len(sequence) == count) {
+      for (const py::handle value : sequence) {
+        objectives.push_back(numberOf(value));
+      }
+      return;
+    }
+  } else if (const Reals values = Reals::ensure(answer);
+             values && values.ndim() == 1 && static_cast<std::size_t>(values.size()) == count) {
+    objectives.insert(objectives.end(), values.data(), values.data() + count);
+    return;
+  }
+  throw py::value_error("the fitness returned " + shown(answer) + ", not a sequence of " +
+                        std::to_string(count) + " numbers, one per objective");
+}
+
+void PythonFitness::scoreBatch(const std::vector<IndividualP>& batch, Answers& answers) {
+  const py::object answer = fitness_(genomesOf(batch));
+  py::object scores = answer;
+  if (scoring_.constrained) {
+    py::object violationsPart;
+    std::tie(scores, violationsPart) =
+        scoreAndViolation(answer, "the constrained batched fitness", "(objectives, violations)");
+    const Reals violations = Reals::ensure(violationsPart);
+    if (!violations || violations.ndim() != 1) {
+      throw py::type_error("the constrained batched fitness returned the violations " +
+                           shown(violationsPart) + ", not a sequence of numbers");
+    }
+    answers.violations.assign(violations.data(), violations.data() + violations.size());
+    for (const double violation : answers.violations) {
+      checkViolation(violation);
+    }
+  }
+  const std::size_t count = objectiveCount();
+  const py::ssize_t dimensions = scoring_.goals.empty() ? 1 : 2;
+  const Reals values = Reals::ensure(scores);
+  if (values && values.ndim() == dimensions &&
+      (dimensions == 1 || values.shape(1) == static_cast<py::ssize_t>(count))) {
+    // A count of rows that does not match the batch is the engine's to name.
+    answers.objectives.assign(values.data(), values.data() + values.size());
+    if (scoring_.constrained && answers.violations.size() * count != answers.objectives.size()) {
+      throw py::value_error("the constrained batched fitness returned " +
+                            std::to_string(answers.violations.size()) + " violations for " +
+                            std::to_string(answers.objectives.size() / count) + " scores");
+    }
+    return;
+  }
+  const std::string wanted = dimensions == 1
+                                 ? "one number per individual"
+                                 : "one row of " + std::to_string(count) + " objectives per individual";
+  if (py::isinstance<py::array>(scores)) {
     throw py::type_error("the batched fitness returned an array of shape " +
-                         std::string(py::str(answer.attr("shape"))) + ", not one number per individual");
+                         std::string(py::str(scores.attr("shape"))) + ", not " + wanted);
   }
-  const std::string shown = py::repr(answer);
-  throw py::type_error("the batched fitness returned " +
-                       (shown.size() > 60 ? shown.substr(0, 57) + "..." : shown) +
-                       ", not a sequence of numbers");
+  throw py::type_error("the batched fitness returned " + shown(scores) + ", not " +
+                       (dimensions == 1 ? "a sequence of numbers" : wanted));
 }
 
 }  // namespace vendil

@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vendil/engine/HostedRun.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
+#include <vendil/population/FitnessMulti.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
 #include "PythonFitness.h"
@@ -32,12 +34,22 @@ namespace {
 struct PyIndividual {
   py::object genome;
   double fitness = 0.0;
+  py::array_t<double> objectives;
+  double violation = 0.0;
+};
+
+// The non-dominated front of a run of several objectives, as arrays with one row per member.
+struct PyFront {
+  py::object genomes;
+  py::array_t<double> objectives;
+  py::array_t<double> violations;
 };
 
 // What a run gives back, as Python values.
 struct RunResult {
   std::optional<PyIndividual> best;
   std::vector<PyIndividual> hallOfFame;
+  std::optional<PyFront> front;
   py::list statistics;
   std::uint32_t seed = 0;
   std::uint32_t generations = 0;
@@ -49,31 +61,77 @@ struct RunResult {
 const char* const statisticsFields[] = {"generation", "deme", "evaluations", "best",
                                         "worst",      "mean", "stddev",      "seconds"};
 
+// The records' "hypervolume" of a run of several objectives.
+constexpr const char* hypervolumeField = "hypervolume";
+
 py::array statisticsArray(const RunResult& result) {
   const py::module_ numpy = py::module_::import("numpy");
   const char* const types[] = {"u4", "u4", "u8", "f8", "f8", "f8", "f8", "f8"};
+  std::vector<const char*> fields(std::begin(statisticsFields), std::end(statisticsFields));
   py::list dtype;
-  py::list rows;
-  for (std::size_t f = 0; f < std::size(statisticsFields); ++f) {
-    dtype.append(py::make_tuple(statisticsFields[f], types[f]));
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    dtype.append(py::make_tuple(fields[f], types[f]));
   }
+  if (!result.statistics.empty() && result.statistics[0].contains(hypervolumeField)) {
+    fields.push_back(hypervolumeField);
+    dtype.append(py::make_tuple(hypervolumeField, "f8"));
+  }
+  py::list rows;
   for (const py::handle record : result.statistics) {
-    py::tuple row(std::size(statisticsFields));
-    for (std::size_t f = 0; f < std::size(statisticsFields); ++f) {
-      row[f] = record[py::str(statisticsFields[f])];
+    py::tuple row(fields.size());
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      row[f] = record[py::str(fields[f])];
     }
     rows.append(row);
   }
   return numpy.attr("array")(rows, py::arg("dtype") = dtype);
 }
 
+py::array_t<double> vectorArray(const std::vector<double>& values) {
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// Rows of numbers as a 2-D array of the given width (an empty list of rows still has it).
+py::array_t<double> table(const std::vector<std::vector<double>>& rows, std::size_t width) {
+  py::array_t<double> array({static_cast<py::ssize_t>(rows.size()), static_cast<py::ssize_t>(width)});
+  double* out = array.mutable_data();
+  for (const std::vector<double>& row : rows) {
+    out = std::copy(row.begin(), row.end(), out);
+  }
+  return array;
+}
+
+// Best, worst, mean and deviation of a deme's values or of one objective's.
+template <typename Figures>
+void addSpread(py::dict& dict, const Figures& figures) {
+  dict["best"] = figures.best;
+  dict["worst"] = figures.worst;
+  dict["mean"] = figures.mean;
+  dict["stddev"] = figures.deviation;
+}
+
+// The deme's figures, and for scores of several objectives each objective's, the front's objective
+// vectors and its hypervolume.
+void addDemeFigures(py::dict& dict, const DemeStatistics& figures) {
+  addSpread(dict, figures);
+  if (figures.objectives.empty()) {
+    return;
+  }
+  py::list objectives;
+  for (const ObjectiveStatistics& objective : figures.objectives) {
+    py::dict one;
+    addSpread(one, objective);
+    objectives.append(one);
+  }
+  dict["objectives"] = objectives;
+  dict[hypervolumeField] = figures.hypervolume;
+  dict["front"] = table(figures.front, figures.objectives.size());
+}
+
 py::dict demeFigures(const DemeStatistics& figures) {
   py::dict deme;
   deme["size"] = figures.size;
-  deme["best"] = figures.best;
-  deme["worst"] = figures.worst;
-  deme["mean"] = figures.mean;
-  deme["stddev"] = figures.deviation;
+  addDemeFigures(deme, figures);
   return deme;
 }
 
@@ -100,10 +158,7 @@ py::list statisticsRecords(const std::vector<GenerationReport>& history) {
       record["generation"] = report.generation;
       record["deme"] = deme;
       record["evaluations"] = report.evaluations;
-      record["best"] = figures.best;
-      record["worst"] = figures.worst;
-      record["mean"] = figures.mean;
-      record["stddev"] = figures.deviation;
+      addDemeFigures(record, figures);
       record["seconds"] = report.seconds;
       records.append(record);
     }
@@ -138,15 +193,41 @@ struct RunError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The scoring that the arguments ask for: maximize True or False for one value, a sequence of them
+// for one objective each.
+PythonScoring scoringOf(const py::object& maximize, bool batched, bool constrained) {
+  PythonScoring scoring;
+  scoring.batched = batched;
+  scoring.constrained = constrained;
+  if (py::isinstance<py::bool_>(maximize)) {
+    scoring.maximize = maximize.cast<bool>();
+    return scoring;
+  }
+  if (py::isinstance<py::sequence>(maximize) && !py::isinstance<py::str>(maximize)) {
+    for (const py::handle direction : maximize) {
+      if (!py::isinstance<py::bool_>(direction)) {
+        scoring.goals.clear();
+        break;
+      }
+      scoring.goals.push_back(direction.cast<bool>() ? FitnessMulti::Goal::Maximise
+                                                     : FitnessMulti::Goal::Minimise);
+    }
+    if (!scoring.goals.empty()) {
+      return scoring;
+    }
+  }
+  throw py::type_error("maximize is True, False, or a sequence of them with one per objective, not " +
+                       std::string(py::repr(maximize)));
+}
+
 // A run that a Python program configures, observes and stops.
 class PythonRun {
  public:
-  PythonRun(py::object fitness, py::object config, bool maximize, bool batched,
+  PythonRun(py::object fitness, py::object config, const py::object& maximize, bool batched, bool constrained,
             std::optional<std::uint32_t> seed)
       : fitness_(std::move(fitness)),
         config_(std::move(config)),
-        maximize_(maximize),
-        batched_(batched),
+        scoring_(scoringOf(maximize, batched, constrained)),
         seed_(seed) {}
 
   void observe(py::object callback) { observers_.push_back(std::move(callback)); }
@@ -163,7 +244,7 @@ class PythonRun {
     if (config_.is_none()) {
       throw py::value_error("the run has no configuration: give a dict of keys or an XML file's path");
     }
-    HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
+    HostedRun run(std::make_shared<PythonFitness>(fitness_, scoring_));
     if (py::isinstance<py::dict>(config_)) {
       run.useConfigurationEntries(configurationEntries(config_));
     } else {
@@ -180,7 +261,7 @@ class PythonRun {
 
   RunResult resume(const std::filesystem::path& checkpoint, std::uint32_t every,
                    const std::optional<std::filesystem::path>& trace) {
-    HostedRun run(std::make_shared<PythonFitness>(fitness_, maximize_, batched_));
+    HostedRun run(std::make_shared<PythonFitness>(fitness_, scoring_));
     run.resumeFrom(checkpoint.string());
     return runHosted(run, checkpoint, every, trace);
   }
@@ -247,13 +328,27 @@ class PythonRun {
 
   static RunResult resultOf(const HostedRun& run) {
     RunResult result;
-    for (const IndividualP& member : run.state()->hallOfFame()->members()) {
+    const HallOfFame& hallOfFame = *run.state()->hallOfFame();
+    std::vector<IndividualP> members;
+    std::vector<std::vector<double>> objectives;
+    std::vector<double> violations;
+    for (const IndividualP& member : hallOfFame.members()) {
       if (member) {
-        result.hallOfFame.push_back({genomeOf(*member), member->fitness->value});
+        const auto* multi = dynamic_cast<const FitnessMulti*>(member->fitness.get());
+        members.push_back(member);
+        objectives.push_back(multi != nullptr ? multi->objectives
+                                              : std::vector<double>{member->fitness->value});
+        violations.push_back(member->fitness->violation);
+        result.hallOfFame.push_back(
+            {genomeOf(*member), member->fitness->value, vectorArray(objectives.back()), violations.back()});
       }
     }
     if (!result.hallOfFame.empty()) {
       result.best = result.hallOfFame.front();
+    }
+    if (hallOfFame.holdsFront() && !members.empty()) {
+      result.front =
+          PyFront{genomesOf(members), table(objectives, objectives.front().size()), vectorArray(violations)};
     }
     result.statistics = statisticsRecords(run.history());
     result.seed = run.seed();
@@ -265,8 +360,7 @@ class PythonRun {
 
   py::object fitness_;
   py::object config_;
-  bool maximize_;
-  bool batched_;
+  PythonScoring scoring_;
   std::optional<std::uint32_t> seed_;
   std::vector<py::object> observers_;
   std::mutex activeMutex_;
@@ -278,6 +372,7 @@ class PythonRun {
 
 namespace {
 
+using vendil::PyFront;
 using vendil::PyIndividual;
 using vendil::PythonRun;
 using vendil::RunResult;
@@ -287,9 +382,14 @@ constexpr const char* moduleDoc =
 
 A problem is a callable: fitness(genome) -> float for one individual, or, with batched=True,
 fitness(batch) -> sequence of floats for many at once. Genomes are NumPy arrays: uint8 0/1 for
-BitString, float64 decoded values for Binary (a batch is a 2-D array, one row per individual); a Tree
-is a list of its primitives' names in prefix order (a batch, a list of them). An individual with
-several genotypes gets a tuple, one entry per genotype.
+BitString, float64 values for FloatingPoint and Binary (decoded) (a batch is a 2-D array, one row per
+individual); a Tree is a list of its primitives' names in prefix order (a batch, a list of them). An
+individual with several genotypes gets a tuple, one entry per genotype.
+
+Several objectives: maximize=(False, False) gives one direction per objective, and the fitness returns
+a sequence of that many numbers (batched: a 2-D array, one row per individual). Constraints:
+constrained=True, and the fitness returns (objectives, violation) (batched: (objectives, violations)),
+a violation 0 when every constraint is kept; feasible beats infeasible, then the smaller violation.
 
 The configuration is a dict of the configuration keys ("BitString.size", "population.size",
 "term.maxgen", "RouletteWheel.crxprob", ...; "Genotype" and "Algorithm" name a genotype kind or an
@@ -304,8 +404,10 @@ constexpr const char* runDoc = R"(A run: the fitness, its direction, the configu
 fitness: the callable that scores individuals (see the module's help).
 config: a dict of configuration keys, or the path of an XML configuration file; None for a run
     that only resumes.
-maximize: True when larger fitness values are better, False when smaller ones are.
+maximize: True when larger fitness values are better, False when smaller ones are; a sequence of
+    them for several objectives, one per objective in the fitness's order.
 batched: True when the fitness scores a whole batch in one call.
+constrained: True when the fitness returns (objectives, violation), batched (objectives, violations).
 seed: the random seed (randomizer.seed) over the configuration's; None or 0 draws one, which
     Result.seed tells.)";
 
@@ -334,20 +436,41 @@ PYBIND11_MODULE(vendil, module) {
 
   py::class_<PyIndividual>(module, "Individual", "One individual of a run's results.")
       .def_readonly("genome", &PyIndividual::genome, "The genome, as the fitness receives it.")
-      .def_readonly("fitness", &PyIndividual::fitness, "The fitness value.")
+      .def_readonly("fitness", &PyIndividual::fitness,
+                    "The fitness value; with several objectives, the first one's value.")
+      .def_readonly("objectives", &PyIndividual::objectives,
+                    "The objectives' values (float64), in the fitness's order; one for a single value.")
+      .def_readonly("violation", &PyIndividual::violation,
+                    "How far the individual breaks the constraints: 0 when it keeps them all.")
       .def("__repr__", [](const PyIndividual& individual) {
         return "Individual(fitness=" + std::string(py::repr(py::float_(individual.fitness))) +
                ", genome=" + std::string(py::repr(individual.genome)) + ")";
       });
 
+  py::class_<PyFront>(module, "Front",
+                      "The non-dominated front of a run of several objectives, one row per member.")
+      .def_readonly("genomes", &PyFront::genomes, "The members' genomes, as a batched fitness receives them.")
+      .def_readonly("objectives", &PyFront::objectives,
+                    "The members' objectives: a 2-D float64 array, one column per objective.")
+      .def_readonly("violations", &PyFront::violations, "The members' constraint violations (float64).");
+
   py::class_<RunResult>(module, "Result", "What a run gives back.")
       .def_readonly("best", &RunResult::best, "The best individual of the run (None when none was scored).")
-      .def_readonly("hall_of_fame", &RunResult::hallOfFame, "The hall of fame's members, best first.")
-      .def_readonly("statistics", &RunResult::statistics,
-                    "One dict per deme and generation: generation, deme, evaluations, best, worst, mean, "
-                    "stddev (sample deviation) and seconds, as the runner's statistics file has them.")
+      .def_readonly(
+          "hall_of_fame", &RunResult::hallOfFame,
+          "The hall of fame's members, best first; with several objectives, the non-dominated front.")
+      .def_readonly("front", &RunResult::front,
+                    "With several objectives, the non-dominated front of every individual the run scored, as "
+                    "arrays; None for one.")
+      .def_readonly(
+          "statistics", &RunResult::statistics,
+          "One dict per deme and generation: generation, deme, evaluations, best, worst, mean, "
+          "stddev (sample deviation) and seconds, as the runner's statistics file has them; with "
+          "several objectives also objectives (one dict of best, worst, mean and stddev each), "
+          "hypervolume (of the deme's front against NSGA2.reference, nan without one) and front (the "
+          "deme's non-dominated objective vectors, a 2-D array).")
       .def_property_readonly("statistics_array", &vendil::statisticsArray,
-                             "The statistics as a NumPy structured array with the same fields.")
+                             "The statistics' numbers (and the hypervolume) as a NumPy structured array.")
       .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn.")
       .def_readonly("generations", &RunResult::generations,
                     "Generations completed (counted from the run's start).")
@@ -356,13 +479,14 @@ PYBIND11_MODULE(vendil, module) {
                     "True when stop, an observer or a failed checkpoint ended the run before its own end.");
 
   py::class_<PythonRun>(module, "Run", runDoc)
-      .def(py::init<py::object, py::object, bool, bool, std::optional<std::uint32_t>>(), py::arg("fitness"),
-           py::arg("config") = py::none(), py::kw_only(), py::arg("maximize") = true,
-           py::arg("batched") = false, py::arg("seed") = py::none())
+      .def(py::init<py::object, py::object, const py::object&, bool, bool, std::optional<std::uint32_t>>(),
+           py::arg("fitness"), py::arg("config") = py::none(), py::kw_only(), py::arg("maximize") = true,
+           py::arg("batched") = false, py::arg("constrained") = false, py::arg("seed") = py::none())
       .def("observe", &PythonRun::observe, py::arg("callback"),
            "Calls callback(report) after the initial evaluation and after every generation; report is a dict "
            "with generation, evaluations, seconds and demes (a list of dicts: size, best, worst, mean, "
-           "stddev). Returning False ends the run after that generation.")
+           "stddev, and with several objectives objectives, hypervolume and front as in the statistics). "
+           "Returning False ends the run after that generation.")
       .def("stop", &PythonRun::stop,
            "Ends the run at work after the current generation; safe from any thread, the fitness and "
            "observers.")
@@ -373,34 +497,37 @@ PYBIND11_MODULE(vendil, module) {
 
   module.def(
       "evolve",
-      [](py::object fitness, py::object config, bool maximize, bool batched,
+      [](py::object fitness, py::object config, const py::object& maximize, bool batched, bool constrained,
          std::optional<std::uint32_t> seed, const std::vector<py::object>& observers,
          const std::optional<std::filesystem::path>& checkpoint, std::uint32_t every,
          const std::optional<std::filesystem::path>& trace) {
-        PythonRun run(std::move(fitness), std::move(config), maximize, batched, seed);
+        PythonRun run(std::move(fitness), std::move(config), maximize, batched, constrained, seed);
         for (const py::object& observer : observers) {
           run.observe(observer);
         }
         return run.evolve(checkpoint, every, trace);
       },
       py::arg("fitness"), py::arg("config"), py::kw_only(), py::arg("maximize") = true,
-      py::arg("batched") = false, py::arg("seed") = py::none(),
+      py::arg("batched") = false, py::arg("constrained") = false, py::arg("seed") = py::none(),
       py::arg("observers") = std::vector<py::object>(), py::arg("checkpoint") = py::none(),
       py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
-      "Run(fitness, config, maximize=..., batched=..., seed=...).evolve(...) with the observers given.");
+      "Run(fitness, config, maximize=..., batched=..., constrained=..., seed=...).evolve(...) with the "
+      "observers given.");
   module.def(
       "resume",
-      [](const std::filesystem::path& checkpoint, py::object fitness, bool maximize, bool batched,
-         const std::vector<py::object>& observers, std::uint32_t every,
+      [](const std::filesystem::path& checkpoint, py::object fitness, const py::object& maximize,
+         bool batched, bool constrained, const std::vector<py::object>& observers, std::uint32_t every,
          const std::optional<std::filesystem::path>& trace) {
-        PythonRun run(std::move(fitness), py::none(), maximize, batched, std::nullopt);
+        PythonRun run(std::move(fitness), py::none(), maximize, batched, constrained, std::nullopt);
         for (const py::object& observer : observers) {
           run.observe(observer);
         }
         return run.resume(checkpoint, every, trace);
       },
       py::arg("checkpoint"), py::arg("fitness"), py::kw_only(), py::arg("maximize") = true,
-      py::arg("batched") = false, py::arg("observers") = std::vector<py::object>(),
-      py::arg("checkpoint_every") = 0, py::arg("trace") = py::none(),
-      "Run(fitness, maximize=..., batched=...).resume(checkpoint, ...) with the observers given.");
+      py::arg("batched") = false, py::arg("constrained") = false,
+      py::arg("observers") = std::vector<py::object>(), py::arg("checkpoint_every") = 0,
+      py::arg("trace") = py::none(),
+      "Run(fitness, maximize=..., batched=..., constrained=...).resume(checkpoint, ...) with the observers "
+      "given.");
 }

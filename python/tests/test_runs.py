@@ -41,12 +41,23 @@ MIGRATING = """<Vendil><Algorithm><RouletteWheel/></Algorithm><Genotype><BitStri
 <Entry key="migration.interval">2</Entry><Entry key="migration.size">2</Entry><Entry key="term.maxgen">15</Entry>
 </Registry></Vendil>"""
 
+# Real vectors under the generational GA, on five dimensions: NumPy sums fewer than eight numbers in order,
+# as the runner does.
+REAL_VECTORS = """<Vendil><Algorithm><GenerationalGA><Entry key="tsize">3</Entry><Entry key="elitism">2</Entry>
+</GenerationalGA></Algorithm><Genotype><FloatingPoint><Entry key="dimension">5</Entry><Entry key="lbound">-5.12</Entry>
+<Entry key="ubound">5.12</Entry></FloatingPoint></Genotype><Registry><Entry key="problem">sphere</Entry>
+<Entry key="crossover.operators">sbx:0.9</Entry><Entry key="mutation.operators">polynomial</Entry>
+<Entry key="mutation.indprob">1</Entry><Entry key="population.size">30</Entry><Entry key="term.maxgen">40</Entry>
+</Registry></Vendil>"""
+WRITTEN = {"migrating": MIGRATING, "realvector": REAL_VECTORS}
+
 # Configurations with the Python forms of the runner's built-in problems, per individual and batched.
 PROBLEMS = {
     "onemax": (onemax, onemax_batch, True),    # steady-state tournament on BitString: batches of one
     "sphere": (sphere, sphere_batch, False),   # roulette wheel on Binary: a batch per generation step
     "regression": (regression, lambda trees: [regression(tree) for tree in trees], False),  # Tree
     "migrating": (onemax, onemax_batch, True),  # three demes of the roulette wheel, migrants every 2
+    "realvector": (sphere, sphere_batch, False),  # FloatingPoint, the generational GA: a batch per generation
 }
 
 
@@ -63,9 +74,9 @@ def runner_statistics(path):
 def test_seeded_run_equals_the_runner(name, batched, runner, in_tmp):
     each, batch, maximize = PROBLEMS[name]
     config = EXAMPLES / f"{name}.xml"
-    if name == "migrating":
-        config = in_tmp / "migrating.xml"
-        config.write_text(MIGRATING)
+    if name in WRITTEN:
+        config = in_tmp / f"{name}.xml"
+        config.write_text(WRITTEN[name])
     (in_tmp / "runner").mkdir()
     (in_tmp / "module").mkdir()
     ran = subprocess.run([runner, str(config), "--seed", "4", "--stats", "s.csv"], cwd=in_tmp / "runner",
@@ -99,6 +110,7 @@ def test_configuration_keys_make_the_run_the_file_makes(in_tmp):
 @pytest.mark.parametrize("keys, genome_type", [
     ({"Genotype": "BitString", "population.size": 6}, "uint8"),
     ({"Algorithm": "RouletteWheel", "Binary.dimension": 2, "population.size": 6}, "float64"),
+    ({"FloatingPoint.dimension": 3, "population.size": 6}, "float64"),
 ])
 def test_results_are_python_values(keys, genome_type):
     result = vendil.evolve(lambda genome: float(genome.sum()), keys, maximize=False, seed=9)
