@@ -34,9 +34,23 @@ std::int8_t chordNote(vendil::Randomizer& random) {
 
 }  // namespace
 
-RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) { name = "RhythmicMelody"; }
+RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
+  name = "RhythmicMelody";
+  soundedPatterns_.fill(-1);
+}
 
 void RhythmicMelody::sound() {
+  if (patterns == soundedPatterns_) {
+    // Common once a population shares its rhythms: a crossover or a pitch step changed places only.
+    const std::int8_t* place = places.data();
+    const std::int8_t* length = lengths.data();
+    for (std::int8_t& note : notes) {
+      note = *place;
+      place += *length++;
+    }
+    return;
+  }
+  soundedPatterns_ = patterns;
   // Sized first and filled in place: it runs after every crossover and rhythm change, and the
   // vectors keep their room from one melody to the next.
   std::size_t count = 0;
@@ -87,8 +101,9 @@ void RhythmicMelody::declareParameters(const vendil::StateP&) {
 
 std::uint64_t RhythmicMelody::estimateBytes(const vendil::StateP&, std::string* setting) const {
   *setting = name;
-  // The fixed places and patterns, and two vectors of at most one note per eighth.
-  return vendil::genotypeObjectBytes + eighthsPerMelody + barsPerMelody +
+  // The fixed places, the patterns and those the lengths were made from, and two vectors of at
+  // most one note per eighth.
+  return vendil::genotypeObjectBytes + eighthsPerMelody + 2 * barsPerMelody +
          2 * (vendil::heapBlockBytes + eighthsPerMelody);
 }
 
