@@ -4,9 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
 #include <numeric>
-#include <string_view>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -51,8 +50,7 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   rhythm = !noteLengths.empty();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  lengthsChanged = !lengthsAre(lengths, noteLengths, notes.size());
-  if (lengthsChanged) {
+  if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
@@ -60,29 +58,32 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
   }
 
+  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
   // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
+  const std::size_t count = notes.size();
+  pitches.resize(count);
+  intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
+  intervalCounts.fill(0);
+  startTally(pitchTally, pitches.size());
+  startTally(intervalTally, intervals.size());
   int mostOfAPitch = 0;
-  startTally(pitchTally, notes.size());
-  pitches.resize(notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
+  int mostOfAnInterval = 0;
+  low = 0;
+  peak = 0;
+  for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
+    if (i == 0 || pitch < low) low = pitch;
+    if (pitch > pitches[peak]) peak = i;
+    if (i > 0) {
+      intervals[i - 1] = pitch - pitches[i - 1];
+      countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
+    }
   }
   pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
-  intervals.resize(notes.empty() ? 0 : notes.size() - 1);
-  intervalCounts.fill(0);
-  int mostOfAnInterval = 0;
-  startTally(intervalTally, intervals.size());
-  for (std::size_t i = 0; i < intervals.size(); ++i) {
-    intervals[i] = pitches[i + 1] - pitches[i];
-    countKind(intervalCounts, intervalTally, mostOfAnInterval,
-              static_cast<std::size_t>(std::abs(intervals[i])));
-  }
   intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
-  low = pitches.empty() ? 0 : *std::min_element(pitches.begin(), pitches.end());
-  peak = static_cast<std::size_t>(std::max_element(pitches.begin(), pitches.end()) - pitches.begin());
 }
 
 namespace {
@@ -403,15 +404,12 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-// The rhythm features' contributions are kept while the lengths stay the same, since they read
-// nothing else; they are added one by one, as they would be if measured again.
+// The rhythm features' contributions are those of the line's lengths, measured here when empty;
+// they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
   for (const MelodicFeature& feature : melodicFeatures()) {
     score += feature.weight * feature.measure(line);
-  }
-  if (line.lengthsChanged) {
-    rhythmContributions.clear();
   }
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
@@ -422,6 +420,41 @@ double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions)
     for (const double contribution : rhythmContributions) score += contribution;
   }
   return score;
+}
+
+// Folds a word into a hash: multiplied by an odd number, each bit of the word moves up into the
+// higher bits, and the upper half is folded back down.
+std::uint64_t folded(std::uint64_t hash, std::uint64_t word) {
+  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
+  hash = (hash ^ word) * oddMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+// Mixes the hash once more at the end, so that the high bits of the last word reach the low bits,
+// which pick the slot.
+std::uint64_t finished(std::uint64_t hash) {
+  constexpr std::uint64_t oddMultiplier = 0xBF58476D1CE4E5B9u;
+  hash = (hash ^ (hash >> 29)) * oddMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+// A hash of the values taken eight at a time: it runs for every melody scored, remembered or not,
+// and a melody is two or three such words. The last word is read back from the end, over part of
+// the one before when the count is no multiple of eight; the count itself is hashed first.
+std::size_t hashOf(const std::vector<std::int8_t>& values) {
+  constexpr std::size_t wordBytes = sizeof(std::uint64_t);
+  std::uint64_t hash = values.size();
+  if (values.size() < wordBytes) {
+    for (const std::int8_t value : values) hash = folded(hash, static_cast<std::uint8_t>(value));
+    return static_cast<std::size_t>(finished(hash));
+  }
+  const auto wordAt = [&values](std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, values.data() + at, wordBytes);
+    return word;
+  };
+  for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
+  return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
 }
 
 }  // namespace
@@ -459,24 +492,27 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   static const std::vector<std::int8_t> noLengths;
   const std::vector<std::int8_t>& lengths =
       rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
-  Remembered& remembered = rememberedFor(melody.notes, lengths);
-  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
-    line_.assign(melody.notes, lengths, pitches_);
-    remembered = {melody.notes, lengths, scoreOf(line_, rhythmContributions_), true};
-  }
-  return maximisedFitness(individual, remembered.score);
-}
-
-MelodicEval::Remembered& MelodicEval::rememberedFor(const std::vector<std::int8_t>& notes,
-                                                    const std::vector<std::int8_t>& lengths) {
-  const auto bytes = [](const std::vector<std::int8_t>& values) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(values.data()), values.size()));
-  };
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
+    rhythms_.resize(rememberedRhythmSlots);
   }
-  return remembered_[(bytes(notes) * 31 + bytes(lengths)) % rememberedSlots];
+  const std::size_t lengthsHash = hashOf(lengths);
+  Remembered& remembered = remembered_[(hashOf(melody.notes) * 31 + lengthsHash) % rememberedSlots];
+  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
+    line_.assign(melody.notes, lengths, pitches_);
+    // Keyed by the line's lengths, one per note, which are all the rhythm features read.
+    RememberedRhythm& rhythm = rhythms_[lengthsHash % rememberedRhythmSlots];
+    if (rhythm.lengths != line_.lengths) {
+      rhythm.lengths = line_.lengths;
+      rhythm.contributions.clear();
+    }
+    // Copied into the slot's own vectors, whose room the next melody there reuses.
+    remembered.notes = melody.notes;
+    remembered.lengths = lengths;
+    remembered.score = scoreOf(line_, rhythm.contributions);
+    remembered.held = true;
+  }
+  return maximisedFitness(individual, remembered.score);
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

@@ -25,7 +25,6 @@ struct MelodyLine {
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
-  bool lengthsChanged = true;        // whether the last assign changed lengths and heard
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   // By count up to the highest, how many pitches (interval sizes) occur that many times; index 0
   // the ones absent.
@@ -87,14 +86,19 @@ class MelodicEval : public vendil::EvaluateOp {
   };
   static constexpr std::size_t rememberedSlots = 2048;
 
-  // The one slot where the melody with these notes and lengths is remembered, if at all.
-  Remembered& rememberedFor(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
+  // The rhythm features' contributions for lengths scored lately: they read nothing but the
+  // lengths, and a population sounds each of its rhythms in many melodies.
+  struct RememberedRhythm {
+    std::vector<std::int8_t> lengths;
+    std::vector<double> contributions;  // empty until measured
+  };
+  static constexpr std::size_t rememberedRhythmSlots = 1024;
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
-  std::vector<double> rhythmContributions_;  // of line_'s lengths, while they stay the same
   std::vector<Remembered> remembered_;       // by a hash of notes and lengths, made on first use
+  std::vector<RememberedRhythm> rhythms_;    // by a hash of lengths, made on first use
 };
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 #include "melody/NoteVector.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,15 +100,11 @@ bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::G
   // Each position reads only its own index, so the child may be one of the parents.
   const std::size_t length = std::min(
       {static_cast<std::size_t>(first.size), head.notes.size(), tail.notes.size(), offspring.notes.size()});
-  // Through plain pointers: a note written through the vector could, as far as the compiler knows,
-  // change the vector itself, which would then be read again for every note. One loop that chooses
-  // per note has no branch on the randomly drawn cut, and is done several notes at a time.
-  const std::int8_t* const headNotes = head.notes.data();
-  const std::int8_t* const tailNotes = tail.notes.data();
-  std::int8_t* const childNotes = offspring.notes.data();
-  for (std::size_t i = 0; i < length; ++i) {
-    childNotes[i] = i < cut ? headNotes[i] : tailNotes[i];
-  }
+  // Two block copies, the head's notes up to the cut and the tail's from it. memmove, since the
+  // child may be one of the parents: each block then lies exactly on itself.
+  const std::size_t split = std::min(cut, length);
+  std::memmove(offspring.notes.data(), head.notes.data(), split);
+  std::memmove(offspring.notes.data() + split, tail.notes.data() + split, length - split);
   return true;
 }
 

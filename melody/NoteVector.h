@@ -33,8 +33,10 @@ class NoteVector : public vendil::Genotype {
   // Reads that element back when it holds this melody's number of notes, each a scale note's name.
   bool read(const vendil::XmlElement& element) override;
 
-  std::vector<std::int8_t> notes;  // note indices 0..13
+  // The size comes first so that it fills the four bytes the base leaves free after its own
+  // fields: the object stays within a smaller heap block, a saving every individual carries.
   std::uint32_t size;              // fixed by the constructor
+  std::vector<std::int8_t> notes;  // note indices 0..13
 };
 
 // One-point crossover: a head of one parent, the tail of the other.

@@ -24,8 +24,9 @@ class NoteVectorEval : public vendil::EvaluateOp {
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
 
  private:
-  // The score of each pair of note indices, worked out once rather than at every note.
-  std::array<std::array<std::int32_t, 14>, 14> pairScores_;
+  // The score of each pair of note indices, worked out once rather than at every note. Rows of 16
+  // (two unused) so that a row is found by a shift.
+  std::array<std::array<std::int32_t, 16>, 14> pairScores_{};
 };
 
 }  // namespace tavrel

@@ -34,25 +34,39 @@ std::int8_t chordNote(vendil::Randomizer& random) {
 
 }  // namespace
 
-RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) { name = "RhythmicMelody"; }
+RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
+  name = "RhythmicMelody";
+  soundedPatterns_.fill(-1);
+}
 
 void RhythmicMelody::sound() {
-  // Gathered in place first: it runs after every crossover and mutation, and at most one note
-  // sounds per eighth.
-  std::array<std::int8_t, eighthsPerMelody> soundingNotes;
-  std::array<std::int8_t, eighthsPerMelody> soundingLengths;
+  if (patterns == soundedPatterns_) {
+    // Common once a population shares its rhythms: a crossover or a pitch step changed places only.
+    const std::int8_t* place = places.data();
+    const std::int8_t* length = lengths.data();
+    for (std::int8_t& note : notes) {
+      note = *place;
+      place += *length++;
+    }
+    return;
+  }
+  soundedPatterns_ = patterns;
+  // Sized first and filled in place: it runs after every crossover and rhythm change, and the
+  // vectors keep their room from one melody to the next.
   std::size_t count = 0;
-  std::size_t place = 0;
+  for (const std::int8_t pattern : patterns) count += rhythmPatterns[static_cast<std::size_t>(pattern)].size();
+  notes.resize(count);
+  lengths.resize(count);
+  std::int8_t* note = notes.data();
+  std::int8_t* length = lengths.data();
+  const std::int8_t* place = places.data();
   for (const std::int8_t pattern : patterns) {
-    for (const std::int8_t length : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      soundingNotes[count] = places[place];
-      soundingLengths[count] = length;
-      ++count;
-      place += static_cast<std::size_t>(length);
+    for (const std::int8_t eighths : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
+      *note++ = *place;
+      *length++ = eighths;
+      place += eighths;
     }
   }
-  notes.assign(soundingNotes.begin(), soundingNotes.begin() + static_cast<std::ptrdiff_t>(count));
-  lengths.assign(soundingLengths.begin(), soundingLengths.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool RhythmicMelody::initialize(const vendil::StateP& state) {
@@ -87,8 +101,9 @@ void RhythmicMelody::declareParameters(const vendil::StateP&) {
 
 std::uint64_t RhythmicMelody::estimateBytes(const vendil::StateP&, std::string* setting) const {
   *setting = name;
-  // The fixed places and patterns, and two vectors of at most one note per eighth.
-  return vendil::genotypeObjectBytes + eighthsPerMelody + barsPerMelody +
+  // The fixed places, the patterns and those the lengths were made from, and two vectors of at
+  // most one note per eighth.
+  return vendil::genotypeObjectBytes + eighthsPerMelody + 2 * barsPerMelody +
          2 * (vendil::heapBlockBytes + eighthsPerMelody);
 }
 
@@ -139,12 +154,12 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   const RhythmicMelody& head = secondLeads ? second : first;
   const RhythmicMelody& tail = secondLeads ? first : second;
   // The head's genes are copied first, since the child may be the head; a child that is the tail
-  // only takes its own genes back.
+  // only takes its own genes back. The whole tail is taken at once, a fixed copy, and the head
+  // written over it.
   const auto headPlaces = head.places;
   const auto headPatterns = head.patterns;
-  std::copy(tail.places.begin() + static_cast<std::ptrdiff_t>(cut), tail.places.end(),
-            offspring.places.begin() + static_cast<std::ptrdiff_t>(cut));
-  std::copy(headPlaces.begin(), headPlaces.begin() + static_cast<std::ptrdiff_t>(cut), offspring.places.begin());
+  offspring.places = tail.places;
+  std::copy_n(headPlaces.begin(), cut, offspring.places.begin());
   // A bar that the cut splits takes its rhythm from the tail.
   for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
     offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
@@ -159,17 +174,19 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
   if (random.drawInteger(1, mutationsPerRhythmChange) == 1) {
     const auto bar = static_cast<std::size_t>(random.drawInteger(0, barsPerMelody - 1));
     melody.patterns[bar] = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
-  } else {
-    // A sounding note, so that no step is spent on a pitch nobody hears.
-    const auto note = random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1);
-    const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
-    int place = 0;
-    for (std::int32_t i = 0; i < note; ++i) place += melody.lengths[static_cast<std::size_t>(i)];
-    std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
-    // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
-    pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
+    melody.sound();
+    return true;
   }
-  melody.sound();
+  // A sounding note, so that no step is spent on a pitch nobody hears.
+  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1));
+  const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
+  int place = 0;
+  for (std::size_t i = 0; i < note; ++i) place += melody.lengths[i];
+  std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
+  // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
+  pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
+  // The rhythm stays, so this note alone sounds different and the melody need not be remade.
+  melody.notes[note] = pitch;
   return true;
 }
 

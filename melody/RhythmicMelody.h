@@ -40,6 +40,11 @@ class RhythmicMelody : public NoteVector {
   std::array<std::int8_t, eighthsPerMelody> places{};  // note indices 0..13 by eighth
   std::array<std::int8_t, barsPerMelody> patterns{};      // indices into rhythmPatterns
   std::vector<std::int8_t> lengths;                       // of the sounding notes, in eighths
+
+ private:
+  // The patterns that lengths were made from: a melody whose rhythm stayed as it was needs only
+  // its notes read again from the places. None at first.
+  std::array<std::int8_t, barsPerMelody> soundedPatterns_;
 };
 
 // One cut at an eighth: the places before it and the bars that end by it from one parent, the rest

@@ -105,8 +105,34 @@ TEST(RouletteWheel, EqualValuesFillTheDemeWithCopiesOfTheFirst) {
   EXPECT_EQ(rig.counters(), (std::vector<int>{1, 1, 1, 1}));
   std::set<IndividualP> distinct(rig.deme().begin(), rig.deme().end());
   EXPECT_EQ(distinct.size(), 4u) << "independent copies";
-  EXPECT_EQ(distinct.count(first), 0u);
+  EXPECT_EQ(rig.deme()[0], first) << "the first choice keeps the individual itself";
   EXPECT_EQ(rig.evaluator->calls, 0) << "copies keep their valid fitness and nothing mutated";
+  EXPECT_TRUE(randomizer->exhausted());
+}
+
+// Deme 1, 2, 3 (cumulative weights 1, 2.5, 4.5); wheel draws 1.0, 1.0, 0.0 choose 3, 3, 1. The
+// individual at place 2 goes to place 0 itself and is copied to place 1; the one at place 0 moves
+// to place 2, after its old place was taken; the one at place 1 is left out.
+TEST(RouletteWheel, EachChosenIndividualIsPlacedItselfOnceAndCopiedForItsLaterChoices) {
+  auto randomizer = scripted({}, {1.0, 1.0, 0.0, 1.0, 1.0, 1.0});
+  Rig rig(randomizer, demeOf({1, 2, 3}), 0.0);
+  for (int p = 0; p < 3; ++p) {
+    counterOf(rig.deme()[p]) = p + 1;
+  }
+  const std::vector<IndividualP> before(rig.deme().begin(), rig.deme().end());
+  declareDouble(rig.state, "RouletteWheel.crxprob", 0.0);
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+
+  EXPECT_EQ(rig.counters(), (std::vector<int>{3, 3, 1}));
+  EXPECT_EQ(rig.deme()[0], before[2]);
+  EXPECT_NE(rig.deme()[1], before[2]) << "a copy, not the individual again";
+  EXPECT_EQ(rig.deme()[2], before[0]);
+  for (std::uint32_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(rig.deme()[p]->index, p);
+  }
+  counterOf(rig.deme()[1]) = 7;
+  EXPECT_EQ(counterOf(rig.deme()[0]), 3) << "the copy is independent of its original";
   EXPECT_TRUE(randomizer->exhausted());
 }
 

@@ -88,6 +88,14 @@ TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
     ASSERT_TRUE(mutation.mutate(child));
     rhythmChanged = rhythmChanged || child->patterns != before;
     expectFourWholeBars(child->lengths, "round " + std::to_string(round));
+    // Whatever the operators remade or kept, the notes and lengths are those a melody made afresh
+    // from the same places and patterns sounds.
+    tavrel::RhythmicMelody resounded;
+    resounded.places = child->places;
+    resounded.patterns = child->patterns;
+    resounded.sound();
+    EXPECT_EQ(child->notes, resounded.notes) << "round " << round;
+    EXPECT_EQ(child->lengths, resounded.lengths) << "round " << round;
     pool[static_cast<std::size_t>((round + 3) % 6)] = child;
   }
   EXPECT_TRUE(rhythmChanged);

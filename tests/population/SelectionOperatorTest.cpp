@@ -132,6 +132,11 @@ TEST(Wheel, BuildsOnceAndSpinsInDrawOrderAskingTheContextEachTime) {
   state->useRandomizer(later);
   EXPECT_EQ(wheel.select(*deme), (*deme)[1]);
   EXPECT_TRUE(later->exhausted()) << "a source installed later is used at the next spin";
+
+  // Into a list of the caller's: what it held before is gone, the new choices are all there is.
+  state->useRandomizer(scripted({}, {0.5}));
+  wheel.selectSeveral(*deme, 1, chosen);
+  EXPECT_EQ(chosen, (std::vector<IndividualP>{(*deme)[1]}));
 }
 
 TEST(Wheel, PressureSetsTheBestWeight) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <vendil/population/SelectionOperator.h>
@@ -61,10 +62,23 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
   std::ostream* trace = state->trace();
   const std::size_t n = deme->size();
 
-  // One wheel over the current deme; an individual chosen k times becomes k independent copies.
-  std::vector<IndividualP> chosen = wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n));
+  // One wheel over the current deme; an individual chosen k times becomes k independent
+  // individuals. The first choice takes the individual itself and only the later ones are copies:
+  // no variation has touched the deme yet, so the copies equal their original, and the individuals
+  // first choices (most of the places) cost neither an allocation nor a copy.
+  wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n), chosen_);
+  // Each individual's old place is read before any is moved to its new one.
+  taken_.assign(n, false);
+  for (IndividualP& individual : chosen_) {
+    const std::uint32_t from = individual->index;
+    if (!taken_[from]) {
+      taken_[from] = true;
+    } else {
+      individual = individual->clone();
+    }
+  }
   for (std::uint32_t j = 0; j < n; ++j) {
-    deme->replace(j, chosen[j]->clone());
+    deme->replace(j, std::move(chosen_[j]));
   }
   if (trace) {
     *trace << "Selected:\n";

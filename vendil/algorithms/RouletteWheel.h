@@ -50,6 +50,9 @@ class RouletteWheel : public Algorithm {
 
   std::vector<Crossing> crossings_;   ///< this generation's, reused
   std::vector<IndividualP> waiting_;  ///< individuals to evaluate together, reused
+  std::vector<IndividualP> chosen_;   ///< this generation's choices of the wheel, reused (a list this
+                                      ///< long, made anew, would cost the allocator more than its size)
+  std::vector<bool> taken_;           ///< by position before selection: already placed in the new deme
 };
 
 }  // namespace vendil

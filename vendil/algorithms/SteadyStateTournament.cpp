@@ -34,6 +34,7 @@ bool SteadyStateTournament::initialize(const StateP& state) {
     state->registry()->markRefused(name + ".tsize");
     return false;
   }
+  tournament_.resize(tournamentSize);
   return true;
 }
 
@@ -56,11 +57,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     traceText_.append("Jedinke odabrane za krizanje: \n");
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
-  tournament_.clear();
-  for (std::uint32_t i = 0; i < tournamentSize; ++i) {
-    tournament_.push_back(&deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))]);
+  for (const IndividualP*& member : tournament_) {
+    member = &deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))];
     if (trace) {
-      traceText_.appendLine("\t", (*tournament_.back())->fitness->value);
+      traceText_.appendLine("\t", (*member)->fitness->value);
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
@@ -76,8 +76,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
     traceText_.writeTo(*trace);
   }
-  tournament_.erase(tournament_.begin() + static_cast<std::ptrdiff_t>(worstPosition));
-  crossover->mate(*tournament_[0], *tournament_[1], worst);
+  // The parents are the first two members other than the worst entry.
+  const std::size_t first = worstPosition == 0 ? 1 : 0;
+  const std::size_t second = worstPosition <= 1 ? 2 : 1;
+  crossover->mate(*tournament_[first], *tournament_[second], worst);
   mutation->mutateByChance(worst);
   evaluate(worst);
   if (trace) {

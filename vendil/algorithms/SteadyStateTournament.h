@@ -25,7 +25,7 @@ class SteadyStateTournament : public Algorithm {
   void holdTournament(const StateP& state, const Deme& deme);
 
   RandomizerP randomizer_;
-  /// The drawn members' places in the deme; reused from step to step, so that a step allocates nothing.
+  /// The drawn members' places in the deme; sized once at initialize, so that a step allocates nothing.
   std::vector<const IndividualP*> tournament_;
   TraceText traceText_;  // the trace of one step, put together before it is written
 };

@@ -40,13 +40,10 @@ void Randomizer::declareParameters(const StateP&) {}
 
 SimpleRandomizer::SimpleRandomizer(std::int32_t seed) : state_(seedOrClock(static_cast<std::uint32_t>(seed))) {}
 
-std::int32_t SimpleRandomizer::drawRaw() {
-  state_ = state_ * 214013u + 2531011u;
-  return static_cast<std::int32_t>((state_ >> 16) & static_cast<std::uint32_t>(rawDrawMax));
-}
+std::int32_t SimpleRandomizer::drawRaw() { return step(); }
 
 std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) {
-  const double draw = drawRaw();
+  const double draw = step();
   // The width is computed in 32 bits and wraps for the widest ranges; going through unsigned
   // arithmetic keeps the wrap defined.
   const auto width =
@@ -55,7 +52,7 @@ std::int32_t SimpleRandomizer::drawInteger(std::int32_t low, std::int32_t high) 
   return static_cast<std::int32_t>(low + offset);
 }
 
-double SimpleRandomizer::drawUnit() { return drawRaw() / static_cast<double>(rawDrawMax); }
+double SimpleRandomizer::drawUnit() { return step() / static_cast<double>(rawDrawMax); }
 
 std::string SimpleRandomizer::stateText() const { return std::to_string(state_); }
 

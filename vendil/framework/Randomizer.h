@@ -52,6 +52,12 @@ class SimpleRandomizer : public Randomizer {
   void declareParameters(const StateP& state) override;
 
  private:
+  // One step of the generator, in the header so that every kind of draw has it inline.
+  std::int32_t step() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<std::int32_t>((state_ >> 16) & static_cast<std::uint32_t>(rawDrawMax));
+  }
+
   std::uint32_t state_;
 };
 

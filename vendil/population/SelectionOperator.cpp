@@ -93,15 +93,21 @@ bool SelFitnessProportionalOp::setSelectionPressure(double pressure) {
 std::vector<IndividualP> SelFitnessProportionalOp::selectSeveral(const std::vector<IndividualP>& pool,
                                                                  std::uint32_t count) {
   std::vector<IndividualP> chosen;
+  selectSeveral(pool, count, chosen);
+  return chosen;
+}
+
+void SelFitnessProportionalOp::selectSeveral(const std::vector<IndividualP>& pool, std::uint32_t count,
+                                             std::vector<IndividualP>& chosen) {
+  chosen.clear();
   if (pool.empty()) {
-    return chosen;
+    return;
   }
   buildWheel(pool);
   chosen.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     chosen.push_back(pool[spin()]);
   }
-  return chosen;
 }
 
 // Weights run linearly by value from 1 for the worst to selectionPressure for the best; best and

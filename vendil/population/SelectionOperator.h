@@ -54,6 +54,8 @@ class SelFitnessProportionalOp : public SelectionOperator {
   bool setSelectionPressure(double pressure);
   /// Builds the wheel once and spins it count times.
   std::vector<IndividualP> selectSeveral(const std::vector<IndividualP>& pool, std::uint32_t count);
+  /// selectSeveral into a list of the caller's, emptied first, whose storage is reused from call to call.
+  void selectSeveral(const std::vector<IndividualP>& pool, std::uint32_t count, std::vector<IndividualP>& chosen);
 
   /// The best individual's weight; the worst one's is 1.
   double selectionPressure = 2.0;
