@@ -38,6 +38,7 @@ try:
                                checkpoint="run.ckpt" if mode == "stop" else None)
     written = {"island": result.island, "islands": result.islands, "seed": result.seed,
                "stopped": result.stopped, "best": result.best.fitness,
+               "genome": "".join(str(bit) for bit in result.best.genome),
                "statistics": [{k: v for k, v in r.items() if k != "seconds"} for r in result.statistics]}
 except vendil.RunError as error:
     written = {"error": str(error)}
@@ -80,12 +81,14 @@ def test_seeded_islands_equal_the_runners_islands(mpirun, runner, tmp_path):
                  folder=by_runner)
     assert ran.returncode == 0, ran.stderr
 
-    # Island 0 traces and reports the best of every island as the runner does; island 1 its own trace;
-    # each island its own milestone file.
+    # Island 0 traces and reports the best of every island as the runner does, and gives it back;
+    # island 1 writes its own trace; each island its own milestone file.
     assert (module / "trace.txt").read_text() == ran.stdout
     assert (module / "trace.txt.1").read_text() == (by_runner / "traces" / "trace-1.txt").read_text()
     for name in ("milestone.xml", "milestone.xml.1"):
         assert (module / name).read_bytes() == (by_runner / name).read_bytes()
+    best = results(module)[0]
+    assert f'<FitnessMax value="{best["best"]:g}"/>\n\t\t<BitString size="30">{best["genome"]}<' in ran.stdout
     for rank, result in enumerate(results(module)):
         assert (result["island"], result["islands"], result["seed"]) == (rank, 2, 4)
         assert result["statistics"] == runner_statistics(by_runner / ("s.csv" + (".1" if rank else "")))
