@@ -5,19 +5,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Xvfb would start itself afresh each time its last client leaves, and drop a test that connects
+# meanwhile; the GUI tests come and go in parallel processes on one display.
+display_options="-screen 0 1280x1024x24 -noreset"
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDIL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 cmake --build build --target docs  # the API reference; an undocumented public member fails it
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j "$jobs"
+xvfb-run -a -s "$display_options" ctest --test-dir build --output-on-failure -j "$jobs"
 
 # No test may lean on another having run before it; the seed is printed so that a failing order can be replayed.
 shuffle_seed=${SHUFFLE_SEED:-$((RANDOM % 1000 + 1))}
 echo "== the suite once more in a shuffled order (SHUFFLE_SEED=$shuffle_seed)"
 for suite in build/bin/test_*; do
-  (cd build/tests && VENDIL_SOURCE_DIR="$(cd ../.. && pwd)" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  (cd build/tests && VENDIL_SOURCE_DIR="$(cd ../.. && pwd)" xvfb-run -a -s "$display_options" \
     "../bin/${suite##*/}" --gtest_shuffle --gtest_random_seed="$shuffle_seed" --gtest_brief=1)
 done
 

@@ -1,5 +1,6 @@
 // The GUI tests need a running toolkit: a display (Xvfb in the test script), the application
 // object the program itself uses, and the image handlers that its start-up hook registers.
+#include <chrono>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -7,7 +8,19 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "gui/DisplayHold.h"
 #include "gui/Tavrel.h"
+
+namespace {
+
+// Starts the toolkit while a connection of the tests' own keeps the display from starting afresh.
+bool startToolkit(int& argc, char** argv) {
+  const testsupport::DisplayHold hold(std::chrono::seconds(30));
+  wxApp::SetInstance(new tavrel::Tavrel);
+  return hold.held() && wxEntryStart(argc, argv);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -15,8 +28,7 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) {
     return RUN_ALL_TESTS();
   }
-  wxApp::SetInstance(new tavrel::Tavrel);
-  if (!wxEntryStart(argc, argv)) {
+  if (!startToolkit(argc, argv)) {
     std::cerr << "Cannot start the toolkit: is DISPLAY set to a running X server?" << std::endl;
     return 1;
   }
