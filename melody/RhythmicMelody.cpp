@@ -32,6 +32,28 @@ std::int8_t chordNote(vendil::Randomizer& random) {
   return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
 }
 
+// A window onto a byte of all ones for each of a melody's places, then as many zero bytes: slid by a cut, it masks
+// the places (or bars) before the cut.
+const auto headWindow = [] {
+  std::array<std::uint8_t, 2 * eighthsPerMelody> window{};
+  std::fill_n(window.begin(), eighthsPerMelody, 0xFF);
+  return window;
+}();
+
+// The genes before the cut from the head and the others from the tail, through a mask rather than
+// a branch: the cut is drawn anew for every child, and a copy as long as the cut branches on it.
+template <std::size_t size>
+std::array<std::int8_t, size> spliced(const std::array<std::int8_t, size>& head,
+                                      const std::array<std::int8_t, size>& tail, std::size_t cut) {
+  static_assert(size <= eighthsPerMelody);
+  const std::uint8_t* fromHead = headWindow.data() + eighthsPerMelody - cut;
+  std::array<std::int8_t, size> joined;
+  for (std::size_t i = 0; i < size; ++i) {
+    joined[i] = static_cast<std::int8_t>((head[i] & fromHead[i]) | (tail[i] & ~fromHead[i]));
+  }
+  return joined;
+}
+
 }  // namespace
 
 RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
@@ -151,19 +173,14 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   vendil::Randomizer& random = *state->randomizer();
   const auto cut = static_cast<std::size_t>(random.drawInteger(1, lastPlace));
   const bool secondLeads = random.drawInteger(0, 1) == 1;
-  const RhythmicMelody& head = secondLeads ? second : first;
-  const RhythmicMelody& tail = secondLeads ? first : second;
-  // The head's genes are copied first, since the child may be the head; a child that is the tail
-  // only takes its own genes back. The whole tail is taken at once, a fixed copy, and the head
-  // written over it.
-  const auto headPlaces = head.places;
-  const auto headPatterns = head.patterns;
-  offspring.places = tail.places;
-  std::copy_n(headPlaces.begin(), cut, offspring.places.begin());
+  // Looked up rather than branched on, which the random order would mispredict half the time. The
+  // parents' genes are read before the child's are written, since the child may be either parent.
+  const std::array<const RhythmicMelody*, 2> parents = {&first, &second};
+  const RhythmicMelody& head = *parents[secondLeads];
+  const RhythmicMelody& tail = *parents[!secondLeads];
+  offspring.places = spliced(head.places, tail.places, cut);
   // A bar that the cut splits takes its rhythm from the tail.
-  for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
-    offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
-  }
+  offspring.patterns = spliced(head.patterns, tail.patterns, cut / eighthsPerBar);
   offspring.sound();
   return true;
 }
