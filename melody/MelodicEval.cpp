@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -368,52 +369,70 @@ double barRhythmRepeat(const MelodyLine& line) {
   return 1.0;
 }
 
+// The features and their weights, in the order the breakdown lists them. Constant, so that the
+// score calls each measure directly rather than through its pointer.
+constexpr std::array<MelodicFeature, 17> melodicTable = {{
+    {"stepMotion", 60.0, stepMotion},
+    {"wideLeaps", -60.0, wideLeaps},
+    {"unfilledGaps", -6.0, unfilledGaps},
+    {"tritones", -10.0, tritones},
+    {"rangeExcess", -4.0, rangeExcess},
+    {"rangeShortfall", -3.0, rangeShortfall},
+    {"arch", 8.0, arch},
+    {"tonicEnding", 30.0, tonicEnding},
+    {"stepIntoTonic", 10.0, stepIntoTonic},
+    {"halfCadence", 8.0, halfCadence},
+    {"strongBeatHarmony", 12.0, strongBeatHarmony},
+    {"intervalRuns", -15.0, intervalRuns},
+    {"oscillation", -8.0, oscillation},
+    {"fewPitches", -15.0, fewPitches},
+    {"pitchZipf", -10.0, pitchZipf},
+    {"intervalZipf", -10.0, intervalZipf},
+    {"barRepeat", 9.0, barRepeat},
+}};
+
+constexpr std::array<MelodicFeature, 6> rhythmTable = {{
+    {"lengthVariety", 3.0, lengthVariety},
+    {"rhythmChaos", -20.0, rhythmChaos},
+    {"longEnding", 10.0, longEnding},
+    {"phraseBreath", 5.0, phraseBreath},
+    {"strongBeatOnsets", 6.0, strongBeatOnsets},
+    {"barRhythmRepeat", 4.0, barRhythmRepeat},
+}};
+
 }  // namespace
 
 const std::vector<MelodicFeature>& melodicFeatures() {
-  static const std::vector<MelodicFeature> features = {
-      {"stepMotion", 60.0, stepMotion},
-      {"wideLeaps", -60.0, wideLeaps},
-      {"unfilledGaps", -6.0, unfilledGaps},
-      {"tritones", -10.0, tritones},
-      {"rangeExcess", -4.0, rangeExcess},
-      {"rangeShortfall", -3.0, rangeShortfall},
-      {"arch", 8.0, arch},
-      {"tonicEnding", 30.0, tonicEnding},
-      {"stepIntoTonic", 10.0, stepIntoTonic},
-      {"halfCadence", 8.0, halfCadence},
-      {"strongBeatHarmony", 12.0, strongBeatHarmony},
-      {"intervalRuns", -15.0, intervalRuns},
-      {"oscillation", -8.0, oscillation},
-      {"fewPitches", -15.0, fewPitches},
-      {"pitchZipf", -10.0, pitchZipf},
-      {"intervalZipf", -10.0, intervalZipf},
-      {"barRepeat", 9.0, barRepeat},
-  };
+  static const std::vector<MelodicFeature> features(melodicTable.begin(), melodicTable.end());
   return features;
 }
 
 const std::vector<MelodicFeature>& rhythmFeatures() {
-  static const std::vector<MelodicFeature> features = {
-      {"lengthVariety", 3.0, lengthVariety},         {"rhythmChaos", -20.0, rhythmChaos},
-      {"longEnding", 10.0, longEnding},              {"phraseBreath", 5.0, phraseBreath},
-      {"strongBeatOnsets", 6.0, strongBeatOnsets},   {"barRhythmRepeat", 4.0, barRhythmRepeat},
-  };
+  static const std::vector<MelodicFeature> features(rhythmTable.begin(), rhythmTable.end());
   return features;
 }
 
 namespace {
 
+// Each feature's contribution, weight × measure, in the table's order, one measure after another.
+template <const auto& table, std::size_t... feature>
+void addContributions(const MelodyLine& line, std::index_sequence<feature...>, double& sum) {
+  ((sum += table[feature].weight * table[feature].measure(line)), ...);
+}
+
+template <const auto& table>
+void addContributions(const MelodyLine& line, double& sum) {
+  addContributions<table>(line, std::make_index_sequence<table.size()>{}, sum);
+}
+
 // The rhythm features' contributions are those of the line's lengths, measured here when empty;
 // they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
-  for (const MelodicFeature& feature : melodicFeatures()) {
-    score += feature.weight * feature.measure(line);
-  }
+  addContributions<melodicTable>(line, score);
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
-      for (const MelodicFeature& feature : rhythmFeatures()) {
+      for (const MelodicFeature& feature : rhythmTable) {
         rhythmContributions.push_back(feature.weight * feature.measure(line));
       }
     }
