@@ -54,9 +54,17 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
+    // Eighth by eighth, the next note begins where the one heard ends: counted rather than branched
+    // on, since filling each note's eighths in turn would branch on every length.
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-    auto place = heard.begin();
-    for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
+    std::size_t note = 0;
+    auto ends = static_cast<std::size_t>(lengths.empty() ? 0 : lengths[0]);
+    for (std::size_t at = 0; at < heard.size(); ++at) {
+      const bool begins = at == ends;
+      note += begins;
+      ends += begins * static_cast<std::size_t>(lengths[note]);
+      heard[at] = note;
+    }
   }
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
@@ -70,14 +78,15 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   startTally(intervalTally, intervals.size());
   int mostOfAPitch = 0;
   int mostOfAnInterval = 0;
-  low = 0;
+  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(notes[0])];
   peak = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
-    if (i == 0 || pitch < low) low = pitch;
-    if (pitch > pitches[peak]) peak = i;
+    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
+    low = std::min(low, pitch);
+    peak = pitch > pitches[peak] ? i : peak;
     if (i > 0) {
       intervals[i - 1] = pitch - pitches[i - 1];
       countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
