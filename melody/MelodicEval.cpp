@@ -29,7 +29,10 @@ void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int
 
 // A tally of no kinds yet, with room for counts up to the total.
 void startTally(std::vector<int>& tally, std::size_t total) {
-  tally.assign(total + 1, 0);
+  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
+  // element and mispredicts the end of a tally whose length changes with every melody.
+  tally.resize(total + 1);
+  std::fill(tally.begin(), tally.end(), 0);
   tally[0] = static_cast<int>(pitchKinds);
 }
 
