@@ -469,9 +469,9 @@ std::uint64_t finished(std::uint64_t hash) {
   return hash ^ (hash >> 32);
 }
 
-// A hash of the values taken eight at a time: it runs for every melody scored, remembered or not,
-// and a melody is two or three such words. The last word is read back from the end, over part of
-// the one before when the count is no multiple of eight; the count itself is hashed first.
+// A hash of the values taken eight at a time: it runs for each rhythm not remembered. The last
+// word is read back from the end, over part of the one before when the count is no multiple of
+// eight; the count itself is hashed first.
 std::size_t hashOf(const std::vector<std::int8_t>& values) {
   constexpr std::size_t wordBytes = sizeof(std::uint64_t);
   std::uint64_t hash = values.size();
@@ -486,6 +486,14 @@ std::size_t hashOf(const std::vector<std::int8_t>& values) {
   };
   for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
   return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
+}
+
+// A hash of a key's words: it runs for every melody scored, remembered or not.
+template <std::size_t words>
+std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
+  std::uint64_t hash = 0;
+  for (const std::uint64_t word : key) hash = folded(hash, word);
+  return static_cast<std::size_t>(finished(hash));
 }
 
 }  // namespace
@@ -518,6 +526,40 @@ double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const
 
 MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
 
+std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::int8_t>& notes,
+                                                        const std::vector<std::int8_t>& lengths) {
+  const std::size_t count = notes.size();
+  if (count == 0 || count > keyNotes || !(lengths.empty() || lengths.size() == count)) {
+    return std::nullopt;
+  }
+  static const auto quarters = [] {
+    std::array<std::int8_t, keyNotes> all{};
+    all.fill(quarter);
+    return all;
+  }();
+  // Copied whole and joined a word at a time: a loop over the notes would cost more than the
+  // hash and comparison it serves. Every length is 1 or more, so every note's byte is nonzero.
+  MelodyKey noteWords{};
+  MelodyKey lengthWords{};
+  std::memcpy(noteWords.data(), notes.data(), count);
+  std::memcpy(lengthWords.data(), lengths.empty() ? quarters.data() : lengths.data(), count);
+  MelodyKey key;
+  constexpr int lengthShift = 4;
+  for (std::size_t word = 0; word < key.size(); ++word) key[word] = noteWords[word] | lengthWords[word] << lengthShift;
+  return key;
+}
+
+double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths) {
+  line_.assign(notes, lengths, pitches_);
+  // Keyed by the line's lengths, one per note, which are all the rhythm features read.
+  RememberedRhythm& rhythm = rhythms_[hashOf(lengths) % rememberedRhythmSlots];
+  if (rhythm.lengths != line_.lengths) {
+    rhythm.lengths = line_.lengths;
+    rhythm.contributions.clear();
+  }
+  return scoreOf(line_, rhythm.contributions);
+}
+
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
@@ -527,21 +569,14 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
   }
-  const std::size_t lengthsHash = hashOf(lengths);
-  Remembered& remembered = remembered_[(hashOf(melody.notes) * 31 + lengthsHash) % rememberedSlots];
-  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
-    line_.assign(melody.notes, lengths, pitches_);
-    // Keyed by the line's lengths, one per note, which are all the rhythm features read.
-    RememberedRhythm& rhythm = rhythms_[lengthsHash % rememberedRhythmSlots];
-    if (rhythm.lengths != line_.lengths) {
-      rhythm.lengths = line_.lengths;
-      rhythm.contributions.clear();
-    }
-    // Copied into the slot's own vectors, whose room the next melody there reuses.
-    remembered.notes = melody.notes;
-    remembered.lengths = lengths;
-    remembered.score = scoreOf(line_, rhythm.contributions);
-    remembered.held = true;
+  const std::optional<MelodyKey> key = keyOf(melody.notes, lengths);
+  if (!key) {
+    return maximisedFitness(individual, measured(melody.notes, lengths));
+  }
+  Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
+  if (remembered.key != *key) {
+    remembered.key = *key;
+    remembered.score = measured(melody.notes, lengths);
   }
   return maximisedFitness(individual, remembered.score);
 }
