@@ -57,17 +57,17 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
-    // Eighth by eighth, the next note begins where the one heard ends: counted rather than branched
-    // on, since filling each note's eighths in turn would branch on every length.
+    // The position of the note heard at an eighth is the number of notes begun after the first by
+    // then: a mark at each onset, summed up. Filling each note's eighths in turn would branch on
+    // every length.
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-    std::size_t note = 0;
-    auto ends = static_cast<std::size_t>(lengths.empty() ? 0 : lengths[0]);
-    for (std::size_t at = 0; at < heard.size(); ++at) {
-      const bool begins = at == ends;
-      note += begins;
-      ends += begins * static_cast<std::size_t>(lengths[note]);
-      heard[at] = note;
+    std::fill(heard.begin(), heard.end(), 0);
+    std::size_t onset = 0;
+    for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
+      onset += static_cast<std::size_t>(lengths[i]);
+      ++heard[onset];
     }
+    std::partial_sum(heard.begin(), heard.end(), heard.begin());
   }
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
