@@ -1,6 +1,7 @@
 #include "melody/RhythmicMelody.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -32,6 +33,20 @@ std::int8_t chordNote(vendil::Randomizer& random) {
   return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
 }
 
+// A pattern's lengths padded with zeros to the eighths of a bar, and how many notes it has.
+struct PaddedPattern {
+  std::array<std::int8_t, eighthsPerBar> lengths{};
+  std::size_t count = 0;
+};
+const auto paddedPatterns = [] {
+  std::vector<PaddedPattern> padded(rhythmPatterns.size());
+  for (std::size_t i = 0; i < padded.size(); ++i) {
+    std::copy(rhythmPatterns[i].begin(), rhythmPatterns[i].end(), padded[i].lengths.begin());
+    padded[i].count = rhythmPatterns[i].size();
+  }
+  return padded;
+}();
+
 // A window onto a byte of all ones for each of a melody's places, then as many zero bytes: slid by a cut, it masks
 // the places (or bars) before the cut.
 const auto headWindow = [] {
@@ -62,32 +77,29 @@ RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
 }
 
 void RhythmicMelody::sound() {
-  if (patterns == soundedPatterns_) {
-    // Common once a population shares its rhythms: a crossover or a pitch step changed places only.
-    const std::int8_t* place = places.data();
-    const std::int8_t* length = lengths.data();
-    for (std::int8_t& note : notes) {
-      note = *place;
-      place += *length++;
+  if (patterns != soundedPatterns_) {
+    soundedPatterns_ = patterns;
+    // Each bar's lengths are copied whole, padding and all, and the next bar's written over the
+    // padding: a copy as long as each pattern would branch on its length.
+    std::array<std::int8_t, eighthsPerMelody + eighthsPerBar> barLengths{};
+    std::size_t count = 0;
+    for (const std::int8_t pattern : patterns) {
+      const PaddedPattern& bar = paddedPatterns[static_cast<std::size_t>(pattern)];
+      std::memcpy(barLengths.data() + count, bar.lengths.data(), bar.lengths.size());
+      count += bar.count;
     }
-    return;
+    // Assigned in place: it runs after every crossover and rhythm change, and the vectors keep
+    // their room from one melody to the next.
+    lengths.assign(barLengths.begin(), barLengths.begin() + static_cast<std::ptrdiff_t>(count));
+    notes.resize(count);
   }
-  soundedPatterns_ = patterns;
-  // Sized first and filled in place: it runs after every crossover and rhythm change, and the
-  // vectors keep their room from one melody to the next.
-  std::size_t count = 0;
-  for (const std::int8_t pattern : patterns) count += rhythmPatterns[static_cast<std::size_t>(pattern)].size();
-  notes.resize(count);
-  lengths.resize(count);
-  std::int8_t* note = notes.data();
-  std::int8_t* length = lengths.data();
+  // Alone when a crossover or a pitch step changed places only, common once a population shares
+  // its rhythms.
   const std::int8_t* place = places.data();
-  for (const std::int8_t pattern : patterns) {
-    for (const std::int8_t eighths : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      *note++ = *place;
-      *length++ = eighths;
-      place += eighths;
-    }
+  const std::int8_t* length = lengths.data();
+  for (std::int8_t& note : notes) {
+    note = *place;
+    place += *length++;
   }
 }
 
