@@ -488,6 +488,15 @@ std::size_t hashOf(const std::vector<std::int8_t>& values) {
   return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
 }
 
+// Whether two keys are the same, word by word and without a branch: the arrays' own comparison
+// calls a library routine to compare bytes, dearer than four words.
+template <std::size_t words>
+bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std::uint64_t, words>& others) {
+  std::uint64_t differences = 0;
+  for (std::size_t word = 0; word < words; ++word) differences |= some[word] ^ others[word];
+  return differences == 0;
+}
+
 // A hash of a key's words: it runs for every melody scored, remembered or not.
 template <std::size_t words>
 std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
@@ -545,7 +554,9 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
   std::memcpy(lengthWords.data(), lengths.empty() ? quarters.data() : lengths.data(), count);
   MelodyKey key;
   constexpr int lengthShift = 4;
-  for (std::size_t word = 0; word < key.size(); ++word) key[word] = noteWords[word] | lengthWords[word] << lengthShift;
+  for (std::size_t word = 0; word < key.size(); ++word) {
+    key[word] = noteWords[word] | lengthWords[word] << lengthShift;
+  }
   return key;
 }
 
@@ -574,7 +585,7 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
     return maximisedFitness(individual, measured(melody.notes, lengths));
   }
   Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
-  if (remembered.key != *key) {
+  if (!sameKey(remembered.key, *key)) {
     remembered.key = *key;
     remembered.score = measured(melody.notes, lengths);
   }

@@ -47,8 +47,20 @@ const auto paddedPatterns = [] {
   return padded;
 }();
 
-// A window onto a byte of all ones for each of a melody's places, then as many zero bytes: slid by a cut, it masks
-// the places (or bars) before the cut.
+// Whether two melodies' bars have the same patterns, compared as one word: the arrays' own
+// comparison calls a library routine, dearer than the four bytes.
+bool samePatterns(const std::array<std::int8_t, barsPerMelody>& some,
+                  const std::array<std::int8_t, barsPerMelody>& others) {
+  std::uint32_t someWord = 0;
+  std::uint32_t otherWord = 0;
+  static_assert(sizeof(someWord) == barsPerMelody);
+  std::memcpy(&someWord, some.data(), sizeof(someWord));
+  std::memcpy(&otherWord, others.data(), sizeof(otherWord));
+  return someWord == otherWord;
+}
+
+// A window onto a byte of all ones for each of a melody's places, then as many zero bytes: slid
+// by a cut, it masks the places (or bars) before the cut.
 const auto headWindow = [] {
   std::array<std::uint8_t, 2 * eighthsPerMelody> window{};
   std::fill_n(window.begin(), eighthsPerMelody, 0xFF);
@@ -77,7 +89,7 @@ RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
 }
 
 void RhythmicMelody::sound() {
-  if (patterns != soundedPatterns_) {
+  if (!samePatterns(patterns, soundedPatterns_)) {
     soundedPatterns_ = patterns;
     // Each bar's lengths are copied whole, padding and all, and the next bar's written over the
     // padding: a copy as long as each pattern would branch on its length.
