@@ -19,8 +19,10 @@ namespace tavrel {
 
 namespace {
 
-// Counts one more of a kind, keeping the tally of counts and its highest count up to date.
-void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most, std::size_t kind) {
+// Counts one more of a kind, keeping the tally of counts and its highest count up to date. Inline,
+// since it runs twice for each note measured and the call would cost as much as the counting.
+inline void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most,
+                      std::size_t kind) {
   const int count = ++counts[kind];
   --tally[static_cast<std::size_t>(count - 1)];
   ++tally[static_cast<std::size_t>(count)];
