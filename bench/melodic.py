@@ -3,16 +3,19 @@
 (and the same runs with --style intervals for the time) and prints, over all melodies, how they
 move and land.
 
-    bench/melodic.py BUILD_BIN_DIR [--rhythm] [extra tavrel-compose options...]
+    bench/melodic.py BUILD_BIN_DIR [--rhythm] [--rounds N] [extra tavrel-compose options...]
 
 With --rhythm the melodic runs compose with note lengths (--style melodic --rhythm) and the figures
 add how the lengths fall; the interval runs stay as the composer's default, the time's reference.
+A run of a twentieth of a second is easily disturbed, so --rounds N composes the seeds N times
+(each seed in both styles in turn) and prints the time ratio of every round and their median.
 
 The tonic is counted as a, so keys other than A take their figures from every line but the
 ending; modes of A (--mode harmonic, --mode major ...) are measured whole.
 """
 import os
 import resource
+import statistics
 import subprocess
 import sys
 import time
@@ -87,10 +90,8 @@ def figures(melodies):
             f"{tonic} of {len(melodies)}", str(longest)]
 
 
-def main():
-    binary = os.path.join(sys.argv[1], "tavrel-compose")
-    rhythm = "--rhythm" in sys.argv[2:]
-    extra = [option for option in sys.argv[2:] if option != "--rhythm"]
+def sweep(binary, rhythm, extra):
+    """One round: every seed in both styles in turn; the melodies, elapsed and processor seconds."""
     melodies = {"melodic": [], "intervals": []}
     seconds = {"melodic": 0.0, "intervals": 0.0}
     processor = {"melodic": 0.0, "intervals": 0.0}
@@ -101,6 +102,25 @@ def main():
             melodies[style].append(names)
             seconds[style] += elapsed
             processor[style] += used
+    return melodies, seconds, processor
+
+
+def main():
+    binary = os.path.join(sys.argv[1], "tavrel-compose")
+    options = sys.argv[2:]
+    rhythm = "--rhythm" in options
+    rounds = 1
+    if "--rounds" in options:
+        at = options.index("--rounds")
+        rounds = int(options[at + 1])
+        del options[at:at + 2]
+    extra = [option for option in options if option != "--rhythm"]
+    load_before = os.getloadavg()[0]
+    melodies, seconds, processor = sweep(binary, rhythm, extra)
+    ratios = [seconds["melodic"] / seconds["intervals"]]
+    for _ in range(rounds - 1):
+        _, more_seconds, _ = sweep(binary, rhythm, extra)
+        ratios.append(more_seconds["melodic"] / more_seconds["intervals"])
     labels = ["steps (1-2 semitones)", "leaps beyond a fifth", "distinct pitches in a melody, fewest",
               "ending on the tonic", "longest run of one interval"]
     targets = [">= 60 %", "<= 10 %", ">= 6", ">= 18 of 20", "<= 3"]
@@ -112,13 +132,16 @@ def main():
         print(f"{label:38} {melodic:>10} {intervals:>10}  {target}")
     count = len(SEEDS)
     print(f"{'time per run (whole process)':38} {seconds['melodic'] / count:>9.3f}s "
-          f"{seconds['intervals'] / count:>9.3f}s  ratio {seconds['melodic'] / seconds['intervals']:.2f}, <= 2")
+          f"{seconds['intervals'] / count:>9.3f}s  ratio {ratios[0]:.2f}, <= 2")
     print(f"{'processor time per run':38} {processor['melodic'] / count:>9.3f}s "
           f"{processor['intervals'] / count:>9.3f}s  ratio {processor['melodic'] / processor['intervals']:.2f}")
+    if rounds > 1:
+        print(f"time ratio in each of {rounds} rounds: {', '.join(f'{r:.2f}' for r in ratios)}; "
+              f"median {statistics.median(ratios):.2f}, <= 2")
     if rhythm:
         for line in rhythm_figures(melodies["melodic"]):
             print(f"melodic with rhythm, {line}")
-    print(f"load average: {os.getloadavg()[0]:.2f}")
+    print(f"load average: {load_before:.2f} before, {os.getloadavg()[0]:.2f} after")
     for seed, names in list(zip(SEEDS, melodies["melodic"]))[:4]:
         print(f"seed {seed}: {' '.join(names)}")
 

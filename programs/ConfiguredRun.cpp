@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <vendil/engine/Checkpoint.h>
+#include <vendil/engine/IslandStart.h>
 #include <vendil/engine/MemoryCheck.h>
 #include <vendil/framework/MemoryBudget.h>
 #include <vendil/framework/Registry.h>
@@ -206,10 +207,7 @@ bool initializeNew(State& state, const RunOptions& options, const std::vector<Pa
     if (!options.outDir.empty() && registry.isAssigned(milestoneKey)) {
       registry.assignText(milestoneKey, outputPath(options, registry.get<std::string>(milestoneKey)).c_str());
     }
-    if (rank > 0 && registry.isAssigned(milestoneKey)) {
-      registry.assignText(milestoneKey,
-                          islandFileName(registry.get<std::string>(milestoneKey), rank).c_str());
-    }
+    nameIslandMilestones(registry, rank);
     return true;
   });
   // The context reads the configuration's path from argument 1, as from a program's own arguments.
@@ -250,12 +248,6 @@ bool initializeResumed(State& state, const Checkpoint& checkpoint, const std::st
   return true;
 }
 
-// Who saved a checkpoint, or would go on from it, in words.
-std::string runShape(std::uint64_t island, std::uint64_t islands) {
-  return islands == 1 ? "a single run"
-                      : "island " + std::to_string(island) + " of " + std::to_string(islands);
-}
-
 // Reads the checkpoint this island goes on from: a run goes on only as the same island of as many.
 bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t rank, std::size_t count,
                     std::ostream& errors) {
@@ -271,62 +263,12 @@ bool readCheckpoint(Checkpoint& checkpoint, const std::string& path, std::size_t
     errors << "vendil: cannot resume from \"" << path << "\": " << reason << std::endl;
     return false;
   }
-  if (checkpoint.islands() != count || checkpoint.island() != rank) {
-    errors << "vendil: cannot resume from \"" << path << "\": it was saved by "
-           << runShape(checkpoint.island(), checkpoint.islands()) << ", not by " << runShape(rank, count)
-           << "; resume "
-           << (checkpoint.islands() == 1 ? "without mpirun"
-                                         : "with mpirun -n " + std::to_string(checkpoint.islands()))
-           << std::endl;
+  const std::string mismatch = checkpointShapeMismatch(checkpoint, rank, count);
+  if (!mismatch.empty()) {
+    errors << "vendil: cannot resume from \"" << path << "\": " << mismatch << std::endl;
     return false;
   }
   return true;
-}
-
-// How one island's start went, as island 0 receives it: its code, its generation and what it said.
-struct IslandStart {
-  int code = exitSuccess;
-  std::uint32_t generation = 0;
-  std::string said;
-};
-
-std::string startText(const IslandStart& start) {
-  return std::to_string(start.code) + " " + std::to_string(start.generation) + "\n" + start.said;
-}
-
-IslandStart readStartText(const std::string& text) {
-  IslandStart start;
-  std::istringstream words(text);
-  words >> start.code >> start.generation;
-  const std::size_t lineEnd = text.find('\n');
-  start.said = lineEnd == std::string::npos ? "" : text.substr(lineEnd + 1);
-  return start;
-}
-
-// Island 0 writes what it said itself and, when it started but another did not, what the first of
-// those said: a mistake that every island shares shows once. True when the run cannot go on: an
-// island failed, or resumed islands stand at different generations.
-bool reportStarts(const std::vector<std::string>& texts, bool resuming, std::ostream& errors) {
-  const IslandStart own = readStartText(texts.front());
-  errors << own.said << std::flush;
-  if (own.code != exitSuccess) {
-    return true;
-  }
-  for (std::size_t rank = 1; rank < texts.size(); ++rank) {
-    const IslandStart start = readStartText(texts[rank]);
-    if (start.code != exitSuccess) {
-      errors << (start.said.empty() ? "vendil: another island could not start, so the run is cancelled\n"
-                                    : start.said)
-             << std::flush;
-      return true;
-    }
-    if (resuming && start.generation != own.generation) {
-      errors << "vendil: cannot resume: island 0's checkpoint is of generation " << own.generation
-             << ", island " << rank << "'s of generation " << start.generation << std::endl;
-      return true;
-    }
-  }
-  return false;
 }
 
 // Where checkpoints go: a resumed run goes on writing to the file it came from, unless told otherwise.
@@ -433,7 +375,6 @@ int startRun(const RunOptions& options, std::ostream& out, std::ostream& errors,
 // wait for one that never runs.
 int startIsland(const RunOptions& options, std::ostream& out, std::ostream& errors, State& state,
                 RunFiles& files, bool& initialized) {
-  IslandLink& islands = *options.islands;
   std::ostringstream said;
   IslandStart start;
   state.useErrors(said);
@@ -444,9 +385,7 @@ int startIsland(const RunOptions& options, std::ostream& out, std::ostream& erro
   }
   start.generation = state.generation();
   start.said = said.str();
-  const std::vector<std::string> texts = islands.gather(startText(start));
-  const bool cancelled = islands.rank() == 0 && reportStarts(texts, !options.resumePath.empty(), errors);
-  if (islands.anyOf(start.code != exitSuccess || cancelled)) {
+  if (!agreeToStart(*options.islands, start, !options.resumePath.empty(), "vendil: ", errors)) {
     return start.code != exitSuccess ? start.code : exitRunFailed;
   }
   return exitSuccess;
@@ -464,17 +403,7 @@ std::optional<std::uint32_t> freshSeed(const RunOptions& options) {
   while (seed == 0) {
     seed = device();
   }
-  if (options.islands && options.islands->count() > 1) {
-    std::string held = std::to_string(seed);
-    for (std::size_t step = 1; step < options.islands->count(); ++step) {
-      const std::string received = options.islands->passAlongRing(held);
-      if (options.islands->rank() == step) {
-        held = received;
-      }
-    }
-    seed = static_cast<std::uint32_t>(std::stoul(held));
-  }
-  return seed;
+  return options.islands && options.islands->count() > 1 ? islandZeroSeed(*options.islands, seed) : seed;
 }
 
 // A word as the shell reads it back.

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <vendil/engine/Checkpoint.h>
+#include <vendil/engine/IslandStart.h>
 #include <vendil/framework/State.h>
 
 namespace vendil {
@@ -33,10 +34,6 @@ void catchSignal(int number, std::vector<std::pair<int, struct sigaction>>& prev
 }
 
 }  // namespace
-
-std::string islandFileName(const std::string& name, std::size_t island) {
-  return island == 0 ? name : name + "." + std::to_string(island);
-}
 
 RunCheckpoints::~RunCheckpoints() {
   // Newest first: after a second attach, the action kept first (the host's) is the one that stays.

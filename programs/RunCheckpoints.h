@@ -15,10 +15,6 @@
 
 namespace vendil {
 
-// Island R's own file of a name that every island is given: the name itself for island 0 (and a
-// single run), NAME.R for the others.
-std::string islandFileName(const std::string& name, std::size_t island);
-
 class RunCheckpoints {
  public:
   // every 0: only when a signal ends the run. resumeOptions: what the "resume with" line adds to

@@ -1,11 +1,13 @@
 // The Python module `vendil`: a fitness written in Python, run by the engine. The binding converts
-// values; the run itself is HostedRun's and the scoring PythonFitness's.
+// values; the run itself is HostedRun's and the scoring PythonFitness's. Under mpirun each process is
+// one island of the run, over the runner's own MPI link.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,12 +20,16 @@
 #include <vector>
 
 #include <vendil/engine/HostedRun.h>
+#include <vendil/engine/IslandStart.h>
 #include <vendil/framework/State.h>
 #include <vendil/population/Fitness.h>
 #include <vendil/population/FitnessMulti.h>
 #include <vendil/population/HallOfFame.h>
 #include <vendil/population/Individual.h>
 #include "PythonFitness.h"
+#ifdef VENDIL_WITH_MPI
+#include "programs/mpi/MpiIslands.h"
+#endif
 
 namespace py = pybind11;
 
@@ -52,6 +58,8 @@ struct RunResult {
   std::optional<PyFront> front;
   py::list statistics;
   std::uint32_t seed = 0;
+  std::uint32_t island = 0;
+  std::uint32_t islands = 1;
   std::uint32_t generations = 0;
   std::uint64_t evaluations = 0;
   bool stopped = false;
@@ -193,6 +201,54 @@ struct RunError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+#ifdef VENDIL_WITH_MPI
+// The job mpirun started, joined at the first run and left when the interpreter exits; a process
+// started without mpirun never touches MPI.
+const MpiSession& jobSession() {
+  static const MpiSession* const session = [] {
+    int argc = 0;
+    char** argv = nullptr;
+    const auto* joined = new MpiSession(argc, argv);
+    py::module_::import("atexit").attr("register")(py::cpp_function([joined] { delete joined; }));
+    return joined;
+  }();
+  return *session;
+}
+
+// The job's islands; null when the process runs by itself.
+IslandLinkP jobIslands() {
+  const IslandLinkP islands = jobSession().islands();
+  return islands && islands->count() > 1 ? islands : nullptr;
+}
+
+// An island whose run fails once under way would leave the others waiting for it at the next
+// migration: it prints why, once, and ends the whole job with exit code 1, as the runner's islands do.
+[[noreturn]] void abandonJob(const std::string& why) {
+  const py::module_ sys = py::module_::import("sys");
+  sys.attr("stderr").attr("write")(why);
+  sys.attr("stdout").attr("flush")();
+  sys.attr("stderr").attr("flush")();
+  jobSession().abandon(1);
+}
+#else
+IslandLinkP jobIslands() {
+  const char* const size = std::getenv("OMPI_COMM_WORLD_SIZE");
+  if (size != nullptr && std::string(size) != "1") {
+    throw RunError("this vendil module was built without Open MPI and cannot run as islands under mpirun");
+  }
+  return nullptr;
+}
+
+[[noreturn]] void abandonJob(const std::string& why) { throw RunError(why); }
+#endif
+
+// The traceback Python prints for the error, as text.
+std::string tracebackText(py::error_already_set& error) {
+  const py::list lines =
+      py::module_::import("traceback").attr("format_exception")(error.type(), error.value(), error.trace());
+  return py::str(py::str("").attr("join")(lines));
+}
+
 // The scoring that the arguments ask for: maximize True or False for one value, a sequence of them
 // for one objective each.
 PythonScoring scoringOf(const py::object& maximize, bool batched, bool constrained) {
@@ -269,14 +325,25 @@ class PythonRun {
  private:
   RunResult runHosted(HostedRun& run, const std::optional<std::filesystem::path>& checkpoint,
                       std::uint32_t every, const std::optional<std::filesystem::path>& tracePath) {
+    const IslandLinkP islands = jobIslands();
+    if (islands) {
+      run.useIslands(islands);
+    }
     if (checkpoint) {
       run.useCheckpoints(checkpoint->string(), every);
     }
     std::ofstream trace;
     if (tracePath) {
-      trace.open(*tracePath);
+      // Each island traces to a file of its own, as it saves its own checkpoint.
+      const std::string path = islandFileName(tracePath->string(), islands ? islands->rank() : 0);
+      trace.open(path);
       if (!trace) {
-        throw py::value_error("cannot write the trace file \"" + tracePath->string() + "\"");
+        const std::string why = "cannot write the trace file \"" + path + "\"";
+        // The other islands would wait for this one.
+        if (islands) {
+          abandonJob(why + "\n");
+        }
+        throw py::value_error(why);
       }
       run.useTrace(&trace);
     }
@@ -285,19 +352,38 @@ class PythonRun {
     }
     std::ostringstream errors;
     bool ran = false;
-    {
+    try {
       const Active active(*this, run);
       const py::gil_scoped_release release;
       ran = run.run(errors);
+    } catch (py::error_already_set& error) {
+      if (!islands) {
+        throw;
+      }
+      abandonJob(tracebackText(error));
+    } catch (const std::exception& error) {
+      if (!islands) {
+        throw;
+      }
+      abandonJob(std::string("Error: ") + error.what() + "\n");
     }
     const std::string said = errors.str();
     if (!ran) {
-      throw RunError(said.empty() ? "the run failed" : said.substr(0, said.find_last_not_of('\n') + 1));
+      // Island 0 alone tells what kept the islands from starting.
+      const char* const failed = islands && islands->rank() > 0
+                                     ? "the islands could not all start; island 0 says why"
+                                     : "the run failed";
+      throw RunError(said.empty() ? failed : said.substr(0, said.find_last_not_of('\n') + 1));
     }
     if (!said.empty()) {
       py::module_::import("sys").attr("stderr").attr("write")(said);
     }
-    return resultOf(run);
+    RunResult result = resultOf(run);
+    if (islands) {
+      result.island = static_cast<std::uint32_t>(islands->rank());
+      result.islands = static_cast<std::uint32_t>(islands->count());
+    }
+    return result;
   }
 
   // The observers in the order given, with the GIL; Python's pending signals run first.
@@ -397,7 +483,12 @@ algorithm without setting a key of it) or the path of an XML configuration file.
 
 The engine releases the GIL while it works and takes it only to call Python. An exception in the
 fitness or an observer ends the run and is raised again in the caller; Ctrl-C raises
-KeyboardInterrupt the same way.)";
+KeyboardInterrupt the same way.
+
+Under mpirun with more than one process, each process is one island of the run, as the vendil
+program's are: the same calls on every island, island 0's seed, stops agreed by all, a checkpoint and
+a trace file per island (PATH, PATH.1, ...), the best of all islands on island 0. An exception on one
+island prints its traceback and ends the whole job instead of being raised.)";
 
 constexpr const char* runDoc = R"(A run: the fitness, its direction, the configuration and the seed.
 
@@ -455,7 +546,9 @@ PYBIND11_MODULE(vendil, module) {
       .def_readonly("violations", &PyFront::violations, "The members' constraint violations (float64).");
 
   py::class_<RunResult>(module, "Result", "What a run gives back.")
-      .def_readonly("best", &RunResult::best, "The best individual of the run (None when none was scored).")
+      .def_readonly("best", &RunResult::best,
+                    "The best individual of the run (None when none was scored); on island 0 of several, "
+                    "the best of all islands.")
       .def_readonly(
           "hall_of_fame", &RunResult::hallOfFame,
           "The hall of fame's members, best first; with several objectives, the non-dominated front.")
@@ -471,7 +564,11 @@ PYBIND11_MODULE(vendil, module) {
           "deme's non-dominated objective vectors, a 2-D array).")
       .def_property_readonly("statistics_array", &vendil::statisticsArray,
                              "The statistics' numbers (and the hypervolume) as a NumPy structured array.")
-      .def_readonly("seed", &RunResult::seed, "The seed of the run, given or drawn.")
+      .def_readonly("seed", &RunResult::seed,
+                    "The seed of the run, given or drawn (island 0's on every island).")
+      .def_readonly("island", &RunResult::island,
+                    "This process's island under mpirun, 0 to islands - 1; 0 for a run by itself.")
+      .def_readonly("islands", &RunResult::islands, "The number of islands: the processes mpirun started.")
       .def_readonly("generations", &RunResult::generations,
                     "Generations completed (counted from the run's start).")
       .def_readonly("evaluations", &RunResult::evaluations, "Fitness evaluations made since the run's start.")

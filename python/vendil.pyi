@@ -61,7 +61,8 @@ class Result:
     """What a run gives back."""
     @property
     def best(self) -> Optional[Individual]:
-        """The best individual of the run (None when none was scored)."""
+        """The best individual of the run (None when none was scored); on island 0 of several, the best of all
+        islands."""
     @property
     def hall_of_fame(self) -> list[Individual]:
         """The hall of fame's members, best first; with several objectives, the non-dominated front."""
@@ -78,7 +79,13 @@ class Result:
         """The statistics' numbers (and the hypervolume) as a NumPy structured array."""
     @property
     def seed(self) -> int:
-        """The seed of the run, given or drawn."""
+        """The seed of the run, given or drawn (island 0's on every island)."""
+    @property
+    def island(self) -> int:
+        """This process's island under mpirun, 0 to islands - 1; 0 for a run by itself."""
+    @property
+    def islands(self) -> int:
+        """The number of islands: the processes mpirun started."""
     @property
     def generations(self) -> int:
         """Generations completed (counted from the run's start)."""

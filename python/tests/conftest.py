@@ -1,5 +1,6 @@
 """Shared fixtures of the module's tests: the sources, the runner and the example problems."""
 import atexit
+import csv
 import os
 import pathlib
 import shutil
@@ -34,6 +35,15 @@ def sphere_batch(batch):
 def without_seconds(records):
     """Statistics records without the wall time, the one field that differs between equal runs."""
     return [{k: v for k, v in record.items() if k != "seconds"} for record in records]
+
+
+def runner_statistics(path):
+    """The records of the runner's statistics file, without the wall time."""
+    with open(path, newline="") as file:
+        rows = [row for row in csv.reader(file) if not row[0].startswith("#")]
+    header, records = rows[0], rows[1:]
+    return [{name: (int(value) if name in ("generation", "deme", "evaluations") else float(value))
+             for name, value in zip(header, row) if name != "seconds"} for row in records]
 
 
 @pytest.fixture

@@ -1,12 +1,11 @@
 """Runs from Python against the runner, and against each other: seeded runs repeat byte for byte."""
-import csv
 import math
 import subprocess
 
 import pytest
 import vendil
 
-from conftest import EXAMPLES, onemax, onemax_batch, sphere, sphere_batch, without_seconds
+from conftest import EXAMPLES, onemax, onemax_batch, runner_statistics, sphere, sphere_batch, without_seconds
 
 # The runner's regression problem in Python: the tree in prefix order, at 20 points of -1 ... 1.
 OPERATIONS = {"+": (2, lambda a, b: a + b), "-": (2, lambda a, b: a - b), "*": (2, lambda a, b: a * b),
@@ -59,14 +58,6 @@ PROBLEMS = {
     "migrating": (onemax, onemax_batch, True),  # three demes of the roulette wheel, migrants every 2
     "realvector": (sphere, sphere_batch, False),  # FloatingPoint, the generational GA: a batch per generation
 }
-
-
-def runner_statistics(path):
-    with open(path, newline="") as file:
-        rows = [row for row in csv.reader(file) if not row[0].startswith("#")]
-    header, records = rows[0], rows[1:]
-    return [{name: (int(value) if name in ("generation", "deme", "evaluations") else float(value))
-             for name, value in zip(header, row) if name != "seconds"} for row in records]
 
 
 @pytest.mark.parametrize("name", PROBLEMS)

@@ -2,9 +2,11 @@
 
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include <vendil/engine/Checkpoint.h>
+#include <vendil/engine/IslandStart.h>
 #include <vendil/engine/Kinds.h>
 #include <vendil/framework/Registry.h>
 #include <vendil/framework/State.h>
@@ -122,8 +124,7 @@ bool HostedRun::run(std::ostream& errors) {
   state_->useErrors(errors);
   state_->useEvaluator(evaluator_);
   state_->useTrace(trace_);
-  const bool prepared = resumePath_.empty() ? prepareNew() : prepareResumed(errors);
-  if (!prepared) {
+  if (!prepare(errors)) {
     return false;
   }
   usedSeed_ = state_->registry()->get<std::uint32_t>(seedKey);
@@ -136,6 +137,30 @@ bool HostedRun::run(std::ostream& errors) {
   return state_->run() && !checkpointFailed_;
 }
 
+// One island of several holds back what it says while it starts, as the runner's islands do, until
+// every island has started or given up.
+bool HostedRun::prepare(std::ostream& errors) {
+  if (!islands_ || islands_->count() == 1) {
+    return resumePath_.empty() ? prepareNew() : prepareResumed(errors);
+  }
+  state_->useIslands(islands_);
+  if (resumePath_.empty()) {
+    islandSeed_ = islandZeroSeed(*islands_, freshSeed());
+  }
+  std::ostringstream said;
+  state_->useErrors(said);
+  IslandStart start;
+  start.code = (resumePath_.empty() ? prepareNew() : prepareResumed(said)) ? 0 : 1;
+  state_->useErrors(errors);
+  if (island() > 0) {
+    // The best of all islands and the statistics are island 0's to report.
+    state_->useReport(nullptr);
+  }
+  start.generation = state_->generation();
+  start.said = said.str();
+  return agreeToStart(*islands_, start, !resumePath_.empty(), "", errors);
+}
+
 bool HostedRun::prepareNew() {
   state_->useConfigurationText(entries_.empty() ? configurationText_
                                                 : configurationText(entries_, state_->kinds()));
@@ -144,10 +169,11 @@ bool HostedRun::prepareNew() {
       registry.assign(seedKey, *seed_);
     }
     if (!registry.isAssigned(seedKey) || registry.get<std::uint32_t>(seedKey) == 0) {
-      const std::uint32_t seed = freshSeed();
+      const std::uint32_t seed = islandSeed_ ? *islandSeed_ : freshSeed();
       registry.assign(seedKey, seed);
       state_->recordDrawnSeed(seed);
     }
+    nameIslandMilestones(registry, island());
     return true;
   });
   return state_->initialize(configurationPath_);
@@ -158,16 +184,16 @@ bool HostedRun::prepareNew() {
 bool HostedRun::prepareResumed(std::ostream& errors) {
   Checkpoint checkpoint;
   std::string reason;
+  const std::string path = islandFileName(resumePath_, island());
   const auto refuse = [&] {
-    errors << "cannot resume from \"" << resumePath_ << "\": " << reason << std::endl;
+    errors << "cannot resume from \"" << path << "\": " << reason << std::endl;
     return false;
   };
-  if (!checkpoint.read(resumePath_, &reason)) {
+  if (!checkpoint.read(path, &reason)) {
     return refuse();
   }
-  if (checkpoint.islands() != 1) {
-    reason = "it was saved by island " + std::to_string(checkpoint.island()) + " of " +
-             std::to_string(checkpoint.islands());
+  reason = checkpointShapeMismatch(checkpoint, island(), islands_ ? islands_->count() : 1);
+  if (!reason.empty()) {
     return refuse();
   }
   state_->useTrace(nullptr);
@@ -186,8 +212,9 @@ bool HostedRun::prepareResumed(std::ostream& errors) {
 
 void HostedRun::afterGeneration(const GenerationReport& report, std::ostream& errors) {
   // A run that ends after this generation anyway ends as usual, without a checkpoint to go on from.
-  const bool ending = state_->stopRequested();
-  const bool stopping = stopAsked_ && !ending;
+  // Islands agree on both, so that they stop, and save, together.
+  const bool ending = onAnyIsland(state_->stopRequested());
+  const bool stopping = onAnyIsland(stopAsked_) && !ending;
   const bool due =
       checkpointEvery_ != 0 && report.generation != 0 && report.generation % checkpointEvery_ == 0;
   if (stopping) {
@@ -198,12 +225,19 @@ void HostedRun::afterGeneration(const GenerationReport& report, std::ostream& er
     return;
   }
   std::string reason;
-  if (!Checkpoint::write(*state_, checkpointPath_, &reason)) {
-    errors << "cannot write checkpoint \"" << checkpointPath_ << "\": " << reason << std::endl;
+  const std::string path = islandFileName(checkpointPath_, island());
+  if (!Checkpoint::write(*state_, path, &reason)) {
+    errors << "cannot write checkpoint \"" << path << "\": " << reason << std::endl;
     checkpointFailed_ = true;
     stoppedEarly_ = true;
     state_->requestStop();
   }
 }
+
+bool HostedRun::onAnyIsland(bool flag) {
+  return islands_ && islands_->count() > 1 ? islands_->anyOf(flag) : flag;
+}
+
+std::size_t HostedRun::island() const { return islands_ && islands_->count() > 1 ? islands_->rank() : 0; }
 
 }  // namespace vendil

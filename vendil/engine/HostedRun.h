@@ -2,7 +2,7 @@
 /// @file
 /// A run that a host drives from memory rather than from a command line (another language's module,
 /// a notebook, a test): the configuration from a file or from keys, a seed given or drawn, the figures
-/// of every generation kept, checkpoints, and a run that goes on from one.
+/// of every generation kept, checkpoints, a run that goes on from one, and islands in several processes.
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
@@ -13,6 +13,7 @@
 
 #include <vendil/framework/Forward.h>
 #include <vendil/framework/GenerationReport.h>
+#include <vendil/framework/IslandLink.h>
 
 namespace vendil {
 
@@ -63,6 +64,13 @@ class HostedRun {
   void useCheckpoints(std::string path, std::uint32_t every);
   /// Called after the initial evaluation and after every generation, before the checkpoint is written.
   void addGenerationObserver(GenerationObserver observer);
+  /// Makes the run one island of several, as the runner's islands are: every island takes island 0's
+  /// seed, none runs unless every one started (island 0 alone writes what they said while starting),
+  /// a stop asked on one ends all after the same generation, and each island saves and resumes its
+  /// own checkpoint (islandFileName). Island 0's hall of fame ends with the best of all islands. Every
+  /// island calls run at the same point; one whose run throws must end the whole job, since the
+  /// others would wait for it.
+  void useIslands(IslandLinkP islands) { islands_ = std::move(islands); }
 
   /// Prepares the context and runs it; false after lines on errors when the configuration, the
   /// checkpoint or a checkpoint write fails. What the evaluator or an observer throws passes through.
@@ -74,15 +82,21 @@ class HostedRun {
   std::uint32_t seed() const { return usedSeed_; }
   /// The figures of the initial evaluation (unless resumed) and of every generation the run made.
   const std::vector<GenerationReport>& history() const { return history_; }
-  /// Whether requestStop or a checkpoint write that failed ended the run before its termination rule.
+  /// Whether requestStop (on any island) or a checkpoint write that failed ended the run before its
+  /// termination rule.
   bool stoppedEarly() const { return stoppedEarly_; }
   /// The context, once run has begun: the hall of fame, the population, the registry.
   const StateP& state() const { return state_; }
 
  private:
+  bool prepare(std::ostream& errors);
   bool prepareNew();
   bool prepareResumed(std::ostream& errors);
   void afterGeneration(const GenerationReport& report, std::ostream& errors);
+  /// Whether the flag holds on any island (on this one for a single run).
+  bool onAnyIsland(bool flag);
+  /// This island's number: 0 for a single run.
+  std::size_t island() const;
 
   EvaluateOpP evaluator_;
   std::string configurationPath_;
@@ -94,6 +108,8 @@ class HostedRun {
   std::string checkpointPath_;
   std::uint32_t checkpointEvery_ = 0;
   std::vector<GenerationObserver> observers_;
+  IslandLinkP islands_;                      // the job's islands; null or one for a single run
+  std::optional<std::uint32_t> islandSeed_;  // island 0's drawn seed, for a run given none
   std::atomic<bool> stopAsked_{false};
   bool stoppedEarly_ = false;
   bool checkpointFailed_ = false;
