@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "melody/NoteVectorEval.h"
 #include <memory>
@@ -18,8 +19,10 @@ namespace tavrel {
 
 namespace {
 
-// Counts one more of a kind, keeping the tally of counts and its highest count up to date.
-void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most, std::size_t kind) {
+// Counts one more of a kind, keeping the tally of counts and its highest count up to date. Inline,
+// since it runs twice for each note measured and the call would cost as much as the counting.
+inline void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most,
+                      std::size_t kind) {
   const int count = ++counts[kind];
   --tally[static_cast<std::size_t>(count - 1)];
   ++tally[static_cast<std::size_t>(count)];
@@ -28,7 +31,10 @@ void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int
 
 // A tally of no kinds yet, with room for counts up to the total.
 void startTally(std::vector<int>& tally, std::size_t total) {
-  tally.assign(total + 1, 0);
+  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
+  // element and mispredicts the end of a tally whose length changes with every melody.
+  tally.resize(total + 1);
+  std::fill(tally.begin(), tally.end(), 0);
   tally[0] = static_cast<int>(pitchKinds);
 }
 
@@ -53,9 +59,17 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
+    // The position of the note heard at an eighth is the number of notes begun after the first by
+    // then: a mark at each onset, summed up. Filling each note's eighths in turn would branch on
+    // every length.
     heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-    auto place = heard.begin();
-    for (std::size_t i = 0; i < lengths.size(); ++i) place = std::fill_n(place, lengths[i], i);
+    std::fill(heard.begin(), heard.end(), 0);
+    std::size_t onset = 0;
+    for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
+      onset += static_cast<std::size_t>(lengths[i]);
+      ++heard[onset];
+    }
+    std::partial_sum(heard.begin(), heard.end(), heard.begin());
   }
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
@@ -69,14 +83,15 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   startTally(intervalTally, intervals.size());
   int mostOfAPitch = 0;
   int mostOfAnInterval = 0;
-  low = 0;
+  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(notes[0])];
   peak = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
-    if (i == 0 || pitch < low) low = pitch;
-    if (pitch > pitches[peak]) peak = i;
+    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
+    low = std::min(low, pitch);
+    peak = pitch > pitches[peak] ? i : peak;
     if (i > 0) {
       intervals[i - 1] = pitch - pitches[i - 1];
       countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
@@ -368,52 +383,70 @@ double barRhythmRepeat(const MelodyLine& line) {
   return 1.0;
 }
 
+// The features and their weights, in the order the breakdown lists them. Constant, so that the
+// score calls each measure directly rather than through its pointer.
+constexpr std::array<MelodicFeature, 17> melodicTable = {{
+    {"stepMotion", 60.0, stepMotion},
+    {"wideLeaps", -60.0, wideLeaps},
+    {"unfilledGaps", -6.0, unfilledGaps},
+    {"tritones", -10.0, tritones},
+    {"rangeExcess", -4.0, rangeExcess},
+    {"rangeShortfall", -3.0, rangeShortfall},
+    {"arch", 8.0, arch},
+    {"tonicEnding", 30.0, tonicEnding},
+    {"stepIntoTonic", 10.0, stepIntoTonic},
+    {"halfCadence", 8.0, halfCadence},
+    {"strongBeatHarmony", 12.0, strongBeatHarmony},
+    {"intervalRuns", -15.0, intervalRuns},
+    {"oscillation", -8.0, oscillation},
+    {"fewPitches", -15.0, fewPitches},
+    {"pitchZipf", -10.0, pitchZipf},
+    {"intervalZipf", -10.0, intervalZipf},
+    {"barRepeat", 9.0, barRepeat},
+}};
+
+constexpr std::array<MelodicFeature, 6> rhythmTable = {{
+    {"lengthVariety", 3.0, lengthVariety},
+    {"rhythmChaos", -20.0, rhythmChaos},
+    {"longEnding", 10.0, longEnding},
+    {"phraseBreath", 5.0, phraseBreath},
+    {"strongBeatOnsets", 6.0, strongBeatOnsets},
+    {"barRhythmRepeat", 4.0, barRhythmRepeat},
+}};
+
 }  // namespace
 
 const std::vector<MelodicFeature>& melodicFeatures() {
-  static const std::vector<MelodicFeature> features = {
-      {"stepMotion", 60.0, stepMotion},
-      {"wideLeaps", -60.0, wideLeaps},
-      {"unfilledGaps", -6.0, unfilledGaps},
-      {"tritones", -10.0, tritones},
-      {"rangeExcess", -4.0, rangeExcess},
-      {"rangeShortfall", -3.0, rangeShortfall},
-      {"arch", 8.0, arch},
-      {"tonicEnding", 30.0, tonicEnding},
-      {"stepIntoTonic", 10.0, stepIntoTonic},
-      {"halfCadence", 8.0, halfCadence},
-      {"strongBeatHarmony", 12.0, strongBeatHarmony},
-      {"intervalRuns", -15.0, intervalRuns},
-      {"oscillation", -8.0, oscillation},
-      {"fewPitches", -15.0, fewPitches},
-      {"pitchZipf", -10.0, pitchZipf},
-      {"intervalZipf", -10.0, intervalZipf},
-      {"barRepeat", 9.0, barRepeat},
-  };
+  static const std::vector<MelodicFeature> features(melodicTable.begin(), melodicTable.end());
   return features;
 }
 
 const std::vector<MelodicFeature>& rhythmFeatures() {
-  static const std::vector<MelodicFeature> features = {
-      {"lengthVariety", 3.0, lengthVariety},         {"rhythmChaos", -20.0, rhythmChaos},
-      {"longEnding", 10.0, longEnding},              {"phraseBreath", 5.0, phraseBreath},
-      {"strongBeatOnsets", 6.0, strongBeatOnsets},   {"barRhythmRepeat", 4.0, barRhythmRepeat},
-  };
+  static const std::vector<MelodicFeature> features(rhythmTable.begin(), rhythmTable.end());
   return features;
 }
 
 namespace {
 
+// Each feature's contribution, weight × measure, in the table's order, one measure after another.
+template <const auto& table, std::size_t... feature>
+void addContributions(const MelodyLine& line, std::index_sequence<feature...>, double& sum) {
+  ((sum += table[feature].weight * table[feature].measure(line)), ...);
+}
+
+template <const auto& table>
+void addContributions(const MelodyLine& line, double& sum) {
+  addContributions<table>(line, std::make_index_sequence<table.size()>{}, sum);
+}
+
 // The rhythm features' contributions are those of the line's lengths, measured here when empty;
 // they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
-  for (const MelodicFeature& feature : melodicFeatures()) {
-    score += feature.weight * feature.measure(line);
-  }
+  addContributions<melodicTable>(line, score);
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
-      for (const MelodicFeature& feature : rhythmFeatures()) {
+      for (const MelodicFeature& feature : rhythmTable) {
         rhythmContributions.push_back(feature.weight * feature.measure(line));
       }
     }
@@ -438,9 +471,9 @@ std::uint64_t finished(std::uint64_t hash) {
   return hash ^ (hash >> 32);
 }
 
-// A hash of the values taken eight at a time: it runs for every melody scored, remembered or not,
-// and a melody is two or three such words. The last word is read back from the end, over part of
-// the one before when the count is no multiple of eight; the count itself is hashed first.
+// A hash of the values taken eight at a time: it runs for each rhythm not remembered. The last
+// word is read back from the end, over part of the one before when the count is no multiple of
+// eight; the count itself is hashed first.
 std::size_t hashOf(const std::vector<std::int8_t>& values) {
   constexpr std::size_t wordBytes = sizeof(std::uint64_t);
   std::uint64_t hash = values.size();
@@ -455,6 +488,23 @@ std::size_t hashOf(const std::vector<std::int8_t>& values) {
   };
   for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
   return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
+}
+
+// Whether two keys are the same, word by word and without a branch: the arrays' own comparison
+// calls a library routine to compare bytes, dearer than four words.
+template <std::size_t words>
+bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std::uint64_t, words>& others) {
+  std::uint64_t differences = 0;
+  for (std::size_t word = 0; word < words; ++word) differences |= some[word] ^ others[word];
+  return differences == 0;
+}
+
+// A hash of a key's words: it runs for every melody scored, remembered or not.
+template <std::size_t words>
+std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
+  std::uint64_t hash = 0;
+  for (const std::uint64_t word : key) hash = folded(hash, word);
+  return static_cast<std::size_t>(finished(hash));
 }
 
 }  // namespace
@@ -487,6 +537,42 @@ double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const
 
 MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
 
+std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::int8_t>& notes,
+                                                        const std::vector<std::int8_t>& lengths) {
+  const std::size_t count = notes.size();
+  if (count == 0 || count > keyNotes || !(lengths.empty() || lengths.size() == count)) {
+    return std::nullopt;
+  }
+  static const auto quarters = [] {
+    std::array<std::int8_t, keyNotes> all{};
+    all.fill(quarter);
+    return all;
+  }();
+  // Copied whole and joined a word at a time: a loop over the notes would cost more than the
+  // hash and comparison it serves. Every length is 1 or more, so every note's byte is nonzero.
+  MelodyKey noteWords{};
+  MelodyKey lengthWords{};
+  std::memcpy(noteWords.data(), notes.data(), count);
+  std::memcpy(lengthWords.data(), lengths.empty() ? quarters.data() : lengths.data(), count);
+  MelodyKey key;
+  constexpr int lengthShift = 4;
+  for (std::size_t word = 0; word < key.size(); ++word) {
+    key[word] = noteWords[word] | lengthWords[word] << lengthShift;
+  }
+  return key;
+}
+
+double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths) {
+  line_.assign(notes, lengths, pitches_);
+  // Keyed by the line's lengths, one per note, which are all the rhythm features read.
+  RememberedRhythm& rhythm = rhythms_[hashOf(lengths) % rememberedRhythmSlots];
+  if (rhythm.lengths != line_.lengths) {
+    rhythm.lengths = line_.lengths;
+    rhythm.contributions.clear();
+  }
+  return scoreOf(line_, rhythm.contributions);
+}
+
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
@@ -496,21 +582,14 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
   }
-  const std::size_t lengthsHash = hashOf(lengths);
-  Remembered& remembered = remembered_[(hashOf(melody.notes) * 31 + lengthsHash) % rememberedSlots];
-  if (!remembered.held || remembered.notes != melody.notes || remembered.lengths != lengths) {
-    line_.assign(melody.notes, lengths, pitches_);
-    // Keyed by the line's lengths, one per note, which are all the rhythm features read.
-    RememberedRhythm& rhythm = rhythms_[lengthsHash % rememberedRhythmSlots];
-    if (rhythm.lengths != line_.lengths) {
-      rhythm.lengths = line_.lengths;
-      rhythm.contributions.clear();
-    }
-    // Copied into the slot's own vectors, whose room the next melody there reuses.
-    remembered.notes = melody.notes;
-    remembered.lengths = lengths;
-    remembered.score = scoreOf(line_, rhythm.contributions);
-    remembered.held = true;
+  const std::optional<MelodyKey> key = keyOf(melody.notes, lengths);
+  if (!key) {
+    return maximisedFitness(individual, measured(melody.notes, lengths));
+  }
+  Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
+  if (!sameKey(remembered.key, *key)) {
+    remembered.key = *key;
+    remembered.score = measured(melody.notes, lengths);
   }
   return maximisedFitness(individual, remembered.score);
 }

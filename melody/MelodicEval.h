@@ -5,6 +5,7 @@
 // reasoning and sources for each.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,19 @@ class MelodicEval : public vendil::EvaluateOp {
   vendil::EvaluateOpP threadCopy() const override;
 
  private:
+  // A melody as the memory knows it: a byte per note, its length in the high half and its index in
+  // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare.
+  static constexpr std::size_t keyNotes = 32;
+  using MelodyKey = std::array<std::uint64_t, keyNotes / sizeof(std::uint64_t)>;
+  // The key of a melody of 1 to 32 notes; none for others, which are measured every time.
+  static std::optional<MelodyKey> keyOf(const std::vector<std::int8_t>& notes,
+                                        const std::vector<std::int8_t>& lengths);
+
   // A melody scored lately and its score: a converging population breeds the same melodies again
-  // and again, and a melody's score depends on nothing else.
+  // and again, and a melody's score depends on nothing else. An empty slot's key is all zeros.
   struct Remembered {
-    std::vector<std::int8_t> notes;
-    std::vector<std::int8_t> lengths;
+    MelodyKey key{};
     double score = 0.0;
-    bool held = false;
   };
   static constexpr std::size_t rememberedSlots = 2048;
 
@@ -94,10 +101,13 @@ class MelodicEval : public vendil::EvaluateOp {
   };
   static constexpr std::size_t rememberedRhythmSlots = 1024;
 
+  // The score of a melody measured afresh, its rhythm's contributions remembered.
+  double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
+
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
-  std::vector<Remembered> remembered_;       // by a hash of notes and lengths, made on first use
+  std::vector<Remembered> remembered_;       // by a hash of the key, made on first use
   std::vector<RememberedRhythm> rhythms_;    // by a hash of lengths, made on first use
 };
 

@@ -1,6 +1,7 @@
 #include "melody/RhythmicMelody.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -32,6 +33,54 @@ std::int8_t chordNote(vendil::Randomizer& random) {
   return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
 }
 
+// A pattern's lengths padded with zeros to the eighths of a bar, and how many notes it has.
+struct PaddedPattern {
+  std::array<std::int8_t, eighthsPerBar> lengths{};
+  std::size_t count = 0;
+};
+const auto paddedPatterns = [] {
+  std::vector<PaddedPattern> padded(rhythmPatterns.size());
+  for (std::size_t i = 0; i < padded.size(); ++i) {
+    std::copy(rhythmPatterns[i].begin(), rhythmPatterns[i].end(), padded[i].lengths.begin());
+    padded[i].count = rhythmPatterns[i].size();
+  }
+  return padded;
+}();
+
+// Whether two melodies' bars have the same patterns, compared as one word: the arrays' own
+// comparison calls a library routine, dearer than the four bytes.
+bool samePatterns(const std::array<std::int8_t, barsPerMelody>& some,
+                  const std::array<std::int8_t, barsPerMelody>& others) {
+  std::uint32_t someWord = 0;
+  std::uint32_t otherWord = 0;
+  static_assert(sizeof(someWord) == barsPerMelody);
+  std::memcpy(&someWord, some.data(), sizeof(someWord));
+  std::memcpy(&otherWord, others.data(), sizeof(otherWord));
+  return someWord == otherWord;
+}
+
+// A window onto a byte of all ones for each of a melody's places, then as many zero bytes: slid
+// by a cut, it masks the places (or bars) before the cut.
+const auto headWindow = [] {
+  std::array<std::uint8_t, 2 * eighthsPerMelody> window{};
+  std::fill_n(window.begin(), eighthsPerMelody, 0xFF);
+  return window;
+}();
+
+// The genes before the cut from the head and the others from the tail, through a mask rather than
+// a branch: the cut is drawn anew for every child, and a copy as long as the cut branches on it.
+template <std::size_t size>
+std::array<std::int8_t, size> spliced(const std::array<std::int8_t, size>& head,
+                                      const std::array<std::int8_t, size>& tail, std::size_t cut) {
+  static_assert(size <= eighthsPerMelody);
+  const std::uint8_t* fromHead = headWindow.data() + eighthsPerMelody - cut;
+  std::array<std::int8_t, size> joined;
+  for (std::size_t i = 0; i < size; ++i) {
+    joined[i] = static_cast<std::int8_t>((head[i] & fromHead[i]) | (tail[i] & ~fromHead[i]));
+  }
+  return joined;
+}
+
 }  // namespace
 
 RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
@@ -40,32 +89,29 @@ RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
 }
 
 void RhythmicMelody::sound() {
-  if (patterns == soundedPatterns_) {
-    // Common once a population shares its rhythms: a crossover or a pitch step changed places only.
-    const std::int8_t* place = places.data();
-    const std::int8_t* length = lengths.data();
-    for (std::int8_t& note : notes) {
-      note = *place;
-      place += *length++;
+  if (!samePatterns(patterns, soundedPatterns_)) {
+    soundedPatterns_ = patterns;
+    // Each bar's lengths are copied whole, padding and all, and the next bar's written over the
+    // padding: a copy as long as each pattern would branch on its length.
+    std::array<std::int8_t, eighthsPerMelody + eighthsPerBar> barLengths{};
+    std::size_t count = 0;
+    for (const std::int8_t pattern : patterns) {
+      const PaddedPattern& bar = paddedPatterns[static_cast<std::size_t>(pattern)];
+      std::memcpy(barLengths.data() + count, bar.lengths.data(), bar.lengths.size());
+      count += bar.count;
     }
-    return;
+    // Assigned in place: it runs after every crossover and rhythm change, and the vectors keep
+    // their room from one melody to the next.
+    lengths.assign(barLengths.begin(), barLengths.begin() + static_cast<std::ptrdiff_t>(count));
+    notes.resize(count);
   }
-  soundedPatterns_ = patterns;
-  // Sized first and filled in place: it runs after every crossover and rhythm change, and the
-  // vectors keep their room from one melody to the next.
-  std::size_t count = 0;
-  for (const std::int8_t pattern : patterns) count += rhythmPatterns[static_cast<std::size_t>(pattern)].size();
-  notes.resize(count);
-  lengths.resize(count);
-  std::int8_t* note = notes.data();
-  std::int8_t* length = lengths.data();
+  // Alone when a crossover or a pitch step changed places only, common once a population shares
+  // its rhythms.
   const std::int8_t* place = places.data();
-  for (const std::int8_t pattern : patterns) {
-    for (const std::int8_t eighths : rhythmPatterns[static_cast<std::size_t>(pattern)]) {
-      *note++ = *place;
-      *length++ = eighths;
-      place += eighths;
-    }
+  const std::int8_t* length = lengths.data();
+  for (std::int8_t& note : notes) {
+    note = *place;
+    place += *length++;
   }
 }
 
@@ -151,19 +197,14 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   vendil::Randomizer& random = *state->randomizer();
   const auto cut = static_cast<std::size_t>(random.drawInteger(1, lastPlace));
   const bool secondLeads = random.drawInteger(0, 1) == 1;
-  const RhythmicMelody& head = secondLeads ? second : first;
-  const RhythmicMelody& tail = secondLeads ? first : second;
-  // The head's genes are copied first, since the child may be the head; a child that is the tail
-  // only takes its own genes back. The whole tail is taken at once, a fixed copy, and the head
-  // written over it.
-  const auto headPlaces = head.places;
-  const auto headPatterns = head.patterns;
-  offspring.places = tail.places;
-  std::copy_n(headPlaces.begin(), cut, offspring.places.begin());
+  // Looked up rather than branched on, which the random order would mispredict half the time. The
+  // parents' genes are read before the child's are written, since the child may be either parent.
+  const std::array<const RhythmicMelody*, 2> parents = {&first, &second};
+  const RhythmicMelody& head = *parents[secondLeads];
+  const RhythmicMelody& tail = *parents[!secondLeads];
+  offspring.places = spliced(head.places, tail.places, cut);
   // A bar that the cut splits takes its rhythm from the tail.
-  for (std::size_t bar = 0; bar < offspring.patterns.size(); ++bar) {
-    offspring.patterns[bar] = (bar + 1) * eighthsPerBar <= cut ? headPatterns[bar] : tail.patterns[bar];
-  }
+  offspring.patterns = spliced(head.patterns, tail.patterns, cut / eighthsPerBar);
   offspring.sound();
   return true;
 }

@@ -284,6 +284,28 @@ TEST(MelodicEval, ManyMelodiesScoredTwiceScoreAsAlone) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Melodies the evaluator's memory might confuse: one that ends on the lowest note and the same
+// melody without it, and melodies longer than its key holds, which it measures every time. Each,
+// scored in turn and twice over, gets the score it gets alone.
+TEST(MelodicEval, MelodiesOfOtherLengthsKeepTheirOwnScores) {
+  const std::string opening = "e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 ";
+  const std::vector<std::string> turns = {
+      opening + "a1", opening, opening + "a1", opening + opening + opening,
+      opening + opening + opening + "a1", "a1 a1", "a1 a1 a1",
+  };
+  tavrel::MelodicEval evaluator;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& names : turns) {
+      const auto notes = melody(names);
+      auto genotype = std::make_shared<tavrel::NoteVector>(static_cast<std::uint32_t>(notes.size()));
+      genotype->notes = notes;
+      auto individual = std::make_shared<vendil::Individual>();
+      individual->push_back(genotype);
+      EXPECT_EQ(evaluator.evaluate(individual)->value, tavrel::melodicScore(notes)) << names;
+    }
+  }
+}
+
 // What the evaluator is for: a stepwise tune that closes on the tonic outranks arpeggio drills
 // and random notes, which the interval score ranks above it.
 TEST(MelodicEval, ATuneOutranksDrillsAndRandomNotes) {

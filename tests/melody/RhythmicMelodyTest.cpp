@@ -101,6 +101,48 @@ TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
   EXPECT_TRUE(rhythmChanged);
 }
 
+// With parents that differ at every place and in every bar, a child shows where the cut fell: its
+// places are one parent's up to the cut and the other's from it, and its bars are the first
+// parent's only where they end by the cut. The child may be either parent, or a third melody.
+TEST(RhythmicMelody, CrossoverTakesTheHeadBeforeTheCutAndTheTailFromIt) {
+  const vendil::StateP state = testsupport::makeState();
+  state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(5));
+  auto crossover = bound<tavrel::RhythmicMelodyCrossover>(state);
+  std::vector<int> cutsSeen(tavrel::eighthsPerMelody, 0);
+  for (int round = 0; round < 600; ++round) {
+    auto first = std::make_shared<tavrel::RhythmicMelody>();
+    auto second = std::make_shared<tavrel::RhythmicMelody>();
+    first->places.fill(2);
+    second->places.fill(9);
+    first->patterns = {0, 1, 2, 3};
+    second->patterns = {4, 5, 6, 7};
+    first->sound();
+    second->sound();
+    const tavrel::RhythmicMelody firstBefore = *first;
+    const tavrel::RhythmicMelody secondBefore = *second;
+    const std::shared_ptr<tavrel::RhythmicMelody> children[] = {std::make_shared<tavrel::RhythmicMelody>(),
+                                                                first, second};
+    const auto& child = children[round % 3];
+    ASSERT_TRUE(crossover.mate(first, second, child));
+    const tavrel::RhythmicMelody& head = child->places[0] == 2 ? firstBefore : secondBefore;
+    const tavrel::RhythmicMelody& tail = child->places[0] == 2 ? secondBefore : firstBefore;
+    const auto cut = static_cast<std::size_t>(
+        std::find(child->places.begin(), child->places.end(), tail.places[0]) - child->places.begin());
+    ASSERT_GE(cut, 1u);
+    ASSERT_LT(cut, child->places.size());
+    ++cutsSeen[cut];
+    for (std::size_t place = cut; place < child->places.size(); ++place) {
+      EXPECT_EQ(child->places[place], tail.places[place]) << "cut " << cut << ", place " << place;
+    }
+    for (std::size_t bar = 0; bar < child->patterns.size(); ++bar) {
+      const bool headBar = (bar + 1) * tavrel::eighthsPerBar <= cut;
+      EXPECT_EQ(child->patterns[bar], (headBar ? head : tail).patterns[bar]) << "cut " << cut << ", bar " << bar;
+    }
+  }
+  // Every cut from the first place to the last was drawn, the bars' edges among them.
+  EXPECT_EQ(std::count(cutsSeen.begin() + 1, cutsSeen.end(), 0), 0);
+}
+
 TEST(RhythmicMelody, ReadsBackWhatItWroteAndRefusesWhatIsNoMelody) {
   const auto written = melody({1, 15, 8, 2}, 3);
   vendil::XmlElement element;
