@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vendil {
 namespace {
@@ -51,6 +52,17 @@ BackgroundOutput::int_type BackgroundOutput::overflow(int_type character) {
   *pptr() = traits_type::to_char_type(character);
   pbump(1);
   return character;
+}
+
+std::streamsize BackgroundOutput::xsputn(const char* text, std::streamsize count) {
+  // One copy when the text fits in the block, as every trace step's does; the general way copies
+  // piece by piece.
+  if (count <= epptr() - pptr()) {
+    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+    pbump(static_cast<int>(count));
+    return count;
+  }
+  return std::streambuf::xsputn(text, count);
 }
 
 int BackgroundOutput::sync() {

@@ -22,6 +22,7 @@ class BackgroundOutput : public std::streambuf {
 
  protected:
   int_type overflow(int_type character) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
   int sync() override;
 
  private:

@@ -31,5 +31,22 @@ TEST(TraceText, LinesSurviveGrowthAndClear) {
   EXPECT_EQ(stream.str(), "Nova: 1e+300\n");
 }
 
+// Written as the stream's own write would: nothing into a failed stream, and a buffer that takes less
+// than the whole text fails the stream.
+TEST(TraceText, WritesAsTheStreamsOwnWrite) {
+  TraceText text;
+  text.appendLine("Nova: ", 7);
+  std::ostringstream failed;
+  failed.setstate(std::ios::failbit);
+  text.writeTo(failed);
+  EXPECT_EQ(failed.str(), "");
+
+  struct Refusing : std::streambuf {};  // its overflow takes nothing
+  Refusing refusing;
+  std::ostream refused(&refusing);
+  text.writeTo(refused);
+  EXPECT_TRUE(refused.bad());
+}
+
 }  // namespace
 }  // namespace vendil

@@ -21,7 +21,18 @@ void TraceText::appendNumber(std::size_t number) {
 }
 
 void TraceText::writeTo(std::ostream& stream) const {
-  stream.write(buffer_.data(), static_cast<std::streamsize>(size_));
+  const auto count = static_cast<std::streamsize>(size_);
+  // Straight into the stream's buffer when the stream's own write would do nothing more: it is good,
+  // flushes no other stream first and none after. A traced step writes twice, and the guard object the
+  // stream's write builds each time costs about as much as the copy.
+  if (!stream.good() || stream.tie() != nullptr || (stream.flags() & std::ios::unitbuf) != 0 ||
+      stream.rdbuf() == nullptr) {
+    stream.write(buffer_.data(), count);
+    return;
+  }
+  if (stream.rdbuf()->sputn(buffer_.data(), count) != count) {
+    stream.setstate(std::ios::badbit);
+  }
 }
 
 }  // namespace vendil

@@ -35,7 +35,7 @@ class TraceText {
   }
   /// The text so far.
   std::string_view view() const { return {buffer_.data(), size_}; }
-  /// Writes the text to the stream in one call.
+  /// Writes the text to the stream in one piece, as the stream's write would.
   void writeTo(std::ostream& stream) const;
 
  private:
