@@ -25,10 +25,14 @@ bool writeAll(int descriptor, const char* data, std::size_t size) {
 
 }  // namespace
 
+// The blocks are left uninitialised, so that their pages cost nothing until text reaches them; the
+// second is made with the first hand-over, which a short output never comes to.
 BackgroundOutput::BackgroundOutput(int descriptor, std::size_t blockSize)
-    : descriptor_(descriptor), filling_(blockSize), writing_(blockSize) {
-  setp(filling_.data(), filling_.data() + filling_.size());
+    : descriptor_(descriptor), blockSize_(blockSize), filling_(new char[blockSize]) {
+  fillAfresh();
 }
+
+void BackgroundOutput::fillAfresh() { setp(filling_.get(), filling_.get() + blockSize_); }
 
 BackgroundOutput::~BackgroundOutput() {
   sync();
@@ -72,8 +76,8 @@ int BackgroundOutput::sync() {
   }
   // Nothing else runs now, so the rest is written here rather than handed over and waited for.
   const auto size = static_cast<std::size_t>(pptr() - pbase());
-  setp(filling_.data(), filling_.data() + filling_.size());
-  if (!writeAll(descriptor_, filling_.data(), size)) {
+  fillAfresh();
+  if (!writeAll(descriptor_, filling_.get(), size)) {
     failed_ = true;
     return -1;
   }
@@ -86,8 +90,11 @@ bool BackgroundOutput::handOver() {
     return false;
   }
   writingSize_ = static_cast<std::size_t>(pptr() - pbase());
+  if (!writing_) {
+    writing_.reset(new char[blockSize_]);
+  }
   filling_.swap(writing_);
-  setp(filling_.data(), filling_.data() + filling_.size());
+  fillAfresh();
   busy_ = true;
   if (!writer_.joinable()) {
     writer_ = std::thread(&BackgroundOutput::writeBlocks, this);
@@ -110,7 +117,7 @@ void BackgroundOutput::writeBlocks() {
       return;
     }
     lock.unlock();
-    const bool written = writeAll(descriptor_, writing_.data(), writingSize_);
+    const bool written = writeAll(descriptor_, writing_.get(), writingSize_);
     lock.lock();
     failed_ = failed_ || !written;
     busy_ = false;

@@ -2,10 +2,10 @@
 // An output buffer whose full blocks a thread of its own writes to a file descriptor.
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <streambuf>
 #include <thread>
-#include <vector>
 
 namespace vendil {
 
@@ -32,10 +32,13 @@ class BackgroundOutput : public std::streambuf {
   // Waits until the writer holds no block; gives whether every write so far succeeded.
   bool waitForWriter(std::unique_lock<std::mutex>& lock);
   void writeBlocks();
+  // Makes the whole of filling_ the room for text.
+  void fillAfresh();
 
   int descriptor_;
-  std::vector<char> filling_;
-  std::vector<char> writing_;
+  std::size_t blockSize_;
+  std::unique_ptr<char[]> filling_;
+  std::unique_ptr<char[]> writing_;
   std::size_t writingSize_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
