@@ -1,6 +1,7 @@
 #include "melody/NoteVectorEval.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -19,17 +20,38 @@ bool isReusable(const vendil::FitnessP& fitness) {
     return false;
   }
   const vendil::Fitness& held = *fitness;
-  return typeid(held) == typeid(vendil::FitnessMax);
+  const std::type_info& type = typeid(held);
+  // A class has one description within a program, so comparing addresses settles the usual case;
+  // the names are compared only for a description another shared library may hold.
+  return &type == &typeid(vendil::FitnessMax) || type == typeid(vendil::FitnessMax);
+}
+
+// A note and the one after it as one number, so that a pair is found by a single load. It is read in
+// the machine's own byte order, and the table is laid out by this same function, so the order never
+// matters.
+std::uint16_t pairKey(const std::int8_t* earlier) {
+  std::uint16_t key;
+  std::memcpy(&key, earlier, sizeof key);
+  return key;
+}
+
+// Out of line, so that the common case around it, the individual's own fitness rewritten, stays
+// small enough to be built into the evaluator.
+[[gnu::noinline]] vendil::FitnessP newMaximised() { return std::make_shared<vendil::FitnessMax>(); }
+
+// maximisedFitness itself, in this file alone so that the compiler may build it into the evaluator
+// (a function other files call could be replaced at load time, so it is never built in).
+inline vendil::FitnessP rewrittenFitness(const vendil::IndividualP& individual, double value) {
+  vendil::FitnessP fitness = isReusable(individual->fitness) ? individual->fitness : newMaximised();
+  fitness->valid = true;
+  fitness->value = value;
+  return fitness;
 }
 
 }  // namespace
 
 vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value) {
-  vendil::FitnessP fitness =
-      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
-  fitness->valid = true;
-  fitness->value = value;
-  return fitness;
+  return rewrittenFitness(individual, value);
 }
 
 NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
@@ -43,7 +65,8 @@ NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) 
       if (distance > 12) {
         score /= 5;
       }
-      pairScores_[later][earlier] = score;
+      const std::int8_t pair[2] = {static_cast<std::int8_t>(earlier), static_cast<std::int8_t>(later)};
+      pairScores_[pairKey(pair)] = score;
     }
   }
 }
@@ -52,10 +75,12 @@ vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual)
   const auto& notes = static_cast<const NoteVector&>(*(*individual)[0]).notes;
   // Summed as a whole number and converted once: every partial sum is exact either way.
   std::int32_t total = 0;
+  // Unrolled by four: the loop's own counting then costs less than its additions.
+#pragma GCC unroll 4
   for (std::size_t i = 1; i < notes.size(); ++i) {
-    total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
+    total += pairScores_[pairKey(&notes[i - 1])];
   }
-  return maximisedFitness(individual, static_cast<double>(total));
+  return rewrittenFitness(individual, static_cast<double>(total));
 }
 
 }  // namespace tavrel
