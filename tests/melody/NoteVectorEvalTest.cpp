@@ -80,7 +80,8 @@ TEST(NoteVectorEval, RewritesOnlyAFitnessMaxThatNoOneElseHolds) {
 
     const vendil::FitnessP fitness = tavrel::NoteVectorEval().evaluate(individual);
     EXPECT_EQ(fitness.get() == before, c.reused) << c.held;
-    EXPECT_EQ(typeid(*fitness), typeid(vendil::FitnessMax)) << c.held;
+    const vendil::Fitness& made = *fitness;
+    EXPECT_EQ(typeid(made), typeid(vendil::FitnessMax)) << c.held;
     EXPECT_TRUE(fitness->isValid()) << c.held;
     EXPECT_EQ(fitness->value, 50) << c.held;
     if (before && !c.reused) {
