@@ -15,7 +15,7 @@ const std::array<std::int32_t, 12> intervalScores = {10, 5, 15, 50, 40, 30, -10,
 
 namespace {
 
-bool isReusable(const vendil::FitnessP& fitness) {
+inline bool isReusable(const vendil::FitnessP& fitness) {
   if (!fitness || fitness.use_count() != 1) {
     return false;
   }
@@ -33,6 +33,20 @@ std::uint16_t pairKey(const std::int8_t* earlier) {
   std::uint16_t key;
   std::memcpy(&key, earlier, sizeof key);
   return key;
+}
+
+// The sum of the scores of neighbouring notes of the melody in genotype 0, from the table of pair
+// scores by pairKey. Summed as a whole number and converted once: every partial sum is exact either
+// way.
+double intervalTotal(const std::int32_t* pairScores, const vendil::Individual& individual) {
+  const auto& notes = static_cast<const NoteVector&>(*individual[0]).notes;
+  std::int32_t total = 0;
+  // Unrolled by four: the loop's own counting then costs less than its additions.
+#pragma GCC unroll 4
+  for (std::size_t i = 1; i < notes.size(); ++i) {
+    total += pairScores[pairKey(&notes[i - 1])];
+  }
+  return static_cast<double>(total);
 }
 
 // Out of line, so that the common case around it, the individual's own fitness rewritten, stays
@@ -72,15 +86,17 @@ NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) 
 }
 
 vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual) {
-  const auto& notes = static_cast<const NoteVector&>(*(*individual)[0]).notes;
-  // Summed as a whole number and converted once: every partial sum is exact either way.
-  std::int32_t total = 0;
-  // Unrolled by four: the loop's own counting then costs less than its additions.
-#pragma GCC unroll 4
-  for (std::size_t i = 1; i < notes.size(); ++i) {
-    total += pairScores_[pairKey(&notes[i - 1])];
+  return rewrittenFitness(individual, intervalTotal(pairScores_.data(), *individual));
+}
+
+bool NoteVectorEval::evaluateInPlace(vendil::Individual& individual) {
+  if (!isReusable(individual.fitness)) {
+    return false;
   }
-  return rewrittenFitness(individual, static_cast<double>(total));
+  vendil::Fitness& fitness = *individual.fitness;
+  fitness.valid = true;
+  fitness.value = intervalTotal(pairScores_.data(), individual);
+  return true;
 }
 
 }  // namespace tavrel

@@ -23,6 +23,8 @@ class NoteVectorEval : public vendil::EvaluateOp {
   // A FitnessMax holding the sum of the interval scores of the melody in genotype 0: the individual's
   // own one when no one else holds it, else a new one.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // Writes that sum into the individual's own FitnessMax when no one else holds it; false otherwise.
+  bool evaluateInPlace(vendil::Individual& individual) override;
 
  private:
   // Keys of the pairs of note indices 0..13: two neighbouring notes read as one 16-bit number, the
