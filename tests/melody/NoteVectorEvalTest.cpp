@@ -1,6 +1,7 @@
 #include "melody/NoteVectorEval.h"
 
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ TEST(NoteVectorEval, ScoresEveryNeighbouringInterval) {
 // A class of its own that ranks like FitnessMax: a fitness of it is never taken for one.
 class DerivedMax : public vendil::FitnessMax {};
 
+// evaluate hands back the individual's own fitness rewritten, or a new one; evaluateInPlace writes
+// into the individual's own one, or does nothing and says so. Both rewrite only a FitnessMax that no
+// one else holds.
 TEST(NoteVectorEval, RewritesOnlyAFitnessMaxThatNoOneElseHolds) {
   struct Case {
     const char* held;
@@ -59,34 +63,47 @@ TEST(NoteVectorEval, RewritesOnlyAFitnessMaxThatNoOneElseHolds) {
     bool sharedElsewhere;
     bool reused;
   };
-  Case cases[] = {
-      {"nothing", nullptr, false, false},
-      {"its own FitnessMax", std::make_shared<vendil::FitnessMax>(), false, true},
-      {"a FitnessMax held elsewhere too", std::make_shared<vendil::FitnessMax>(), true, false},
-      {"a FitnessMin", std::make_shared<vendil::FitnessMin>(), false, false},
-      {"a class derived from FitnessMax", std::make_shared<DerivedMax>(), false, false},
-  };
-  for (Case& c : cases) {
-    const auto individual = individualWith({0, 2});
-    vendil::Fitness* const before = c.fitness.get();
-    if (c.fitness) {
-      c.fitness->value = -1;
-      c.fitness->valid = false;
-    }
-    individual->fitness = c.fitness;
-    if (!c.sharedElsewhere) {
-      c.fitness.reset();  // the individual holds it alone
-    }
+  for (const bool inPlace : {false, true}) {
+    Case cases[] = {
+        {"nothing", nullptr, false, false},
+        {"its own FitnessMax", std::make_shared<vendil::FitnessMax>(), false, true},
+        {"a FitnessMax held elsewhere too", std::make_shared<vendil::FitnessMax>(), true, false},
+        {"a FitnessMin", std::make_shared<vendil::FitnessMin>(), false, false},
+        {"a class derived from FitnessMax", std::make_shared<DerivedMax>(), false, false},
+    };
+    for (Case& c : cases) {
+      const std::string label = std::string(c.held) + (inPlace ? ", in place" : "");
+      const auto individual = individualWith({0, 2});
+      vendil::Fitness* const before = c.fitness.get();
+      if (c.fitness) {
+        c.fitness->value = -1;
+        c.fitness->valid = false;
+      }
+      individual->fitness = c.fitness;
+      if (!c.sharedElsewhere) {
+        c.fitness.reset();  // the individual holds it alone
+      }
 
-    const vendil::FitnessP fitness = tavrel::NoteVectorEval().evaluate(individual);
-    EXPECT_EQ(fitness.get() == before, c.reused) << c.held;
-    const vendil::Fitness& made = *fitness;
-    EXPECT_EQ(typeid(made), typeid(vendil::FitnessMax)) << c.held;
-    EXPECT_TRUE(fitness->isValid()) << c.held;
-    EXPECT_EQ(fitness->value, 50) << c.held;
-    if (before && !c.reused) {
-      EXPECT_EQ(before->value, -1) << c.held << " was changed";
-      EXPECT_FALSE(before->isValid()) << c.held << " was changed";
+      tavrel::NoteVectorEval evaluator;
+      vendil::FitnessP fitness;
+      if (inPlace) {
+        EXPECT_EQ(evaluator.evaluateInPlace(*individual), c.reused) << label;
+        EXPECT_EQ(individual->fitness.get(), before) << label;
+        fitness = c.reused ? individual->fitness : nullptr;
+      } else {
+        fitness = evaluator.evaluate(individual);
+        EXPECT_EQ(fitness.get() == before, c.reused) << label;
+      }
+      if (fitness) {
+        const vendil::Fitness& made = *fitness;
+        EXPECT_EQ(typeid(made), typeid(vendil::FitnessMax)) << label;
+        EXPECT_TRUE(fitness->isValid()) << label;
+        EXPECT_EQ(fitness->value, 50) << label;
+      }
+      if (before && !c.reused) {
+        EXPECT_EQ(before->value, -1) << label << ": changed";
+        EXPECT_FALSE(before->isValid()) << label << ": changed";
+      }
     }
   }
 }
