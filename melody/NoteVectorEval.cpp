@@ -15,6 +15,7 @@ const std::array<std::int32_t, 12> intervalScores = {10, 5, 15, 50, 40, 30, -10,
 
 namespace {
 
+// Inline, so that scoring in place has it without a call.
 inline bool isReusable(const vendil::FitnessP& fitness) {
   if (!fitness || fitness.use_count() != 1) {
     return false;
@@ -49,23 +50,14 @@ double intervalTotal(const std::int32_t* pairScores, const vendil::Individual& i
   return static_cast<double>(total);
 }
 
-// Out of line, so that the common case around it, the individual's own fitness rewritten, stays
-// small enough to be built into the evaluator.
-[[gnu::noinline]] vendil::FitnessP newMaximised() { return std::make_shared<vendil::FitnessMax>(); }
-
-// maximisedFitness itself, in this file alone so that the compiler may build it into the evaluator
-// (a function other files call could be replaced at load time, so it is never built in).
-inline vendil::FitnessP rewrittenFitness(const vendil::IndividualP& individual, double value) {
-  vendil::FitnessP fitness = isReusable(individual->fitness) ? individual->fitness : newMaximised();
-  fitness->valid = true;
-  fitness->value = value;
-  return fitness;
-}
-
 }  // namespace
 
 vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value) {
-  return rewrittenFitness(individual, value);
+  vendil::FitnessP fitness =
+      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
+  fitness->valid = true;
+  fitness->value = value;
+  return fitness;
 }
 
 NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
@@ -86,7 +78,7 @@ NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) 
 }
 
 vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual) {
-  return rewrittenFitness(individual, intervalTotal(pairScores_.data(), *individual));
+  return maximisedFitness(individual, intervalTotal(pairScores_.data(), *individual));
 }
 
 bool NoteVectorEval::evaluateInPlace(vendil::Individual& individual) {
