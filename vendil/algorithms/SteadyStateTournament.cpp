@@ -74,6 +74,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
   for (std::size_t& member : tournament_) {
     member = static_cast<std::size_t>(randomizer_->drawInteger(0, last));
+    // The ranks alone decide the worst, so the members' individuals are first read by the crossover;
+    // asking for them now lets the rest of the draws and the comparisons hide the wait when a large
+    // deme has them far out in memory.
+    __builtin_prefetch(deme[member].get());
     if (trace) {
       traceText_.appendLine("\t", deme[member]->fitness->value);
     }
