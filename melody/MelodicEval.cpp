@@ -19,24 +19,14 @@ namespace tavrel {
 
 namespace {
 
-// Counts one more of a kind, keeping the tally of counts and its highest count up to date. Inline,
-// since it runs twice for each note measured and the call would cost as much as the counting.
-inline void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most,
-                      std::size_t kind) {
-  const int count = ++counts[kind];
-  --tally[static_cast<std::size_t>(count - 1)];
-  ++tally[static_cast<std::size_t>(count)];
-  most = std::max(most, count);
+// Counts one more of a kind. Inline, since it runs twice for each note measured and the call
+// would cost as much as the counting.
+inline void countKind(std::array<int, pitchKinds>& counts, RankedCounts& ranks, std::size_t kind) {
+  ranks.countOneMore(counts[kind]++);
 }
 
-// A tally of no kinds yet, with room for counts up to the total.
-void startTally(std::vector<int>& tally, std::size_t total) {
-  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
-  // element and mispredicts the end of a tally whose length changes with every melody.
-  tally.resize(total + 1);
-  std::fill(tally.begin(), tally.end(), 0);
-  tally[0] = static_cast<int>(pitchKinds);
-}
+// The longest note the line places in time, in eighths: a whole bar.
+constexpr std::size_t longestLength = eighthsPerBar;
 
 // Whether lengths are those given, cut or filled with quarters to count notes.
 bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
@@ -59,46 +49,50 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   if (!lengthsAre(lengths, noteLengths, notes.size())) {
     lengths = noteLengths;
     lengths.resize(notes.size(), quarter);
-    // The position of the note heard at an eighth is the number of notes begun after the first by
-    // then: a mark at each onset, summed up. Filling each note's eighths in turn would branch on
-    // every length.
-    heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-    std::fill(heard.begin(), heard.end(), 0);
+    // Each note's position is written over the longest length from its onset, and the next note
+    // writes over what it does not hold: the same stores for every length, where filling each
+    // note's own eighths would branch on its length.
+    const auto eighths = static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0));
+    heard.resize(eighths + longestLength);
     std::size_t onset = 0;
-    for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+      std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
       onset += static_cast<std::size_t>(lengths[i]);
-      ++heard[onset];
     }
-    std::partial_sum(heard.begin(), heard.end(), heard.begin());
+    heard.resize(eighths);
   }
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
-  // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
   const std::size_t count = notes.size();
   pitches.resize(count);
   intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
   intervalCounts.fill(0);
-  startTally(pitchTally, pitches.size());
-  startTally(intervalTally, intervals.size());
-  int mostOfAPitch = 0;
-  int mostOfAnInterval = 0;
+  pitchRanks.start(pitches.size());
+  intervalRanks.start(intervals.size());
   low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(notes[0])];
   peak = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
     pitches[i] = pitch;
-    countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
+    countKind(pitchCounts, pitchRanks, static_cast<std::size_t>(pitch));
     // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
     low = std::min(low, pitch);
     peak = pitch > pitches[peak] ? i : peak;
     if (i > 0) {
       intervals[i - 1] = pitch - pitches[i - 1];
-      countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
+      countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(intervals[i - 1])));
     }
   }
-  pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
-  intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
+}
+
+void RankedCounts::start(std::size_t total) {
+  byRank.fill(0);
+  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
+  // element and mispredicts the end of a vector whose length changes with every melody. Index 1
+  // is there even when nothing is counted.
+  atLeast.resize(std::max<std::size_t>(total, 1) + 1);
+  std::fill(atLeast.begin(), atLeast.end(), 0);
 }
 
 namespace {
@@ -242,8 +236,7 @@ double oscillation(const MelodyLine& line) {
 }
 
 double fewPitches(const MelodyLine& line) {
-  const auto distinct = static_cast<int>(pitchKinds) - line.pitchTally[0];
-  return std::max(0, fewestFreePitches - distinct);
+  return std::max(0, fewestFreePitches - line.pitchRanks.kinds());
 }
 
 // Natural logarithms of 0..32, the ranks and counts a melody of the composer gives; longer
@@ -278,23 +271,17 @@ const RankSums rankSums = [] {
 }();
 
 // How far the slope of log frequency over log rank lies from -1; a single kind of value lies
-// as far as values that all occur once (slope 0). The tally gives the frequencies from the
-// highest down, the order of the ranks.
-double zipfDistance(const std::vector<int>& tally) {
-  const auto ranks = static_cast<int>(pitchKinds) - tally[0];
+// as far as values that all occur once (slope 0).
+double zipfDistance(const RankedCounts& counts) {
+  const int ranks = counts.kinds();
   if (ranks < 2) {
     return 1.0;
   }
   double sumY = 0.0, sumXY = 0.0;
-  std::size_t rank = 0;
-  for (std::size_t count = tally.size() - 1; count > 0; --count) {
-    if (tally[count] == 0) continue;
-    const double y = logOf(static_cast<int>(count));
-    for (int kind = 0; kind < tally[count]; ++kind) {
-      ++rank;
-      sumY += y;
-      sumXY += logs[rank] * y;
-    }
+  for (std::size_t rank = 1; rank <= static_cast<std::size_t>(ranks); ++rank) {
+    const double y = logOf(counts.byRank[rank - 1]);
+    sumY += y;
+    sumXY += logs[rank] * y;
   }
   const double sumX = rankSums.ofLog[static_cast<std::size_t>(ranks)];
   const double sumXX = rankSums.ofSquare[static_cast<std::size_t>(ranks)];
@@ -302,9 +289,9 @@ double zipfDistance(const std::vector<int>& tally) {
   return std::abs(slope + 1.0);
 }
 
-double pitchZipf(const MelodyLine& line) { return zipfDistance(line.pitchTally); }
+double pitchZipf(const MelodyLine& line) { return zipfDistance(line.pitchRanks); }
 
-double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalTally); }
+double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalRanks); }
 
 // The share of bar 1's three motions from beat to beat (in scale steps) that bar 3 repeats: a repeat
 // or a sequence of the opening.
@@ -428,27 +415,28 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-// Each feature's contribution, weight × measure, in the table's order, one measure after another.
-template <const auto& table, std::size_t... feature>
-void addContributions(const MelodyLine& line, std::index_sequence<feature...>, double& sum) {
-  ((sum += table[feature].weight * table[feature].measure(line)), ...);
+// Each feature's contribution, weight × measure, in the table's order, handed one after another
+// to the sink.
+template <const auto& table, typename Sink, std::size_t... feature>
+void contribute(const MelodyLine& line, Sink&& sink, std::index_sequence<feature...>) {
+  (sink(table[feature].weight * table[feature].measure(line)), ...);
 }
 
-template <const auto& table>
-void addContributions(const MelodyLine& line, double& sum) {
-  addContributions<table>(line, std::make_index_sequence<table.size()>{}, sum);
+template <const auto& table, typename Sink>
+void contribute(const MelodyLine& line, Sink&& sink) {
+  contribute<table>(line, sink, std::make_index_sequence<table.size()>{});
 }
 
 // The rhythm features' contributions are those of the line's lengths, measured here when empty;
 // they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
-  addContributions<melodicTable>(line, score);
+  contribute<melodicTable>(line, [&score](double contribution) { score += contribution; });
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
-      for (const MelodicFeature& feature : rhythmTable) {
-        rhythmContributions.push_back(feature.weight * feature.measure(line));
-      }
+      contribute<rhythmTable>(line, [&rhythmContributions](double contribution) {
+        rhythmContributions.push_back(contribution);
+      });
     }
     for (const double contribution : rhythmContributions) score += contribution;
   }

@@ -17,6 +17,24 @@ namespace tavrel {
 // Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
 constexpr std::size_t pitchKinds = 24;
 
+// How often each of a melody's kinds of value (pitches or interval sizes) occurs, sorted from the
+// most frequent down, and kept sorted as each value is counted: the rank-frequency slope reads
+// them in that order.
+struct RankedCounts {
+  std::array<int, pitchKinds> byRank{};  // zero beyond the kinds that occur
+  // By count, how many kinds occur at least that often; index 1 is the number of kinds that occur.
+  std::vector<int> atLeast;
+
+  // Clears the counts, with room for counts up to the total.
+  void start(std::size_t total);
+  // Counts one more of a kind that occurred that often before.
+  void countOneMore(int before) {
+    ++byRank[static_cast<std::size_t>(atLeast[static_cast<std::size_t>(before) + 1]++)];
+  }
+  // How many kinds occur.
+  int kinds() const { return atLeast[1]; }
+};
+
 // A melody as the features see it: its note indices, their pitches and the signed intervals, and
 // in time, the note heard at each eighth; with what several features count, counted once.
 struct MelodyLine {
@@ -24,13 +42,11 @@ struct MelodyLine {
   std::vector<int> pitches;          // semitones above the lowest tonic
   std::vector<int> intervals;        // pitches[i + 1] - pitches[i]
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
-  std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
+  std::vector<std::uint32_t> heard;  // by eighth from the start, the position of the note sounding
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
-  // By count up to the highest, how many pitches (interval sizes) occur that many times; index 0
-  // the ones absent.
-  std::vector<int> pitchTally;
-  std::vector<int> intervalTally;
+  RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
+  RankedCounts intervalRanks;  // the same of the interval sizes
   int low = 0;           // the lowest pitch
   std::size_t peak = 0;  // the position of the first highest note
 
