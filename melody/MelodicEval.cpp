@@ -88,10 +88,9 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
 
 void RankedCounts::start(std::size_t total) {
   byRank.fill(0);
-  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
-  // element and mispredicts the end of a vector whose length changes with every melody. Index 1
-  // is there even when nothing is counted.
-  atLeast.resize(std::max<std::size_t>(total, 1) + 1);
+  // Grown only, and cleared whole: a length that changed with every melody would make the
+  // clearing mispredict its end. Index 1 is there even when nothing is counted.
+  atLeast.resize(std::max(atLeast.size(), std::max<std::size_t>(total, 1) + 1));
   std::fill(atLeast.begin(), atLeast.end(), 0);
 }
 
@@ -564,13 +563,15 @@ double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::v
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
   static const std::vector<std::int8_t> noLengths;
-  const std::vector<std::int8_t>& lengths =
-      rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
+  const auto* rhythmic = rhythm_ ? static_cast<const RhythmicMelody*>(&melody) : nullptr;
+  const std::vector<std::int8_t>& lengths = rhythmic ? rhythmic->lengths : noLengths;
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
   }
-  const std::optional<MelodyKey> key = keyOf(melody.notes, lengths);
+  // A melody with lengths has its key ready in its bar words, with no loop over its notes.
+  static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
+  const std::optional<MelodyKey> key = rhythmic ? rhythmic->barWords() : keyOf(melody.notes, lengths);
   if (!key) {
     return maximisedFitness(individual, measured(melody.notes, lengths));
   }

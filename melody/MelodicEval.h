@@ -23,6 +23,7 @@ constexpr std::size_t pitchKinds = 24;
 struct RankedCounts {
   std::array<int, pitchKinds> byRank{};  // zero beyond the kinds that occur
   // By count, how many kinds occur at least that often; index 1 is the number of kinds that occur.
+  // Longer than the highest count may need.
   std::vector<int> atLeast;
 
   // Clears the counts, with room for counts up to the total.
@@ -94,7 +95,8 @@ class MelodicEval : public vendil::EvaluateOp {
 
  private:
   // A melody as the memory knows it: a byte per note, its length in the high half and its index in
-  // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare.
+  // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare. A
+  // melody with lengths gives its bar words instead, a byte per eighth.
   static constexpr std::size_t keyNotes = 32;
   using MelodyKey = std::array<std::uint64_t, keyNotes / sizeof(std::uint64_t)>;
   // The key of a melody of 1 to 32 notes; none for others, which are measured every time.
