@@ -108,7 +108,7 @@ constexpr int fullRange = 12;
 constexpr int longestFreeRun = 3;
 constexpr int fewestFreePitches = 5;
 
-bool isStep(int interval) { return std::abs(interval) == 1 || std::abs(interval) == 2; }
+bool isStep(int interval) { return static_cast<unsigned>(std::abs(interval) - 1) < 2u; }
 bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
 // Scale degrees by note index, looked up: the features ask for them at every strong beat.
 constexpr std::array<int, 2 * degreesPerOctave> degrees = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6};
@@ -129,19 +129,41 @@ double stepMotion(const MelodyLine& line) { return shareOfSizes(line, 1, 2); }
 
 double wideLeaps(const MelodyLine& line) { return shareOfSizes(line, wideLeap + 1, pitchKinds - 1); }
 
+// What a motion and the next add to the unfilled gaps: a leap not answered by a step back counts
+// 1, and a leap followed by another one way counts 1 more.
+int gapsAt(int now, int next) {
+  if (!isLeap(now)) {
+    return 0;
+  }
+  const bool turnsBack = next != 0 && (next > 0) != (now > 0);
+  return !(turnsBack && isStep(next)) + (isLeap(next) && !turnsBack);
+}
+
+// Intervals span -23..23 semitones.
+constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
+constexpr std::size_t intervalValues = 2 * widestInterval + 1;
+
+// gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
+// goes, follow no pattern a branch could learn.
+const auto gapTable = [] {
+  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
+  for (int now = -widestInterval; now <= widestInterval; ++now) {
+    for (int next = -widestInterval; next <= widestInterval; ++next) {
+      table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
+          static_cast<std::int8_t>(gapsAt(now, next));
+    }
+  }
+  return table;
+}();
+
 // Leaps not answered by a step back, and pairs of leaps one way: each counts 1. A filled leap
 // earns nothing, so that filling never pays better than moving by step in the first place.
 double unfilledGaps(const MelodyLine& line) {
   const auto& intervals = line.intervals;
   int count = 0;
   for (std::size_t i = 0; i + 1 < intervals.size(); ++i) {
-    if (!isLeap(intervals[i])) {
-      continue;
-    }
-    const int next = intervals[i + 1];
-    const bool turnsBack = next != 0 && (next > 0) != (intervals[i] > 0);
-    count += !(turnsBack && isStep(next));
-    count += isLeap(next) && !turnsBack;
+    count += gapTable[static_cast<std::size_t>(intervals[i] + widestInterval)]
+                     [static_cast<std::size_t>(intervals[i + 1] + widestInterval)];
   }
   return count;
 }
@@ -216,9 +238,9 @@ double strongBeatHarmony(const MelodyLine& line) {
 // Intervals beyond the third in a row of one and the same interval.
 double intervalRuns(const MelodyLine& line) {
   int excess = 0;
-  int run = 0;
-  for (std::size_t i = 0; i < line.intervals.size(); ++i) {
-    run = i > 0 && line.intervals[i] == line.intervals[i - 1] ? run + 1 : 1;
+  int run = 1;
+  for (std::size_t i = 1; i < line.intervals.size(); ++i) {
+    run = line.intervals[i] == line.intervals[i - 1] ? run + 1 : 1;
     excess += run > longestFreeRun;
   }
   return excess;
