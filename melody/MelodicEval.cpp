@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <utility>
 
 #include "melody/NoteVectorEval.h"
@@ -42,38 +41,37 @@ bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::
 
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
-  notes = noteIndices;
+  notes = &noteIndices;
   rhythm = !noteLengths.empty();
+  const std::size_t count = noteIndices.size();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+  if (!lengthsAre(lengths, noteLengths, count)) {
     lengths = noteLengths;
-    lengths.resize(notes.size(), quarter);
+    lengths.resize(count, quarter);
     // Each note's position is written over the longest length from its onset, and the next note
     // writes over what it does not hold: the same stores for every length, where filling each
-    // note's own eighths would branch on its length.
-    const auto eighths = static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0));
-    heard.resize(eighths + longestLength);
+    // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
+    heard.resize(std::max(heard.size(), count * longestLength));
     std::size_t onset = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
       onset += static_cast<std::size_t>(lengths[i]);
     }
-    heard.resize(eighths);
+    eighths = onset;
   }
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
-  const std::size_t count = notes.size();
   pitches.resize(count);
   intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
   intervalCounts.fill(0);
   pitchRanks.start(pitches.size());
   intervalRanks.start(intervals.size());
-  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(notes[0])];
+  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
   peak = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
+    const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchRanks, static_cast<std::size_t>(pitch));
     // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
@@ -194,22 +192,22 @@ double arch(const MelodyLine& line) {
 }
 
 double tonicEnding(const MelodyLine& line) {
-  return !line.notes.empty() && isTonic(line.notes.back()) ? 1.0 : 0.0;
+  return !line.notes->empty() && isTonic(line.notes->back()) ? 1.0 : 0.0;
 }
 
 double stepIntoTonic(const MelodyLine& line) {
-  return !line.intervals.empty() && isTonic(line.notes.back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
+  return !line.intervals.empty() && isTonic(line.notes->back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
 }
 
 // The note of the melody heard at the eighth, by its position.
 std::int8_t noteAt(const MelodyLine& line, std::size_t eighthFromStart) {
-  return line.notes[line.heard[eighthFromStart]];
+  return (*line.notes)[line.heard[eighthFromStart]];
 }
 
 // The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
 double halfCadence(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  if (line.heard.size() <= endOfBar2) {
+  if (line.eighths <= endOfBar2) {
     return 0.0;
   }
   const int d = degree(noteAt(line, endOfBar2));
@@ -220,7 +218,7 @@ double halfCadence(const MelodyLine& line) {
 double strongBeatHarmony(const MelodyLine& line) {
   // Scale degrees (0 the tonic) of each chord, as a set of bits.
   constexpr std::array<unsigned, 3> chords = {0b0010101u, 0b0101001u, 0b1010010u};
-  const std::size_t bars = line.heard.size() / eighthsPerBar;
+  const std::size_t bars = line.eighths / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
   }
@@ -248,7 +246,7 @@ double intervalRuns(const MelodyLine& line) {
 
 // Places where two notes alternate: A B A B.
 double oscillation(const MelodyLine& line) {
-  const auto& notes = line.notes;
+  const auto& notes = *line.notes;
   int count = 0;
   for (std::size_t i = 3; i < notes.size(); ++i) {
     count += notes[i] == notes[i - 2] && notes[i - 1] == notes[i - 3] && notes[i] != notes[i - 1];
@@ -318,7 +316,7 @@ double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalR
 // or a sequence of the opening.
 double barRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.heard.size() < bar3 + eighthsPerBar) {
+  if (line.eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   int same = 0;
@@ -362,7 +360,7 @@ double longEnding(const MelodyLine& line) {
 // The note heard at the end of bar 2 lasting at least a quarter: the first phrase breathes.
 double phraseBreath(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  return line.heard.size() > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
+  return line.eighths > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
 }
 
 // The share of beats 1 and 3 on which a note starts rather than being held over from before.
@@ -370,7 +368,7 @@ double strongBeatOnsets(const MelodyLine& line) {
   constexpr std::size_t beat3 = eighthsPerBar / 2;
   std::size_t beats = 0;
   std::size_t onsets = 0;
-  for (std::size_t t = 0; t < line.heard.size(); t += beat3) {
+  for (std::size_t t = 0; t < line.eighths; t += beat3) {
     ++beats;
     onsets += t == 0 || line.heard[t] != line.heard[t - 1];
   }
@@ -380,7 +378,7 @@ double strongBeatOnsets(const MelodyLine& line) {
 // Bar 3 in the rhythm of bar 1, note for note.
 double barRhythmRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.heard.size() < bar3 + eighthsPerBar) {
+  if (line.eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   for (std::size_t t = 1; t < eighthsPerBar; ++t) {

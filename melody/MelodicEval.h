@@ -39,11 +39,15 @@ struct RankedCounts {
 // A melody as the features see it: its note indices, their pitches and the signed intervals, and
 // in time, the note heard at each eighth; with what several features count, counted once.
 struct MelodyLine {
-  std::vector<std::int8_t> notes;    // scale indices 0..13; index mod 7 is the scale degree, 0 the tonic
+  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
+  // where they are rather than copied, so they must outlive the line's use.
+  const std::vector<std::int8_t>* notes = nullptr;
   std::vector<int> pitches;          // semitones above the lowest tonic
   std::vector<int> intervals;        // pitches[i + 1] - pitches[i]
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
-  std::vector<std::uint32_t> heard;  // by eighth from the start, the position of the note sounding
+  std::size_t eighths = 0;           // how long the melody lasts
+  // By eighth from the start, the position of the note sounding; room beyond the last eighth.
+  std::vector<std::uint32_t> heard;
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
@@ -52,7 +56,7 @@ struct MelodyLine {
   std::size_t peak = 0;  // the position of the first highest note
 
   // Refills the line from note indices, their lengths (none: quarters, and no rhythm to score) and
-  // the pitch of each index, keeping its storage.
+  // the pitch of each index, keeping its storage; the notes stay where they are.
   void assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
               const std::array<std::int8_t, 14>& indexPitches);
 };
