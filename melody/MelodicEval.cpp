@@ -27,6 +27,40 @@ inline void countKind(std::array<int, pitchKinds>& counts, RankedCounts& ranks, 
 // The longest note the line places in time, in eighths: a whole bar.
 constexpr std::size_t longestLength = eighthsPerBar;
 
+// A leap that asks to be filled: a fourth or wider.
+constexpr int fillableLeap = 5;
+constexpr int longestFreeRun = 3;
+
+bool isStep(int interval) { return static_cast<unsigned>(std::abs(interval) - 1) < 2u; }
+bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
+
+// What a motion and the next add to the unfilled gaps: a leap not answered by a step back counts
+// 1, and a leap followed by another one way counts 1 more.
+int gapsAt(int now, int next) {
+  if (!isLeap(now)) {
+    return 0;
+  }
+  const bool turnsBack = next != 0 && (next > 0) != (now > 0);
+  return !(turnsBack && isStep(next)) + (isLeap(next) && !turnsBack);
+}
+
+// Intervals span -23..23 semitones.
+constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
+constexpr std::size_t intervalValues = 2 * widestInterval + 1;
+
+// gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
+// goes, follow no pattern a branch could learn.
+const auto gapTable = [] {
+  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
+  for (int now = -widestInterval; now <= widestInterval; ++now) {
+    for (int next = -widestInterval; next <= widestInterval; ++next) {
+      table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
+          static_cast<std::int8_t>(gapsAt(now, next));
+    }
+  }
+  return table;
+}();
+
 // Whether lengths are those given, cut or filled with quarters to count notes.
 bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
   if (lengths.size() != count) {
@@ -61,7 +95,8 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     eighths = onset;
   }
 
-  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
+  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
+  // and what three features count from motion to motion.
   pitches.resize(count);
   intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
@@ -70,6 +105,11 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   intervalRanks.start(intervals.size());
   low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
   peak = 0;
+  gaps = 0;
+  longRuns = 0;
+  alternations = 0;
+  int previous = 0;  // the motion before; before the first, none, which is no leap
+  int run = 0;       // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
     pitches[i] = pitch;
@@ -78,8 +118,18 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     low = std::min(low, pitch);
     peak = pitch > pitches[peak] ? i : peak;
     if (i > 0) {
-      intervals[i - 1] = pitch - pitches[i - 1];
-      countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(intervals[i - 1])));
+      const int motion = pitch - pitches[i - 1];
+      intervals[i - 1] = motion;
+      countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(motion)));
+      gaps += gapTable[static_cast<std::size_t>(previous + widestInterval)]
+                      [static_cast<std::size_t>(motion + widestInterval)];
+      run = motion == previous ? run + 1 : 1;
+      longRuns += run > longestFreeRun;
+      previous = motion;
+    }
+    if (i >= 3) {
+      const auto* last = &noteIndices[i];
+      alternations += last[0] == last[-2] && last[-1] == last[-3] && last[0] != last[-1];
     }
   }
 }
@@ -96,18 +146,13 @@ namespace {
 
 constexpr int beatsPerBar = 4;
 constexpr int degreesPerOctave = 7;
-// A leap that asks to be filled: a fourth or wider.
-constexpr int fillableLeap = 5;
 // Wider than a fifth.
 constexpr int wideLeap = 7;
 // An octave and a minor third.
 constexpr int singableRange = 15;
 constexpr int fullRange = 12;
-constexpr int longestFreeRun = 3;
 constexpr int fewestFreePitches = 5;
 
-bool isStep(int interval) { return static_cast<unsigned>(std::abs(interval) - 1) < 2u; }
-bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
 // Scale degrees by note index, looked up: the features ask for them at every strong beat.
 constexpr std::array<int, 2 * degreesPerOctave> degrees = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6};
 int degree(std::int8_t note) { return degrees[static_cast<std::size_t>(note)]; }
@@ -127,44 +172,9 @@ double stepMotion(const MelodyLine& line) { return shareOfSizes(line, 1, 2); }
 
 double wideLeaps(const MelodyLine& line) { return shareOfSizes(line, wideLeap + 1, pitchKinds - 1); }
 
-// What a motion and the next add to the unfilled gaps: a leap not answered by a step back counts
-// 1, and a leap followed by another one way counts 1 more.
-int gapsAt(int now, int next) {
-  if (!isLeap(now)) {
-    return 0;
-  }
-  const bool turnsBack = next != 0 && (next > 0) != (now > 0);
-  return !(turnsBack && isStep(next)) + (isLeap(next) && !turnsBack);
-}
-
-// Intervals span -23..23 semitones.
-constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
-constexpr std::size_t intervalValues = 2 * widestInterval + 1;
-
-// gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
-// goes, follow no pattern a branch could learn.
-const auto gapTable = [] {
-  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
-  for (int now = -widestInterval; now <= widestInterval; ++now) {
-    for (int next = -widestInterval; next <= widestInterval; ++next) {
-      table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
-          static_cast<std::int8_t>(gapsAt(now, next));
-    }
-  }
-  return table;
-}();
-
 // Leaps not answered by a step back, and pairs of leaps one way: each counts 1. A filled leap
 // earns nothing, so that filling never pays better than moving by step in the first place.
-double unfilledGaps(const MelodyLine& line) {
-  const auto& intervals = line.intervals;
-  int count = 0;
-  for (std::size_t i = 0; i + 1 < intervals.size(); ++i) {
-    count += gapTable[static_cast<std::size_t>(intervals[i] + widestInterval)]
-                     [static_cast<std::size_t>(intervals[i + 1] + widestInterval)];
-  }
-  return count;
-}
+double unfilledGaps(const MelodyLine& line) { return line.gaps; }
 
 double tritones(const MelodyLine& line) {
   constexpr std::size_t tritone = 6;
@@ -234,25 +244,10 @@ double strongBeatHarmony(const MelodyLine& line) {
 }
 
 // Intervals beyond the third in a row of one and the same interval.
-double intervalRuns(const MelodyLine& line) {
-  int excess = 0;
-  int run = 1;
-  for (std::size_t i = 1; i < line.intervals.size(); ++i) {
-    run = line.intervals[i] == line.intervals[i - 1] ? run + 1 : 1;
-    excess += run > longestFreeRun;
-  }
-  return excess;
-}
+double intervalRuns(const MelodyLine& line) { return line.longRuns; }
 
 // Places where two notes alternate: A B A B.
-double oscillation(const MelodyLine& line) {
-  const auto& notes = *line.notes;
-  int count = 0;
-  for (std::size_t i = 3; i < notes.size(); ++i) {
-    count += notes[i] == notes[i - 2] && notes[i - 1] == notes[i - 3] && notes[i] != notes[i - 1];
-  }
-  return count;
-}
+double oscillation(const MelodyLine& line) { return line.alternations; }
 
 double fewPitches(const MelodyLine& line) {
   return std::max(0, fewestFreePitches - line.pitchRanks.kinds());

@@ -52,6 +52,9 @@ struct MelodyLine {
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
   RankedCounts intervalRanks;  // the same of the interval sizes
+  int gaps = 0;          // leaps not answered by a step back, and pairs of leaps one way
+  int longRuns = 0;      // intervals beyond the third in a row of one and the same
+  int alternations = 0;  // places where two notes alternate: A B A B
   int low = 0;           // the lowest pitch
   std::size_t peak = 0;  // the position of the first highest note
 
