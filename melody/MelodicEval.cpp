@@ -103,35 +103,49 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   intervalCounts.fill(0);
   pitchRanks.start(pitches.size());
   intervalRanks.start(intervals.size());
-  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
-  peak = 0;
-  gaps = 0;
-  longRuns = 0;
-  alternations = 0;
-  int previous = 0;  // the motion before; before the first, none, which is no leap
-  int run = 0;       // motions in a row equal to the last
+  // Counted in locals and stored at the end: the members are ints that the stores into the
+  // vectors of ints might overwrite, as far as the compiler knows, so it would store and reload
+  // them at every note.
+  int lowest = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
+  std::size_t highestAt = 0;
+  int gapCount = 0;
+  int runExcess = 0;
+  int alternationCount = 0;
+  int previousPitch = lowest;
+  // The motions before and the one before that; before the first, none, which is no leap and
+  // no alternation.
+  int previous = 0;
+  int beforePrevious = 0;
+  int run = 0;  // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
     pitches[i] = pitch;
     countKind(pitchCounts, pitchRanks, static_cast<std::size_t>(pitch));
-    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
-    low = std::min(low, pitch);
-    peak = pitch > pitches[peak] ? i : peak;
+    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place,
+    // nor does a repeated motion or an alternation.
+    lowest = std::min(lowest, pitch);
+    highestAt = pitch > pitches[highestAt] ? i : highestAt;
     if (i > 0) {
-      const int motion = pitch - pitches[i - 1];
+      const int motion = pitch - previousPitch;
       intervals[i - 1] = motion;
       countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(motion)));
-      gaps += gapTable[static_cast<std::size_t>(previous + widestInterval)]
-                      [static_cast<std::size_t>(motion + widestInterval)];
+      gapCount += gapTable[static_cast<std::size_t>(previous + widestInterval)]
+                          [static_cast<std::size_t>(motion + widestInterval)];
       run = motion == previous ? run + 1 : 1;
-      longRuns += run > longestFreeRun;
+      runExcess += run > longestFreeRun;
+      // Two notes alternate when three motions go there and back and there again; pitches rise
+      // with the note index, so equal pitches are equal notes.
+      alternationCount += (motion == beforePrevious) & (motion == -previous) & (motion != 0);
+      beforePrevious = previous;
       previous = motion;
     }
-    if (i >= 3) {
-      const auto* last = &noteIndices[i];
-      alternations += last[0] == last[-2] && last[-1] == last[-3] && last[0] != last[-1];
-    }
+    previousPitch = pitch;
   }
+  low = lowest;
+  peak = highestAt;
+  gaps = gapCount;
+  longRuns = runExcess;
+  alternations = alternationCount;
 }
 
 void RankedCounts::start(std::size_t total) {
