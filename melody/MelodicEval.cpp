@@ -238,10 +238,25 @@ double halfCadence(const MelodyLine& line) {
   return d == 4 || d == 6 || d == 1 ? 1.0 : 0.0;
 }
 
-// The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
-double strongBeatHarmony(const MelodyLine& line) {
+// Whether two notes, by index, both belong to one of the chords i, iv and V: looked up, since
+// trying the chords in turn stops at a different one from bar to bar.
+const auto shareAChord = [] {
   // Scale degrees (0 the tonic) of each chord, as a set of bits.
   constexpr std::array<unsigned, 3> chords = {0b0010101u, 0b0101001u, 0b1010010u};
+  constexpr std::size_t noteIndices = 2 * degreesPerOctave;
+  std::array<std::array<bool, noteIndices>, noteIndices> table{};
+  for (std::size_t first = 0; first < noteIndices; ++first) {
+    for (std::size_t second = 0; second < noteIndices; ++second) {
+      const unsigned both = (1u << degrees[first]) | (1u << degrees[second]);
+      table[first][second] =
+          std::any_of(chords.begin(), chords.end(), [both](unsigned chord) { return (both & chord) == both; });
+    }
+  }
+  return table;
+}();
+
+// The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
+double strongBeatHarmony(const MelodyLine& line) {
   const std::size_t bars = line.eighths / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
@@ -250,9 +265,8 @@ double strongBeatHarmony(const MelodyLine& line) {
   std::size_t harmonised = 0;
   for (std::size_t bar = 0; bar < bars; ++bar) {
     const std::size_t start = bar * eighthsPerBar;
-    const unsigned beats = (1u << degree(noteAt(line, start))) | (1u << degree(noteAt(line, start + beat3)));
-    harmonised += std::any_of(chords.begin(), chords.end(),
-                              [beats](unsigned chord) { return (beats & chord) == beats; });
+    harmonised += shareAChord[static_cast<std::size_t>(noteAt(line, start))]
+                             [static_cast<std::size_t>(noteAt(line, start + beat3))];
   }
   return static_cast<double>(harmonised) / static_cast<double>(bars);
 }
