@@ -529,12 +529,18 @@ bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std:
   return differences == 0;
 }
 
-// A hash of a key's words: it runs for every melody scored, remembered or not.
+// A hash of a key's words: it runs for every melody scored, remembered or not, so the words are
+// folded in one expression rather than a loop.
+template <std::size_t words, std::size_t... word>
+std::size_t hashOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
+  std::uint64_t hash = 0;
+  ((hash = folded(hash, key[word])), ...);
+  return static_cast<std::size_t>(finished(hash));
+}
+
 template <std::size_t words>
 std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
-  std::uint64_t hash = 0;
-  for (const std::uint64_t word : key) hash = folded(hash, word);
-  return static_cast<std::size_t>(finished(hash));
+  return hashOf(key, std::make_index_sequence<words>{});
 }
 
 }  // namespace
