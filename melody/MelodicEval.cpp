@@ -97,21 +97,20 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
 
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
   // and what three features count from motion to motion.
-  pitches.resize(count);
-  intervals.resize(count == 0 ? 0 : count - 1);
   std::array<int, pitchKinds> pitchCounts{};
   intervalCounts.fill(0);
-  pitchRanks.start(pitches.size());
-  intervalRanks.start(intervals.size());
+  pitchRanks.start(count);
+  intervalRanks.start(count == 0 ? 0 : count - 1);
   // Counted in locals and stored at the end: the members are ints that the stores into the
   // vectors of ints might overwrite, as far as the compiler knows, so it would store and reload
   // them at every note.
-  int lowest = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
-  std::size_t highestAt = 0;
+  const int firstPitch = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
+  int lowest = firstPitch;
+  int highest = firstPitch;
   int gapCount = 0;
   int runExcess = 0;
   int alternationCount = 0;
-  int previousPitch = lowest;
+  int previousPitch = firstPitch;
   // The motions before and the one before that; before the first, none, which is no leap and
   // no alternation.
   int previous = 0;
@@ -119,15 +118,13 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   int run = 0;  // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
-    pitches[i] = pitch;
     countKind(pitchCounts, pitchRanks, static_cast<std::size_t>(pitch));
     // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place,
     // nor does a repeated motion or an alternation.
     lowest = std::min(lowest, pitch);
-    highestAt = pitch > pitches[highestAt] ? i : highestAt;
+    highest = std::max(highest, pitch);
     if (i > 0) {
       const int motion = pitch - previousPitch;
-      intervals[i - 1] = motion;
       countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(motion)));
       gapCount += gapTable[static_cast<std::size_t>(previous + widestInterval)]
                           [static_cast<std::size_t>(motion + widestInterval)];
@@ -141,7 +138,17 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
     }
     previousPitch = pitch;
   }
+  // The first highest note, sought once the highest pitch is known: followed note by note, a new
+  // highest note would come at no foreseeable place.
+  std::size_t highestAt = 0;
+  while (highestAt + 1 < count && indexPitches[static_cast<std::size_t>(noteIndices[highestAt])] != highest) {
+    ++highestAt;
+  }
+  first = firstPitch;
+  last = previousPitch;
+  lastMotion = previous;
   low = lowest;
+  high = highest;
   peak = highestAt;
   gaps = gapCount;
   longRuns = runExcess;
@@ -174,12 +181,12 @@ bool isTonic(std::int8_t note) { return degree(note) == 0; }
 
 // The share of the intervals from smallest to largest semitones in size.
 double shareOfSizes(const MelodyLine& line, std::size_t smallest, std::size_t largest) {
-  if (line.intervals.empty()) {
+  if (line.notes->size() < 2) {
     return 0.0;
   }
   int count = 0;
   for (std::size_t size = smallest; size <= largest; ++size) count += line.intervalCounts[size];
-  return static_cast<double>(count) / static_cast<double>(line.intervals.size());
+  return static_cast<double>(count) / static_cast<double>(line.notes->size() - 1);
 }
 
 double stepMotion(const MelodyLine& line) { return shareOfSizes(line, 1, 2); }
@@ -195,7 +202,7 @@ double tritones(const MelodyLine& line) {
   return line.intervalCounts[tritone];
 }
 
-int range(const MelodyLine& line) { return line.pitches.empty() ? 0 : line.pitches[line.peak] - line.low; }
+int range(const MelodyLine& line) { return line.high - line.low; }
 
 // Semitones beyond an octave and a third.
 double rangeExcess(const MelodyLine& line) { return std::max(0, range(line) - singableRange); }
@@ -205,14 +212,14 @@ double rangeShortfall(const MelodyLine& line) { return std::max(0, fullRange - r
 
 // 1 when the highest note lies inside the melody and both ends lie at least a third below it.
 double arch(const MelodyLine& line) {
-  const auto& pitches = line.pitches;
-  if (pitches.size() < 5) {
+  const std::size_t count = line.notes->size();
+  if (count < 5) {
     return 0.0;
   }
-  const int peak = pitches[line.peak];
-  const bool inside = line.peak >= 2 && line.peak + 3 <= pitches.size();
+  const int peak = line.high;
+  const bool inside = line.peak >= 2 && line.peak + 3 <= count;
   constexpr int third = 3;
-  return inside && peak - pitches.front() >= third && peak - pitches.back() >= third ? 1.0 : 0.0;
+  return inside && peak - line.first >= third && peak - line.last >= third ? 1.0 : 0.0;
 }
 
 double tonicEnding(const MelodyLine& line) {
@@ -220,7 +227,7 @@ double tonicEnding(const MelodyLine& line) {
 }
 
 double stepIntoTonic(const MelodyLine& line) {
-  return !line.intervals.empty() && isTonic(line.notes->back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
+  return line.notes->size() >= 2 && isTonic(line.notes->back()) && isStep(line.lastMotion) ? 1.0 : 0.0;
 }
 
 // The note of the melody heard at the eighth, by its position.

@@ -36,14 +36,12 @@ struct RankedCounts {
   int kinds() const { return atLeast[1]; }
 };
 
-// A melody as the features see it: its note indices, their pitches and the signed intervals, and
-// in time, the note heard at each eighth; with what several features count, counted once.
+// A melody as the features see it: its note indices and in time, the note heard at each eighth;
+// with what the features read of its pitches and intervals, counted once.
 struct MelodyLine {
   // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
   // where they are rather than copied, so they must outlive the line's use.
   const std::vector<std::int8_t>* notes = nullptr;
-  std::vector<int> pitches;          // semitones above the lowest tonic
-  std::vector<int> intervals;        // pitches[i + 1] - pitches[i]
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::size_t eighths = 0;           // how long the melody lasts
   // By eighth from the start, the position of the note sounding; room beyond the last eighth.
@@ -55,7 +53,12 @@ struct MelodyLine {
   int gaps = 0;          // leaps not answered by a step back, and pairs of leaps one way
   int longRuns = 0;      // intervals beyond the third in a row of one and the same
   int alternations = 0;  // places where two notes alternate: A B A B
+  // Pitches in semitones above the lowest tonic, and intervals from one note's pitch to the next.
+  int first = 0;         // the first note's pitch
+  int last = 0;          // the last note's pitch
+  int lastMotion = 0;    // the last interval; 0 for a melody of fewer than two notes
   int low = 0;           // the lowest pitch
+  int high = 0;          // the highest pitch
   std::size_t peak = 0;  // the position of the first highest note
 
   // Refills the line from note indices, their lengths (none: quarters, and no rhythm to score) and
