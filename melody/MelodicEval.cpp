@@ -102,8 +102,8 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   pitchRanks.start(count);
   intervalRanks.start(count == 0 ? 0 : count - 1);
   // Counted in locals and stored at the end: the members are ints that the stores into the
-  // vectors of ints might overwrite, as far as the compiler knows, so it would store and reload
-  // them at every note.
+  // counts might overwrite, as far as the compiler knows, so it would store and reload them at
+  // every note.
   const int firstPitch = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
   int lowest = firstPitch;
   int highest = firstPitch;
