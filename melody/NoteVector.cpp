@@ -86,6 +86,49 @@ bool NoteVector::read(const vendil::XmlElement& element) {
   return true;
 }
 
+namespace {
+
+// Melodies of up to this many notes are crossed eight notes at a time by masks; longer ones, which
+// the composer never makes, by two block copies.
+constexpr std::size_t maskedNotes = 64;
+
+// maskedNotes bytes of 0xFF, then as many of 0. Read from maskedNotes - split on, its bytes are set
+// at the positions before the split and clear from it, in memory order whatever the byte order.
+constexpr std::array<unsigned char, 2 * maskedNotes> splitWindow = [] {
+  std::array<unsigned char, 2 * maskedNotes> window{};
+  for (std::size_t i = 0; i < maskedNotes; ++i) {
+    window[i] = 0xFF;
+  }
+  return window;
+}();
+
+// The note a step lands on, by the note plus the step plus one: looked up rather than divided.
+// Modulo 13, not 14: a stepped note never becomes the top g2, and 13 wraps to 1 or 12.
+constexpr std::array<std::int8_t, 16> steppedNotes = [] {
+  std::array<std::int8_t, 16> landing{};
+  for (std::size_t sum = 0; sum < landing.size(); ++sum) {
+    landing[sum] = static_cast<std::int8_t>((sum - 1 + 13) % 13);
+  }
+  return landing;
+}();
+
+std::uint64_t wordAt(const void* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// A long melody's crossing: two block copies, the head's notes up to the split and the tail's from
+// it. memmove, since the child may be one of the parents: each block then lies exactly on itself.
+// Out of line, so that the short melodies' crossing keeps its registers.
+[[gnu::noinline]] void copyHeadAndTail(std::int8_t* out, const std::int8_t* head, const std::int8_t* tail,
+                                       std::size_t split, std::size_t length) {
+  std::memmove(out, head, split);
+  std::memmove(out + split, tail + split, length - split);
+}
+
+}  // namespace
+
 bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::GenotypeP& parent2,
                                const vendil::GenotypeP& child) {
   const auto& first = static_cast<const NoteVector&>(*parent1);
@@ -94,17 +137,36 @@ bool NoteVectorCrossover::mate(const vendil::GenotypeP& parent1, const vendil::G
   vendil::Randomizer& random = *state->randomizer();
   const auto cut = static_cast<std::size_t>(random.drawInteger(1, static_cast<std::int32_t>(first.size) - 1));
   const bool secondLeads = random.drawInteger(0, 1) == 1;
-  const NoteVector& head = secondLeads ? second : first;
-  const NoteVector& tail = secondLeads ? first : second;
   // Only positions all three melodies hold are written, so a short partner cannot be overrun.
-  // Each position reads only its own index, so the child may be one of the parents.
   const std::size_t length = std::min(
-      {static_cast<std::size_t>(first.size), head.notes.size(), tail.notes.size(), offspring.notes.size()});
-  // Two block copies, the head's notes up to the cut and the tail's from it. memmove, since the
-  // child may be one of the parents: each block then lies exactly on itself.
+      {static_cast<std::size_t>(first.size), first.notes.size(), second.notes.size(), offspring.notes.size()});
   const std::size_t split = std::min(cut, length);
-  std::memmove(offspring.notes.data(), head.notes.data(), split);
-  std::memmove(offspring.notes.data() + split, tail.notes.data() + split, length - split);
+  const std::int8_t* const firstNotes = first.notes.data();
+  const std::int8_t* const secondNotes = second.notes.data();
+  std::int8_t* const out = offspring.notes.data();
+  // Each position reads only its own index in both parents before it is written, so the child may
+  // be one of them.
+  if (length > maskedNotes) {
+    copyHeadAndTail(out, secondLeads ? secondNotes : firstNotes, secondLeads ? firstNotes : secondNotes, split,
+                    length);
+    return true;
+  }
+  // Eight notes at a time, each from the first parent or the second by a mask: the positions before
+  // the split, turned over when the second parent leads. No branch depends on the draws (a coin toss
+  // is what a branch predictor cannot guess) and nothing is called.
+  const unsigned char* const beforeSplit = splitWindow.data() + maskedNotes - split;
+  const std::uint64_t secondHead = 0 - static_cast<std::uint64_t>(secondLeads);
+  const std::size_t wholeWords = length / 8 * 8;
+  std::size_t i = 0;
+  for (; i < wholeWords; i += 8) {
+    const std::uint64_t fromFirst = wordAt(beforeSplit + i) ^ secondHead;
+    const std::uint64_t secondWord = wordAt(secondNotes + i);
+    const std::uint64_t word = secondWord ^ ((wordAt(firstNotes + i) ^ secondWord) & fromFirst);
+    std::memcpy(out + i, &word, sizeof word);
+  }
+  for (; i < length; ++i) {
+    out[i] = (i < split) != secondLeads ? firstNotes[i] : secondNotes[i];
+  }
   return true;
 }
 
@@ -116,8 +178,8 @@ bool NoteVectorMutation::mutate(const vendil::GenotypeP& genotype) {
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
   // The draws are made even for a melody without notes, so the run's sequence does not shift.
   if (position < melody.notes.size()) {
-    // Modulo 13, not 14: a stepped note never becomes the top g2, and 13 wraps to 1 or 12.
-    melody.notes[position] = static_cast<std::int8_t>((melody.notes[position] + direction + 13) % 13);
+    std::int8_t& note = melody.notes[position];
+    note = steppedNotes[static_cast<std::size_t>(note + direction + 1) % steppedNotes.size()];
   }
   return true;
 }

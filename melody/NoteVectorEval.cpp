@@ -1,6 +1,7 @@
 #include "melody/NoteVectorEval.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -14,12 +15,39 @@ const std::array<std::int32_t, 12> intervalScores = {10, 5, 15, 50, 40, 30, -10,
 
 namespace {
 
-bool isReusable(const vendil::FitnessP& fitness) {
+// Inline, so that scoring in place has it without a call.
+inline bool isReusable(const vendil::FitnessP& fitness) {
   if (!fitness || fitness.use_count() != 1) {
     return false;
   }
   const vendil::Fitness& held = *fitness;
-  return typeid(held) == typeid(vendil::FitnessMax);
+  const std::type_info& type = typeid(held);
+  // A class has one description within a program, so comparing addresses settles the usual case;
+  // the names are compared only for a description another shared library may hold.
+  return &type == &typeid(vendil::FitnessMax) || type == typeid(vendil::FitnessMax);
+}
+
+// A note and the one after it as one number, so that a pair is found by a single load. It is read in
+// the machine's own byte order, and the table is laid out by this same function, so the order never
+// matters.
+std::uint16_t pairKey(const std::int8_t* earlier) {
+  std::uint16_t key;
+  std::memcpy(&key, earlier, sizeof key);
+  return key;
+}
+
+// The sum of the scores of neighbouring notes of the melody in genotype 0, from the table of pair
+// scores by pairKey. Summed as a whole number and converted once: every partial sum is exact either
+// way.
+double intervalTotal(const std::int32_t* pairScores, const vendil::Individual& individual) {
+  const auto& notes = static_cast<const NoteVector&>(*individual[0]).notes;
+  std::int32_t total = 0;
+  // Unrolled by four: the loop's own counting then costs less than its additions.
+#pragma GCC unroll 4
+  for (std::size_t i = 1; i < notes.size(); ++i) {
+    total += pairScores[pairKey(&notes[i - 1])];
+  }
+  return static_cast<double>(total);
 }
 
 }  // namespace
@@ -43,19 +71,24 @@ NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) 
       if (distance > 12) {
         score /= 5;
       }
-      pairScores_[later][earlier] = score;
+      const std::int8_t pair[2] = {static_cast<std::int8_t>(earlier), static_cast<std::int8_t>(later)};
+      pairScores_[pairKey(pair)] = score;
     }
   }
 }
 
 vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual) {
-  const auto& notes = static_cast<const NoteVector&>(*(*individual)[0]).notes;
-  // Summed as a whole number and converted once: every partial sum is exact either way.
-  std::int32_t total = 0;
-  for (std::size_t i = 1; i < notes.size(); ++i) {
-    total += pairScores_[static_cast<std::size_t>(notes[i])][static_cast<std::size_t>(notes[i - 1])];
+  return maximisedFitness(individual, intervalTotal(pairScores_.data(), *individual));
+}
+
+bool NoteVectorEval::evaluateInPlace(vendil::Individual& individual) {
+  if (!isReusable(individual.fitness)) {
+    return false;
   }
-  return maximisedFitness(individual, static_cast<double>(total));
+  vendil::Fitness& fitness = *individual.fitness;
+  fitness.valid = true;
+  fitness.value = intervalTotal(pairScores_.data(), individual);
+  return true;
 }
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 #pragma once
 // Scores a melody by the musical intervals between neighbouring notes.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <vendil/framework/Operator.h>
@@ -22,11 +23,17 @@ class NoteVectorEval : public vendil::EvaluateOp {
   // A FitnessMax holding the sum of the interval scores of the melody in genotype 0: the individual's
   // own one when no one else holds it, else a new one.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // Writes that sum into the individual's own FitnessMax when no one else holds it; false otherwise.
+  bool evaluateInPlace(vendil::Individual& individual) override;
 
  private:
-  // The score of each pair of note indices, worked out once rather than at every note. Rows of 16
-  // (two unused) so that a row is found by a shift.
-  std::array<std::array<std::int32_t, 16>, 14> pairScores_{};
+  // Keys of the pairs of note indices 0..13: two neighbouring notes read as one 16-bit number, the
+  // highest being 13 beside 13 in either byte order.
+  static constexpr std::size_t pairKeyCount = (13 << 8 | 13) + 1;
+
+  // The score of each pair of note indices by its key, worked out once rather than at every note;
+  // keys of no pair stay 0.
+  std::array<std::int32_t, pairKeyCount> pairScores_{};
 };
 
 }  // namespace tavrel

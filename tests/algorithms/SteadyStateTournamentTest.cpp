@@ -52,6 +52,32 @@ TEST(SteadyStateTournament, OneGenerationDrawsAndTracesExactly) {
   }
 }
 
+namespace {
+
+// The counter evaluator, with a counter above 30 breaking a constraint by its value.
+class CappedCounterEval : public CounterEval<FitnessMax> {
+ public:
+  FitnessP evaluate(const IndividualP& individual) override {
+    FitnessP fitness = CounterEval::evaluate(individual);
+    fitness->violation = fitness->value > 30 ? fitness->value : 0.0;
+    return fitness;
+  }
+};
+
+}  // namespace
+
+// The steps of the first test, where the first child, 42, now breaks a constraint: from then on
+// feasibility decides, so in step 3 the infeasible 42 is the worst, not the feasible 4.
+TEST(SteadyStateTournament, AChildThatBreaksAConstraintIsComparedByFeasibility) {
+  Rig rig(scripted({2, 0, 1, 1, 1, 2, 3, 0, 2, 1, 1}, {0.9, 0.1, 0.5}), demeOf({1, 2, 4}), 0.5);
+  rig.algorithm.evaluator = std::make_shared<CappedCounterEval>();
+  ASSERT_TRUE(rig.prepare());
+  rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+  EXPECT_EQ(rig.lines().at(10), "Najgora od odabranih: 2");
+  EXPECT_EQ(rig.lines().at(16), "Najgora od odabranih: 42");
+  EXPECT_EQ(rig.counters(), (std::vector<int>{68, 27, 4}));
+}
+
 TEST(SteadyStateTournament, AmongEqualFitnessTheFirstDrawnIsReplaced) {
   Rig rig(scripted({1, 2, 0, 0, 0, 0, 0, 0, 0}, {1.0, 1.0, 1.0}), demeOf({5, 5, 5}), 0.3);
   // Counters 1, 2, 4 under equal fitness 5; the first tournament draws positions 1, 2, 0.

@@ -1,6 +1,8 @@
 #include "melody/NoteVectorEval.h"
 
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -35,12 +37,74 @@ TEST(NoteVectorEval, ScoresEveryNeighbouringInterval) {
       {{0, 13}, 4},     // 22 semitones, the widest leap: a minor seventh, 20 / 5
       {{}, 0},          // nothing to pair
       {{9}, 0},         // a single note is never scored alone
+      {{0, 0, 0, 0}, 30},
+      {{0, 2, 0, 2, 0}, 200},
+      {{0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2}, 750},  // the composer's length
+      {{7, 0, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 0}, 194},
   };
   for (const Case& c : cases) {
     const auto fitness = tavrel::NoteVectorEval().evaluate(individualWith(c.notes));
     ASSERT_NE(std::dynamic_pointer_cast<vendil::FitnessMax>(fitness), nullptr);
     EXPECT_TRUE(fitness->isValid());
     EXPECT_EQ(fitness->value, c.fitness) << testing::PrintToString(c.notes);
+  }
+}
+
+// A class of its own that ranks like FitnessMax: a fitness of it is never taken for one.
+class DerivedMax : public vendil::FitnessMax {};
+
+// evaluate hands back the individual's own fitness rewritten, or a new one; evaluateInPlace writes
+// into the individual's own one, or does nothing and says so. Both rewrite only a FitnessMax that no
+// one else holds.
+TEST(NoteVectorEval, RewritesOnlyAFitnessMaxThatNoOneElseHolds) {
+  struct Case {
+    const char* held;
+    vendil::FitnessP fitness;
+    bool sharedElsewhere;
+    bool reused;
+  };
+  for (const bool inPlace : {false, true}) {
+    Case cases[] = {
+        {"nothing", nullptr, false, false},
+        {"its own FitnessMax", std::make_shared<vendil::FitnessMax>(), false, true},
+        {"a FitnessMax held elsewhere too", std::make_shared<vendil::FitnessMax>(), true, false},
+        {"a FitnessMin", std::make_shared<vendil::FitnessMin>(), false, false},
+        {"a class derived from FitnessMax", std::make_shared<DerivedMax>(), false, false},
+    };
+    for (Case& c : cases) {
+      const std::string label = std::string(c.held) + (inPlace ? ", in place" : "");
+      const auto individual = individualWith({0, 2});
+      vendil::Fitness* const before = c.fitness.get();
+      if (c.fitness) {
+        c.fitness->value = -1;
+        c.fitness->valid = false;
+      }
+      individual->fitness = c.fitness;
+      if (!c.sharedElsewhere) {
+        c.fitness.reset();  // the individual holds it alone
+      }
+
+      tavrel::NoteVectorEval evaluator;
+      vendil::FitnessP fitness;
+      if (inPlace) {
+        EXPECT_EQ(evaluator.evaluateInPlace(*individual), c.reused) << label;
+        EXPECT_EQ(individual->fitness.get(), before) << label;
+        fitness = c.reused ? individual->fitness : nullptr;
+      } else {
+        fitness = evaluator.evaluate(individual);
+        EXPECT_EQ(fitness.get() == before, c.reused) << label;
+      }
+      if (fitness) {
+        const vendil::Fitness& made = *fitness;
+        EXPECT_EQ(typeid(made), typeid(vendil::FitnessMax)) << label;
+        EXPECT_TRUE(fitness->isValid()) << label;
+        EXPECT_EQ(fitness->value, 50) << label;
+      }
+      if (before && !c.reused) {
+        EXPECT_EQ(before->value, -1) << label << ": changed";
+        EXPECT_FALSE(before->isValid()) << label << ": changed";
+      }
+    }
   }
 }
 

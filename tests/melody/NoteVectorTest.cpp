@@ -157,6 +157,38 @@ TEST_F(NoteVectorCrossoverTest, ShortChildIsNotOverrun) {
   EXPECT_EQ(run(2, 0, melody(Notes(4, 0))), (Notes{1, 1, 2, 2}));
 }
 
+// Every cut and either lead, for lengths crossed by words alone, by words and single notes, by single
+// notes alone and, beyond 64 notes, by block copies; into a third melody and into either parent. The
+// parents differ at every position and repeat only every 14 notes, so a note taken from the wrong
+// parent or a shifted place shows.
+TEST(NoteVectorCrossover, EveryCutAndLeadTakesTheHeadBeforeTheCutAndTheTailFromIt) {
+  for (const std::size_t length : {16u, 20u, 5u, 70u}) {
+    Notes firstNotes(length), secondNotes(length);
+    for (std::size_t i = 0; i < length; ++i) {
+      firstNotes[i] = static_cast<std::int8_t>(i % 14);
+      secondNotes[i] = static_cast<std::int8_t>((i + 7) % 14);
+    }
+    for (std::int32_t cut = 1; cut < static_cast<std::int32_t>(length); ++cut) {
+      for (const std::int32_t bit : {0, 1}) {
+        const Notes& head = bit == 1 ? secondNotes : firstNotes;
+        const Notes& tail = bit == 1 ? firstNotes : secondNotes;
+        Notes expected(tail);
+        std::copy_n(head.begin(), cut, expected.begin());
+        for (const int target : {0, 1, 2}) {  // a third melody, the first parent, the second
+          const auto first = melody(firstNotes);
+          const auto second = melody(secondNotes);
+          const auto child = target == 1 ? first : target == 2 ? second : melody(Notes(length, 13));
+          Scripted context({cut, bit});
+          auto crossover = bound<tavrel::NoteVectorCrossover>(context.state);
+          ASSERT_TRUE(crossover.mate(first, second, child));
+          EXPECT_EQ(child->notes, expected) << length << " notes, cut " << cut << ", bit " << bit << ", child "
+                                            << target;
+        }
+      }
+    }
+  }
+}
+
 TEST(NoteVectorWrite, ElementHoldsSizeAndNoteNames) {
   struct Case {
     Notes notes;

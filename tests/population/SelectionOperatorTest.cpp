@@ -161,9 +161,10 @@ namespace {
 
 // A fitness whose outranks orders nothing, so that the best and worst found by position leave
 // values outside their range: weights below zero and sums that fall.
-class Unordered : public FitnessMax {
+class Unordered : public Fitness {
  public:
   bool outranks(const FitnessP&) const override { return false; }
+  FitnessP copy() const override { return std::make_shared<Unordered>(*this); }
 };
 
 // The wheel as the plain scan sees it: its sums, and whether the values were all equal.

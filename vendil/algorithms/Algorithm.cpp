@@ -56,10 +56,12 @@ FitnessP Algorithm::checkedFitness(FitnessP fitness) {
 }
 
 void Algorithm::evaluate(const IndividualP& individual) {
-  FitnessP fitness = evaluator->evaluate(individual);
-  // An evaluator that scores in place hands back the individual's own fitness: nothing to store.
-  if (!fitness || fitness != individual->fitness) {
-    individual->fitness = checkedFitness(std::move(fitness));
+  if (!evaluator->evaluateInPlace(*individual)) {
+    FitnessP fitness = evaluator->evaluate(individual);
+    // An evaluator that scores in place hands back the individual's own fitness: nothing to store.
+    if (!fitness || fitness != individual->fitness) {
+      individual->fitness = checkedFitness(std::move(fitness));
+    }
   }
   ++evaluations;
 }

@@ -39,10 +39,21 @@ bool SteadyStateTournament::initialize(const StateP& state) {
 }
 
 bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) {
+  ranked_ = rankDeme(*deme);
   for (std::size_t step = 0; step < deme->size(); ++step) {
     holdTournament(state, *deme);
   }
   traceDeme(state->trace(), *deme);
+  return true;
+}
+
+bool SteadyStateTournament::rankDeme(const Deme& deme) {
+  ranks_.resize(deme.size());
+  for (std::size_t k = 0; k < deme.size(); ++k) {
+    if (!deme[k]->fitness->rankKey(ranks_[k])) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -57,21 +68,24 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     traceText_.append("Jedinke odabrane za krizanje: \n");
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
-  for (const IndividualP*& member : tournament_) {
-    member = &deme[static_cast<std::size_t>(randomizer_->drawInteger(0, last))];
+  for (std::size_t& member : tournament_) {
+    member = static_cast<std::size_t>(randomizer_->drawInteger(0, last));
     if (trace) {
-      traceText_.appendLine("\t", (*member)->fitness->value);
+      traceText_.appendLine("\t", deme[member]->fitness->value);
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
   // twice can still be a parent of itself.
   std::size_t worstPosition = 0;
   for (std::size_t i = 1; i < tournament_.size(); ++i) {
-    if ((*tournament_[worstPosition])->fitness->outranks((*tournament_[i])->fitness)) {
+    const std::size_t worst = tournament_[worstPosition];
+    const std::size_t other = tournament_[i];
+    if (ranked_ ? ranks_[worst] > ranks_[other] : deme[worst]->fitness->outranks(deme[other]->fitness)) {
       worstPosition = i;
     }
   }
-  const IndividualP& worst = *tournament_[worstPosition];
+  const std::size_t worstPlace = tournament_[worstPosition];
+  const IndividualP& worst = deme[worstPlace];
   if (trace) {
     traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
     traceText_.writeTo(*trace);
@@ -79,9 +93,12 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   // The parents are the first two members other than the worst entry.
   const std::size_t first = worstPosition == 0 ? 1 : 0;
   const std::size_t second = worstPosition <= 1 ? 2 : 1;
-  crossover->mate(*tournament_[first], *tournament_[second], worst);
+  crossover->mate(deme[tournament_[first]], deme[tournament_[second]], worst);
   mutation->mutateByChance(worst);
   evaluate(worst);
+  if (ranked_) {
+    ranked_ = worst->fitness->rankKey(ranks_[worstPlace]);
+  }
   if (trace) {
     traceText_.clear();
     traceText_.appendLine("Nova: ", worst->fitness->value);

@@ -1,6 +1,7 @@
 #pragma once
 /// @file
 /// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,17 @@ class SteadyStateTournament : public Algorithm {
 
  private:
   void holdTournament(const StateP& state, const Deme& deme);
+  /// Fills ranks_ from the deme's scores; false, with ranks_ unusable, when one score has no key.
+  bool rankDeme(const Deme& deme);
 
   RandomizerP randomizer_;
   /// The drawn members' places in the deme; sized once at initialize, so that a step allocates nothing.
-  std::vector<const IndividualP*> tournament_;
+  std::vector<std::size_t> tournament_;
+  /// The deme's scores as rank keys, by place, while ranked_ holds: a step compares the drawn members
+  /// here instead of going to each member's individual and score, which at large populations lie
+  /// far apart in memory. Only the step's child changes a score, and its key is taken at once.
+  std::vector<double> ranks_;
+  bool ranked_ = false;
   TraceText traceText_;  // the trace of one step, put together before it is written
 };
 

@@ -12,6 +12,8 @@ void EvaluateOp::declareParameters(const StateP&) {}
 
 bool EvaluateOp::initialize(const StateP&) { return true; }
 
+bool EvaluateOp::evaluateInPlace(Individual&) { return false; }
+
 EvaluateOpP EvaluateOp::threadCopy() const { return nullptr; }
 
 }  // namespace vendil

@@ -27,6 +27,10 @@ class EvaluateOp {
   virtual ~EvaluateOp() = default;
   /// A new fitness for the individual, which the evaluation does not change otherwise.
   virtual FitnessP evaluate(const IndividualP& individual) = 0;
+  /// Scores the individual into the fitness object it already holds, the same score evaluate would
+  /// give, when this evaluator can: true when it did, and evaluate is then not called. It saves the
+  /// handing over of a fitness on every evaluation of a long run. The base cannot (false).
+  virtual bool evaluateInPlace(Individual& individual);
   /// An initialised evaluator for another evaluation thread, working beside this one. Empty, the
   /// default, when this one keeps no state that an evaluation changes and can serve every thread.
   virtual EvaluateOpP threadCopy() const;

@@ -47,6 +47,8 @@ bool Fitness::readViolation(const XmlElement& element, double& amount) {
   return text == nullptr || readNumber(text, amount);
 }
 
+bool Fitness::rankKey(double&) const { return false; }
+
 void Fitness::write(XmlElement&) const {}
 
 void Fitness::writeExact(XmlElement&) const {}
@@ -59,6 +61,15 @@ bool FitnessMax::outranks(const FitnessP& other) const {
   return isConstrained(*other) ? beatsByFeasibility(*other) : value > other->value;
 }
 
+// Not-a-number stays not-a-number, so the key compares false either way, as outranks does.
+bool FitnessMax::rankKey(double& key) const {
+  if (violation > 0.0) {
+    return false;
+  }
+  key = value;
+  return true;
+}
+
 FitnessP FitnessMax::copy() const { return std::make_shared<FitnessMax>(*this); }
 
 void FitnessMax::write(XmlElement& element) const { writeValue(element, "FitnessMax", false); }
@@ -69,6 +80,15 @@ bool FitnessMax::read(const XmlElement& element) { return readValue(element, "Fi
 
 bool FitnessMin::outranks(const FitnessP& other) const {
   return isConstrained(*other) ? beatsByFeasibility(*other) : value < other->value;
+}
+
+// Negated, so that the smaller value has the greater key; negation is exact.
+bool FitnessMin::rankKey(double& key) const {
+  if (violation > 0.0) {
+    return false;
+  }
+  key = -value;
+  return true;
 }
 
 FitnessP FitnessMin::copy() const { return std::make_shared<FitnessMin>(*this); }

@@ -16,6 +16,11 @@ class Fitness {
   virtual bool outranks(const FitnessP& other) const = 0;
   /// An independent object of the same class with the same valid flag and value.
   virtual FitnessP copy() const = 0;
+  /// A number that orders scores as outranks does, for an algorithm that compares one score with
+  /// many: of two scores that both have one, the first outranks the second exactly when its key is
+  /// the greater. False, with key unchanged, for a score that has none (the base, a broken
+  /// constraint, several objectives).
+  virtual bool rankKey(double& key) const;
   /// Makes the handle an element named after the class, with the value.
   virtual void write(XmlElement& element) const;
   /// The element of write with the value in full, so that read restores it exactly.
@@ -54,20 +59,22 @@ class Fitness {
   bool readValue(const XmlElement& element, const char* name);
 };
 
-/// Larger values are better.
+/// Larger values are better. Its order is final, so that its rank key always agrees with it.
 class FitnessMax : public Fitness {
  public:
-  bool outranks(const FitnessP& other) const override;
+  bool outranks(const FitnessP& other) const final;
+  bool rankKey(double& key) const final;
   FitnessP copy() const override;
   void write(XmlElement& element) const override;
   void writeExact(XmlElement& element) const override;
   bool read(const XmlElement& element) override;
 };
 
-/// Smaller values are better.
+/// Smaller values are better. Its order is final, so that its rank key always agrees with it.
 class FitnessMin : public Fitness {
  public:
-  bool outranks(const FitnessP& other) const override;
+  bool outranks(const FitnessP& other) const final;
+  bool rankKey(double& key) const final;
   FitnessP copy() const override;
   void write(XmlElement& element) const override;
   void writeExact(XmlElement& element) const override;
