@@ -12,6 +12,7 @@
 
 #include "melody/NoteVector.h"
 #include "melody/RhythmicMelody.h"
+#include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
 namespace tavrel {
@@ -617,7 +618,21 @@ double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::v
 }
 
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
-  const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
+  return maximisedFitness(individual, melodyScore(*individual));
+}
+
+bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
+  if (!ownsMaximisedFitness(individual)) {
+    return false;
+  }
+  vendil::Fitness& fitness = *individual.fitness;
+  fitness.valid = true;
+  fitness.value = melodyScore(individual);
+  return true;
+}
+
+double MelodicEval::melodyScore(const vendil::Individual& individual) {
+  const auto& melody = static_cast<const NoteVector&>(*individual[0]);
   static const std::vector<std::int8_t> noLengths;
   const auto* rhythmic = rhythm_ ? static_cast<const RhythmicMelody*>(&melody) : nullptr;
   const std::vector<std::int8_t>& lengths = rhythmic ? rhythmic->lengths : noLengths;
@@ -629,14 +644,14 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
   static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
   const std::optional<MelodyKey> key = rhythmic ? rhythmic->barWords() : keyOf(melody.notes, lengths);
   if (!key) {
-    return maximisedFitness(individual, measured(melody.notes, lengths));
+    return measured(melody.notes, lengths);
   }
   Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
   if (!sameKey(remembered.key, *key)) {
     remembered.key = *key;
     remembered.score = measured(melody.notes, lengths);
   }
-  return maximisedFitness(individual, remembered.score);
+  return remembered.score;
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

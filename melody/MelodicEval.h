@@ -100,6 +100,8 @@ class MelodicEval : public vendil::EvaluateOp {
   explicit MelodicEval(const Key& key = Key{}, bool rhythm = false);
   // A FitnessMax holding the melodic score of the melody in genotype 0.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // Writes that score into the individual's own FitnessMax when no one else holds it; false otherwise.
+  bool evaluateInPlace(vendil::Individual& individual) override;
   // An evaluator of its own for another thread, since each refills its line.
   vendil::EvaluateOpP threadCopy() const override;
 
@@ -129,6 +131,8 @@ class MelodicEval : public vendil::EvaluateOp {
   };
   static constexpr std::size_t rememberedRhythmSlots = 1024;
 
+  // The score of the melody in genotype 0, remembered or measured.
+  double melodyScore(const vendil::Individual& individual);
   // The score of a melody measured afresh, its rhythm's contributions remembered.
   double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
 
