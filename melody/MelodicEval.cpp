@@ -633,23 +633,27 @@ bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
 
 double MelodicEval::melodyScore(const vendil::Individual& individual) {
   const auto& melody = static_cast<const NoteVector&>(*individual[0]);
-  static const std::vector<std::int8_t> noLengths;
-  const auto* rhythmic = rhythm_ ? static_cast<const RhythmicMelody*>(&melody) : nullptr;
-  const std::vector<std::int8_t>& lengths = rhythmic ? rhythmic->lengths : noLengths;
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
   }
-  // A melody with lengths has its key ready in its bar words, with no loop over its notes.
-  static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
-  const std::optional<MelodyKey> key = rhythmic ? rhythmic->barWords() : keyOf(melody.notes, lengths);
-  if (!key) {
-    return measured(melody.notes, lengths);
+  if (rhythm_) {
+    // A melody with lengths has its key ready in its bar words, with no loop over its notes.
+    static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
+    const auto& rhythmic = static_cast<const RhythmicMelody&>(melody);
+    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths);
   }
-  Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
-  if (!sameKey(remembered.key, *key)) {
-    remembered.key = *key;
-    remembered.score = measured(melody.notes, lengths);
+  static const std::vector<std::int8_t> noLengths;
+  const std::optional<MelodyKey> key = keyOf(melody.notes, noLengths);
+  return key ? recalled(*key, melody.notes, noLengths) : measured(melody.notes, noLengths);
+}
+
+double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
+                             const std::vector<std::int8_t>& lengths) {
+  Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
+  if (!sameKey(remembered.key, key)) {
+    remembered.key = key;
+    remembered.score = measured(notes, lengths);
   }
   return remembered.score;
 }

@@ -133,6 +133,9 @@ class MelodicEval : public vendil::EvaluateOp {
 
   // The score of the melody in genotype 0, remembered or measured.
   double melodyScore(const vendil::Individual& individual);
+  // The score remembered for the key, or measured and remembered now.
+  double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
+                  const std::vector<std::int8_t>& lengths);
   // The score of a melody measured afresh, its rhythm's contributions remembered.
   double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
 

@@ -142,6 +142,8 @@ void RhythmicMelody::sound() {
 
 std::array<std::uint64_t, barsPerMelody> RhythmicMelody::barWords() const {
   std::array<std::uint64_t, barsPerMelody> words;
+  // Unrolled: it runs for every melody scored, and the loop's own counting would cost as much.
+#pragma GCC unroll 4
   for (std::size_t bar = 0; bar < words.size(); ++bar) {
     const PatternWords& pattern = patternWords[static_cast<std::size_t>(patterns[bar])];
     std::uint64_t barPlaces = 0;
