@@ -41,6 +41,12 @@ TEST(FormatNumber, EqualsPrintfG) {
   for (const double value : values) {
     EXPECT_EQ(formatNumber(value), printfG(value)) << "value " << printfG(value);
   }
+  // The numbers below a thousand come from a table: every one of them, and its neighbours beyond.
+  for (int whole = -1100; whole <= 1100; ++whole) {
+    for (const double value : {static_cast<double>(whole), whole + 0.5}) {
+      EXPECT_EQ(formatNumber(value), printfG(value)) << "value " << printfG(value);
+    }
+  }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) 
   for (std::size_t step = 0; step < deme->size(); ++step) {
     holdTournament(state, *deme);
   }
+  // Given back, so that what runs between generations (statistics, the hall of fame, migration)
+  // does not find it still held.
+  ranked_ = false;
+  std::vector<double>().swap(ranks_);
   traceDeme(state->trace(), *deme);
   return true;
 }
