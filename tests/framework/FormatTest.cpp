@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace vendil {
 namespace {
@@ -46,6 +48,16 @@ TEST(FormatNumber, EqualsPrintfG) {
     for (const double value : {static_cast<double>(whole), whole + 0.5}) {
       EXPECT_EQ(formatNumber(value), printfG(value)) << "value " << printfG(value);
     }
+  }
+}
+
+// Counts below a thousand come from the same table; the rest are converted.
+TEST(FormatCount, EqualsToString) {
+  std::vector<std::uint64_t> counts = {std::numeric_limits<std::uint64_t>::max(), 4294967296u, 123456789u};
+  for (std::uint64_t count = 0; count <= 1100; ++count) counts.push_back(count);
+  for (const std::uint64_t count : counts) {
+    char buffer[maxCountChars + 1];
+    EXPECT_EQ(std::string(buffer, formatCountTo(buffer, count)), std::to_string(count));
   }
 }
 

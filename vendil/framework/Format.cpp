@@ -26,29 +26,49 @@ struct SmallWholeNumbers {
       text[number][3] = static_cast<char>(digits);
     }
   }
+
+  // Writes the number's digits from first, which has room for four characters (the count byte
+  // goes too, and is written over by what follows).
+  char* write(char* first, std::uint32_t number) const {
+    const char* digits = text[number];
+    std::memcpy(first, digits, 4);
+    return first + digits[3];
+  }
 };
 
 constexpr SmallWholeNumbers smallWholeNumbers;
 
-}  // namespace
-
-char* formatNumberTo(char* first, double value) {
+// formatNumberTo for every value but a small whole one: apart, so that the common case stays short.
+[[gnu::noinline]] char* formatAnyNumberTo(char* first, double value) {
   // A whole number under a million (most fitness values of a discrete problem) has its plain digits
   // as its "%g" form; writing them directly spares a trace line the general conversion. Negative
   // zero is left to "%g", which keeps its sign.
   if (std::fabs(value) < 1e6) {
     const auto whole = static_cast<std::int32_t>(value);
     if (whole == value && (whole != 0 || !std::signbit(value))) {
-      if (whole >= 0 && whole < SmallWholeNumbers::count) {
-        const char* digits = smallWholeNumbers.text[whole];
-        std::memcpy(first, digits, 4);  // the room holds maxNumberChars, so the count byte may go too
-        return first + digits[3];
-      }
       return std::to_chars(first, first + maxNumberChars, whole).ptr;
     }
   }
   // "%g" is exactly the default floating-point format of an output stream (precision 6).
   return first + std::snprintf(first, maxNumberChars, "%g", value);
+}
+
+}  // namespace
+
+char* formatNumberTo(char* first, double value) {
+  // Zero is left to the general way, which tells it from negative zero.
+  if (value >= 1.0 && value < SmallWholeNumbers::count) {
+    const auto whole = static_cast<std::uint32_t>(value);
+    if (whole == value) {
+      return smallWholeNumbers.write(first, whole);
+    }
+  }
+  return formatAnyNumberTo(first, value);
+}
+
+char* formatCountTo(char* first, std::uint64_t count) {
+  return count < SmallWholeNumbers::count ? smallWholeNumbers.write(first, static_cast<std::uint32_t>(count))
+                                          : std::to_chars(first, first + maxCountChars, count).ptr;
 }
 
 std::string formatNumber(double value) {

@@ -3,6 +3,7 @@
 /// The one way numbers are printed on the trace, in reports and in XML attributes, and the way the
 /// framework reads them back.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ std::string formatNumber(double value);
 constexpr std::size_t maxNumberChars = 32;
 /// Writes formatNumber's characters from first, which has room for maxNumberChars, and gives their end.
 char* formatNumberTo(char* first, double value);
+/// The most characters formatCountTo gives: the digits of the largest 64-bit number.
+constexpr std::size_t maxCountChars = 20;
+/// Writes a whole number's decimal digits from first, which has room for maxCountChars, and gives their end.
+char* formatCountTo(char* first, std::uint64_t count);
 /// A double in the fewest digits that readNumber turns back into the very same double (checkpoints
 /// and exact XML elements use it where formatNumber would round).
 std::string formatExact(double value);

@@ -1,23 +1,20 @@
 #include <vendil/framework/TraceText.h>
 
-#include <charconv>
 #include <cstring>
+#include <memory>
 #include <ostream>
-
+#include <utility>
 
 namespace vendil {
 
-void TraceText::grow(std::size_t count) { buffer_.resize(2 * (size_ + count)); }
-
-void TraceText::append(std::string_view text) {
-  std::memcpy(reserve(text.size()), text.data(), text.size());
-  size_ += text.size();
-}
-
-void TraceText::appendNumber(std::size_t number) {
-  constexpr std::size_t digits = 20;  // the most a 64-bit number has
-  char* first = reserve(digits);
-  size_ += static_cast<std::size_t>(std::to_chars(first, first + digits, number).ptr - first);
+void TraceText::grow(std::size_t count) {
+  const std::size_t capacity = 2 * (size_ + count);
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  if (size_ != 0) {
+    std::memcpy(larger.get(), buffer_.get(), size_);
+  }
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 void TraceText::writeTo(std::ostream& stream) const {
@@ -27,10 +24,10 @@ void TraceText::writeTo(std::ostream& stream) const {
   // stream's write builds each time costs about as much as the copy.
   if (!stream.good() || stream.tie() != nullptr || (stream.flags() & std::ios::unitbuf) != 0 ||
       stream.rdbuf() == nullptr) {
-    stream.write(buffer_.data(), count);
+    stream.write(buffer_.get(), count);
     return;
   }
-  if (stream.rdbuf()->sputn(buffer_.data(), count) != count) {
+  if (stream.rdbuf()->sputn(buffer_.get(), count) != count) {
     stream.setstate(std::ios::badbit);
   }
 }
