@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <utility>
 
 #include "melody/NoteVectorEval.h"
@@ -13,30 +12,55 @@
 
 #include "melody/NoteVector.h"
 #include "melody/RhythmicMelody.h"
+#include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
 namespace tavrel {
 
 namespace {
 
-// Counts one more of a kind, keeping the tally of counts and its highest count up to date. Inline,
-// since it runs twice for each note measured and the call would cost as much as the counting.
-inline void countKind(std::array<int, pitchKinds>& counts, std::vector<int>& tally, int& most,
-                      std::size_t kind) {
-  const int count = ++counts[kind];
-  --tally[static_cast<std::size_t>(count - 1)];
-  ++tally[static_cast<std::size_t>(count)];
-  most = std::max(most, count);
+// Counts one more of a kind. Inline, since it runs twice for each note measured and the call
+// would cost as much as the counting.
+inline void countKind(std::array<int, pitchKinds>& counts, RankedCounts& ranks, std::size_t kind) {
+  ranks.countOneMore(counts[kind]++);
 }
 
-// A tally of no kinds yet, with room for counts up to the total.
-void startTally(std::vector<int>& tally, std::size_t total) {
-  // Resized and cleared in one stroke (a memset) rather than assigned, which fills element by
-  // element and mispredicts the end of a tally whose length changes with every melody.
-  tally.resize(total + 1);
-  std::fill(tally.begin(), tally.end(), 0);
-  tally[0] = static_cast<int>(pitchKinds);
+// The longest note the line places in time, in eighths: a whole bar.
+constexpr std::size_t longestLength = eighthsPerBar;
+
+// A leap that asks to be filled: a fourth or wider.
+constexpr int fillableLeap = 5;
+constexpr int longestFreeRun = 3;
+
+bool isStep(int interval) { return static_cast<unsigned>(std::abs(interval) - 1) < 2u; }
+bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
+
+// What a motion and the next add to the unfilled gaps: a leap not answered by a step back counts
+// 1, and a leap followed by another one way counts 1 more.
+int gapsAt(int now, int next) {
+  if (!isLeap(now)) {
+    return 0;
+  }
+  const bool turnsBack = next != 0 && (next > 0) != (now > 0);
+  return !(turnsBack && isStep(next)) + (isLeap(next) && !turnsBack);
 }
+
+// Intervals span -23..23 semitones.
+constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
+constexpr std::size_t intervalValues = 2 * widestInterval + 1;
+
+// gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
+// goes, follow no pattern a branch could learn.
+const auto gapTable = [] {
+  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
+  for (int now = -widestInterval; now <= widestInterval; ++now) {
+    for (int next = -widestInterval; next <= widestInterval; ++next) {
+      table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
+          static_cast<std::int8_t>(gapsAt(now, next));
+    }
+  }
+  return table;
+}();
 
 // Whether lengths are those given, cut or filled with quarters to count notes.
 bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
@@ -52,71 +76,105 @@ bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::
 
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
-  notes = noteIndices;
+  notes = &noteIndices;
   rhythm = !noteLengths.empty();
+  const std::size_t count = noteIndices.size();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
   // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, notes.size())) {
+  if (!lengthsAre(lengths, noteLengths, count)) {
     lengths = noteLengths;
-    lengths.resize(notes.size(), quarter);
-    // The position of the note heard at an eighth is the number of notes begun after the first by
-    // then: a mark at each onset, summed up. Filling each note's eighths in turn would branch on
-    // every length.
-    heard.resize(static_cast<std::size_t>(std::accumulate(lengths.begin(), lengths.end(), 0)));
-    std::fill(heard.begin(), heard.end(), 0);
+    lengths.resize(count, quarter);
+    // Each note's position is written over the longest length from its onset, and the next note
+    // writes over what it does not hold: the same stores for every length, where filling each
+    // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
+    heard.resize(std::max(heard.size(), count * longestLength));
     std::size_t onset = 0;
-    for (std::size_t i = 0; i + 1 < lengths.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
       onset += static_cast<std::size_t>(lengths[i]);
-      ++heard[onset];
     }
-    std::partial_sum(heard.begin(), heard.end(), heard.begin());
+    eighths = onset;
   }
 
-  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest.
-  // Each tally ends at its highest count, so that the rank-frequency slopes start from there.
-  const std::size_t count = notes.size();
-  pitches.resize(count);
-  intervals.resize(count == 0 ? 0 : count - 1);
+  // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
+  // and what three features count from motion to motion.
   std::array<int, pitchKinds> pitchCounts{};
   intervalCounts.fill(0);
-  startTally(pitchTally, pitches.size());
-  startTally(intervalTally, intervals.size());
-  int mostOfAPitch = 0;
-  int mostOfAnInterval = 0;
-  low = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(notes[0])];
-  peak = 0;
+  pitchRanks.start(count);
+  intervalRanks.start(count == 0 ? 0 : count - 1);
+  // Counted in locals and stored at the end: the members are ints that the stores into the
+  // counts might overwrite, as far as the compiler knows, so it would store and reload them at
+  // every note.
+  const int firstPitch = count == 0 ? 0 : indexPitches[static_cast<std::size_t>(noteIndices[0])];
+  int lowest = firstPitch;
+  int highest = firstPitch;
+  int gapCount = 0;
+  int runExcess = 0;
+  int alternationCount = 0;
+  int previousPitch = firstPitch;
+  // The motions before and the one before that; before the first, none, which is no leap and
+  // no alternation.
+  int previous = 0;
+  int beforePrevious = 0;
+  int run = 0;  // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
-    const int pitch = indexPitches[static_cast<std::size_t>(notes[i])];
-    pitches[i] = pitch;
-    countKind(pitchCounts, pitchTally, mostOfAPitch, static_cast<std::size_t>(pitch));
-    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place.
-    low = std::min(low, pitch);
-    peak = pitch > pitches[peak] ? i : peak;
+    const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
+    countKind(pitchCounts, pitchRanks, static_cast<std::size_t>(pitch));
+    // Selected rather than branched to: a new lowest or highest note comes at no foreseeable place,
+    // nor does a repeated motion or an alternation.
+    lowest = std::min(lowest, pitch);
+    highest = std::max(highest, pitch);
     if (i > 0) {
-      intervals[i - 1] = pitch - pitches[i - 1];
-      countKind(intervalCounts, intervalTally, mostOfAnInterval, static_cast<std::size_t>(std::abs(intervals[i - 1])));
+      const int motion = pitch - previousPitch;
+      countKind(intervalCounts, intervalRanks, static_cast<std::size_t>(std::abs(motion)));
+      gapCount += gapTable[static_cast<std::size_t>(previous + widestInterval)]
+                          [static_cast<std::size_t>(motion + widestInterval)];
+      run = motion == previous ? run + 1 : 1;
+      runExcess += run > longestFreeRun;
+      // Two notes alternate when three motions go there and back and there again; pitches rise
+      // with the note index, so equal pitches are equal notes.
+      alternationCount += (motion == beforePrevious) & (motion == -previous) & (motion != 0);
+      beforePrevious = previous;
+      previous = motion;
     }
+    previousPitch = pitch;
   }
-  pitchTally.resize(static_cast<std::size_t>(mostOfAPitch) + 1);
-  intervalTally.resize(static_cast<std::size_t>(mostOfAnInterval) + 1);
+  // The first highest note, sought once the highest pitch is known: followed note by note, a new
+  // highest note would come at no foreseeable place.
+  std::size_t highestAt = 0;
+  while (highestAt + 1 < count && indexPitches[static_cast<std::size_t>(noteIndices[highestAt])] != highest) {
+    ++highestAt;
+  }
+  first = firstPitch;
+  last = previousPitch;
+  lastMotion = previous;
+  low = lowest;
+  high = highest;
+  peak = highestAt;
+  gaps = gapCount;
+  longRuns = runExcess;
+  alternations = alternationCount;
+}
+
+void RankedCounts::start(std::size_t total) {
+  byRank.fill(0);
+  // Grown only, and cleared whole: a length that changed with every melody would make the
+  // clearing mispredict its end. Index 1 is there even when nothing is counted.
+  atLeast.resize(std::max(atLeast.size(), std::max<std::size_t>(total, 1) + 1));
+  std::fill(atLeast.begin(), atLeast.end(), 0);
 }
 
 namespace {
 
 constexpr int beatsPerBar = 4;
 constexpr int degreesPerOctave = 7;
-// A leap that asks to be filled: a fourth or wider.
-constexpr int fillableLeap = 5;
 // Wider than a fifth.
 constexpr int wideLeap = 7;
 // An octave and a minor third.
 constexpr int singableRange = 15;
 constexpr int fullRange = 12;
-constexpr int longestFreeRun = 3;
 constexpr int fewestFreePitches = 5;
 
-bool isStep(int interval) { return std::abs(interval) == 1 || std::abs(interval) == 2; }
-bool isLeap(int interval) { return std::abs(interval) >= fillableLeap; }
 // Scale degrees by note index, looked up: the features ask for them at every strong beat.
 constexpr std::array<int, 2 * degreesPerOctave> degrees = {0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6};
 int degree(std::int8_t note) { return degrees[static_cast<std::size_t>(note)]; }
@@ -124,12 +182,12 @@ bool isTonic(std::int8_t note) { return degree(note) == 0; }
 
 // The share of the intervals from smallest to largest semitones in size.
 double shareOfSizes(const MelodyLine& line, std::size_t smallest, std::size_t largest) {
-  if (line.intervals.empty()) {
+  if (line.notes->size() < 2) {
     return 0.0;
   }
   int count = 0;
   for (std::size_t size = smallest; size <= largest; ++size) count += line.intervalCounts[size];
-  return static_cast<double>(count) / static_cast<double>(line.intervals.size());
+  return static_cast<double>(count) / static_cast<double>(line.notes->size() - 1);
 }
 
 double stepMotion(const MelodyLine& line) { return shareOfSizes(line, 1, 2); }
@@ -138,27 +196,14 @@ double wideLeaps(const MelodyLine& line) { return shareOfSizes(line, wideLeap + 
 
 // Leaps not answered by a step back, and pairs of leaps one way: each counts 1. A filled leap
 // earns nothing, so that filling never pays better than moving by step in the first place.
-double unfilledGaps(const MelodyLine& line) {
-  const auto& intervals = line.intervals;
-  int count = 0;
-  for (std::size_t i = 0; i + 1 < intervals.size(); ++i) {
-    if (!isLeap(intervals[i])) {
-      continue;
-    }
-    const int next = intervals[i + 1];
-    const bool turnsBack = next != 0 && (next > 0) != (intervals[i] > 0);
-    count += !(turnsBack && isStep(next));
-    count += isLeap(next) && !turnsBack;
-  }
-  return count;
-}
+double unfilledGaps(const MelodyLine& line) { return line.gaps; }
 
 double tritones(const MelodyLine& line) {
   constexpr std::size_t tritone = 6;
   return line.intervalCounts[tritone];
 }
 
-int range(const MelodyLine& line) { return line.pitches.empty() ? 0 : line.pitches[line.peak] - line.low; }
+int range(const MelodyLine& line) { return line.high - line.low; }
 
 // Semitones beyond an octave and a third.
 double rangeExcess(const MelodyLine& line) { return std::max(0, range(line) - singableRange); }
@@ -168,44 +213,59 @@ double rangeShortfall(const MelodyLine& line) { return std::max(0, fullRange - r
 
 // 1 when the highest note lies inside the melody and both ends lie at least a third below it.
 double arch(const MelodyLine& line) {
-  const auto& pitches = line.pitches;
-  if (pitches.size() < 5) {
+  const std::size_t count = line.notes->size();
+  if (count < 5) {
     return 0.0;
   }
-  const int peak = pitches[line.peak];
-  const bool inside = line.peak >= 2 && line.peak + 3 <= pitches.size();
+  const int peak = line.high;
+  const bool inside = line.peak >= 2 && line.peak + 3 <= count;
   constexpr int third = 3;
-  return inside && peak - pitches.front() >= third && peak - pitches.back() >= third ? 1.0 : 0.0;
+  return inside && peak - line.first >= third && peak - line.last >= third ? 1.0 : 0.0;
 }
 
 double tonicEnding(const MelodyLine& line) {
-  return !line.notes.empty() && isTonic(line.notes.back()) ? 1.0 : 0.0;
+  return !line.notes->empty() && isTonic(line.notes->back()) ? 1.0 : 0.0;
 }
 
 double stepIntoTonic(const MelodyLine& line) {
-  return !line.intervals.empty() && isTonic(line.notes.back()) && isStep(line.intervals.back()) ? 1.0 : 0.0;
+  return line.notes->size() >= 2 && isTonic(line.notes->back()) && isStep(line.lastMotion) ? 1.0 : 0.0;
 }
 
 // The note of the melody heard at the eighth, by its position.
 std::int8_t noteAt(const MelodyLine& line, std::size_t eighthFromStart) {
-  return line.notes[line.heard[eighthFromStart]];
+  return (*line.notes)[line.heard[eighthFromStart]];
 }
 
 // The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
 double halfCadence(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  if (line.heard.size() <= endOfBar2) {
+  if (line.eighths <= endOfBar2) {
     return 0.0;
   }
   const int d = degree(noteAt(line, endOfBar2));
   return d == 4 || d == 6 || d == 1 ? 1.0 : 0.0;
 }
 
-// The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
-double strongBeatHarmony(const MelodyLine& line) {
+// Whether two notes, by index, both belong to one of the chords i, iv and V: looked up, since
+// trying the chords in turn stops at a different one from bar to bar.
+const auto shareAChord = [] {
   // Scale degrees (0 the tonic) of each chord, as a set of bits.
   constexpr std::array<unsigned, 3> chords = {0b0010101u, 0b0101001u, 0b1010010u};
-  const std::size_t bars = line.heard.size() / eighthsPerBar;
+  constexpr std::size_t noteIndices = 2 * degreesPerOctave;
+  std::array<std::array<bool, noteIndices>, noteIndices> table{};
+  for (std::size_t first = 0; first < noteIndices; ++first) {
+    for (std::size_t second = 0; second < noteIndices; ++second) {
+      const unsigned both = (1u << degrees[first]) | (1u << degrees[second]);
+      table[first][second] =
+          std::any_of(chords.begin(), chords.end(), [both](unsigned chord) { return (both & chord) == both; });
+    }
+  }
+  return table;
+}();
+
+// The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
+double strongBeatHarmony(const MelodyLine& line) {
+  const std::size_t bars = line.eighths / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
   }
@@ -213,37 +273,20 @@ double strongBeatHarmony(const MelodyLine& line) {
   std::size_t harmonised = 0;
   for (std::size_t bar = 0; bar < bars; ++bar) {
     const std::size_t start = bar * eighthsPerBar;
-    const unsigned beats = (1u << degree(noteAt(line, start))) | (1u << degree(noteAt(line, start + beat3)));
-    harmonised += std::any_of(chords.begin(), chords.end(),
-                              [beats](unsigned chord) { return (beats & chord) == beats; });
+    harmonised += shareAChord[static_cast<std::size_t>(noteAt(line, start))]
+                             [static_cast<std::size_t>(noteAt(line, start + beat3))];
   }
   return static_cast<double>(harmonised) / static_cast<double>(bars);
 }
 
 // Intervals beyond the third in a row of one and the same interval.
-double intervalRuns(const MelodyLine& line) {
-  int excess = 0;
-  int run = 0;
-  for (std::size_t i = 0; i < line.intervals.size(); ++i) {
-    run = i > 0 && line.intervals[i] == line.intervals[i - 1] ? run + 1 : 1;
-    excess += run > longestFreeRun;
-  }
-  return excess;
-}
+double intervalRuns(const MelodyLine& line) { return line.longRuns; }
 
 // Places where two notes alternate: A B A B.
-double oscillation(const MelodyLine& line) {
-  const auto& notes = line.notes;
-  int count = 0;
-  for (std::size_t i = 3; i < notes.size(); ++i) {
-    count += notes[i] == notes[i - 2] && notes[i - 1] == notes[i - 3] && notes[i] != notes[i - 1];
-  }
-  return count;
-}
+double oscillation(const MelodyLine& line) { return line.alternations; }
 
 double fewPitches(const MelodyLine& line) {
-  const auto distinct = static_cast<int>(pitchKinds) - line.pitchTally[0];
-  return std::max(0, fewestFreePitches - distinct);
+  return std::max(0, fewestFreePitches - line.pitchRanks.kinds());
 }
 
 // Natural logarithms of 0..32, the ranks and counts a melody of the composer gives; longer
@@ -278,23 +321,17 @@ const RankSums rankSums = [] {
 }();
 
 // How far the slope of log frequency over log rank lies from -1; a single kind of value lies
-// as far as values that all occur once (slope 0). The tally gives the frequencies from the
-// highest down, the order of the ranks.
-double zipfDistance(const std::vector<int>& tally) {
-  const auto ranks = static_cast<int>(pitchKinds) - tally[0];
+// as far as values that all occur once (slope 0).
+double zipfDistance(const RankedCounts& counts) {
+  const int ranks = counts.kinds();
   if (ranks < 2) {
     return 1.0;
   }
   double sumY = 0.0, sumXY = 0.0;
-  std::size_t rank = 0;
-  for (std::size_t count = tally.size() - 1; count > 0; --count) {
-    if (tally[count] == 0) continue;
-    const double y = logOf(static_cast<int>(count));
-    for (int kind = 0; kind < tally[count]; ++kind) {
-      ++rank;
-      sumY += y;
-      sumXY += logs[rank] * y;
-    }
+  for (std::size_t rank = 1; rank <= static_cast<std::size_t>(ranks); ++rank) {
+    const double y = logOf(counts.byRank[rank - 1]);
+    sumY += y;
+    sumXY += logs[rank] * y;
   }
   const double sumX = rankSums.ofLog[static_cast<std::size_t>(ranks)];
   const double sumXX = rankSums.ofSquare[static_cast<std::size_t>(ranks)];
@@ -302,15 +339,15 @@ double zipfDistance(const std::vector<int>& tally) {
   return std::abs(slope + 1.0);
 }
 
-double pitchZipf(const MelodyLine& line) { return zipfDistance(line.pitchTally); }
+double pitchZipf(const MelodyLine& line) { return zipfDistance(line.pitchRanks); }
 
-double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalTally); }
+double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalRanks); }
 
 // The share of bar 1's three motions from beat to beat (in scale steps) that bar 3 repeats: a repeat
 // or a sequence of the opening.
 double barRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.heard.size() < bar3 + eighthsPerBar) {
+  if (line.eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   int same = 0;
@@ -354,7 +391,7 @@ double longEnding(const MelodyLine& line) {
 // The note heard at the end of bar 2 lasting at least a quarter: the first phrase breathes.
 double phraseBreath(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  return line.heard.size() > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
+  return line.eighths > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
 }
 
 // The share of beats 1 and 3 on which a note starts rather than being held over from before.
@@ -362,7 +399,7 @@ double strongBeatOnsets(const MelodyLine& line) {
   constexpr std::size_t beat3 = eighthsPerBar / 2;
   std::size_t beats = 0;
   std::size_t onsets = 0;
-  for (std::size_t t = 0; t < line.heard.size(); t += beat3) {
+  for (std::size_t t = 0; t < line.eighths; t += beat3) {
     ++beats;
     onsets += t == 0 || line.heard[t] != line.heard[t - 1];
   }
@@ -372,7 +409,7 @@ double strongBeatOnsets(const MelodyLine& line) {
 // Bar 3 in the rhythm of bar 1, note for note.
 double barRhythmRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.heard.size() < bar3 + eighthsPerBar) {
+  if (line.eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   for (std::size_t t = 1; t < eighthsPerBar; ++t) {
@@ -428,27 +465,28 @@ const std::vector<MelodicFeature>& rhythmFeatures() {
 
 namespace {
 
-// Each feature's contribution, weight × measure, in the table's order, one measure after another.
-template <const auto& table, std::size_t... feature>
-void addContributions(const MelodyLine& line, std::index_sequence<feature...>, double& sum) {
-  ((sum += table[feature].weight * table[feature].measure(line)), ...);
+// Each feature's contribution, weight × measure, in the table's order, handed one after another
+// to the sink.
+template <const auto& table, typename Sink, std::size_t... feature>
+void contribute(const MelodyLine& line, Sink&& sink, std::index_sequence<feature...>) {
+  (sink(table[feature].weight * table[feature].measure(line)), ...);
 }
 
-template <const auto& table>
-void addContributions(const MelodyLine& line, double& sum) {
-  addContributions<table>(line, std::make_index_sequence<table.size()>{}, sum);
+template <const auto& table, typename Sink>
+void contribute(const MelodyLine& line, Sink&& sink) {
+  contribute<table>(line, sink, std::make_index_sequence<table.size()>{});
 }
 
 // The rhythm features' contributions are those of the line's lengths, measured here when empty;
 // they are added one by one, as they would be if measured again.
 double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions) {
   double score = 0.0;
-  addContributions<melodicTable>(line, score);
+  contribute<melodicTable>(line, [&score](double contribution) { score += contribution; });
   if (line.rhythm) {
     if (rhythmContributions.empty()) {
-      for (const MelodicFeature& feature : rhythmTable) {
-        rhythmContributions.push_back(feature.weight * feature.measure(line));
-      }
+      contribute<rhythmTable>(line, [&rhythmContributions](double contribution) {
+        rhythmContributions.push_back(contribution);
+      });
     }
     for (const double contribution : rhythmContributions) score += contribution;
   }
@@ -499,12 +537,18 @@ bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std:
   return differences == 0;
 }
 
-// A hash of a key's words: it runs for every melody scored, remembered or not.
+// A hash of a key's words: it runs for every melody scored, remembered or not, so the words are
+// folded in one expression rather than a loop.
+template <std::size_t words, std::size_t... word>
+std::size_t hashOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
+  std::uint64_t hash = 0;
+  ((hash = folded(hash, key[word])), ...);
+  return static_cast<std::size_t>(finished(hash));
+}
+
 template <std::size_t words>
 std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
-  std::uint64_t hash = 0;
-  for (const std::uint64_t word : key) hash = folded(hash, word);
-  return static_cast<std::size_t>(finished(hash));
+  return hashOf(key, std::make_index_sequence<words>{});
 }
 
 }  // namespace
@@ -574,24 +618,44 @@ double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::v
 }
 
 vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
-  const auto& melody = static_cast<const NoteVector&>(*(*individual)[0]);
-  static const std::vector<std::int8_t> noLengths;
-  const std::vector<std::int8_t>& lengths =
-      rhythm_ ? static_cast<const RhythmicMelody&>(melody).lengths : noLengths;
+  return maximisedFitness(individual, melodyScore(*individual));
+}
+
+bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
+  if (!ownsMaximisedFitness(individual)) {
+    return false;
+  }
+  vendil::Fitness& fitness = *individual.fitness;
+  fitness.valid = true;
+  fitness.value = melodyScore(individual);
+  return true;
+}
+
+double MelodicEval::melodyScore(const vendil::Individual& individual) {
+  const auto& melody = static_cast<const NoteVector&>(*individual[0]);
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
   }
-  const std::optional<MelodyKey> key = keyOf(melody.notes, lengths);
-  if (!key) {
-    return maximisedFitness(individual, measured(melody.notes, lengths));
+  if (rhythm_) {
+    // A melody with lengths has its key ready in its bar words, with no loop over its notes.
+    static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
+    const auto& rhythmic = static_cast<const RhythmicMelody&>(melody);
+    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths);
   }
-  Remembered& remembered = remembered_[hashOf(*key) % rememberedSlots];
-  if (!sameKey(remembered.key, *key)) {
-    remembered.key = *key;
-    remembered.score = measured(melody.notes, lengths);
+  static const std::vector<std::int8_t> noLengths;
+  const std::optional<MelodyKey> key = keyOf(melody.notes, noLengths);
+  return key ? recalled(*key, melody.notes, noLengths) : measured(melody.notes, noLengths);
+}
+
+double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
+                             const std::vector<std::int8_t>& lengths) {
+  Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
+  if (!sameKey(remembered.key, key)) {
+    remembered.key = key;
+    remembered.score = measured(notes, lengths);
   }
-  return maximisedFitness(individual, remembered.score);
+  return remembered.score;
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

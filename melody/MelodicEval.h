@@ -17,25 +17,52 @@ namespace tavrel {
 // Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
 constexpr std::size_t pitchKinds = 24;
 
-// A melody as the features see it: its note indices, their pitches and the signed intervals, and
-// in time, the note heard at each eighth; with what several features count, counted once.
+// How often each of a melody's kinds of value (pitches or interval sizes) occurs, sorted from the
+// most frequent down, and kept sorted as each value is counted: the rank-frequency slope reads
+// them in that order.
+struct RankedCounts {
+  std::array<int, pitchKinds> byRank{};  // zero beyond the kinds that occur
+  // By count, how many kinds occur at least that often; index 1 is the number of kinds that occur.
+  // Longer than the highest count may need.
+  std::vector<int> atLeast;
+
+  // Clears the counts, with room for counts up to the total.
+  void start(std::size_t total);
+  // Counts one more of a kind that occurred that often before.
+  void countOneMore(int before) {
+    ++byRank[static_cast<std::size_t>(atLeast[static_cast<std::size_t>(before) + 1]++)];
+  }
+  // How many kinds occur.
+  int kinds() const { return atLeast[1]; }
+};
+
+// A melody as the features see it: its note indices and in time, the note heard at each eighth;
+// with what the features read of its pitches and intervals, counted once.
 struct MelodyLine {
-  std::vector<std::int8_t> notes;    // scale indices 0..13; index mod 7 is the scale degree, 0 the tonic
-  std::vector<int> pitches;          // semitones above the lowest tonic
-  std::vector<int> intervals;        // pitches[i + 1] - pitches[i]
+  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
+  // where they are rather than copied, so they must outlive the line's use.
+  const std::vector<std::int8_t>* notes = nullptr;
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
-  std::vector<std::size_t> heard;    // by eighth from the start, the position of the note sounding
+  std::size_t eighths = 0;           // how long the melody lasts
+  // By eighth from the start, the position of the note sounding; room beyond the last eighth.
+  std::vector<std::uint32_t> heard;
   bool rhythm = false;               // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
-  // By count up to the highest, how many pitches (interval sizes) occur that many times; index 0
-  // the ones absent.
-  std::vector<int> pitchTally;
-  std::vector<int> intervalTally;
+  RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
+  RankedCounts intervalRanks;  // the same of the interval sizes
+  int gaps = 0;          // leaps not answered by a step back, and pairs of leaps one way
+  int longRuns = 0;      // intervals beyond the third in a row of one and the same
+  int alternations = 0;  // places where two notes alternate: A B A B
+  // Pitches in semitones above the lowest tonic, and intervals from one note's pitch to the next.
+  int first = 0;         // the first note's pitch
+  int last = 0;          // the last note's pitch
+  int lastMotion = 0;    // the last interval; 0 for a melody of fewer than two notes
   int low = 0;           // the lowest pitch
+  int high = 0;          // the highest pitch
   std::size_t peak = 0;  // the position of the first highest note
 
   // Refills the line from note indices, their lengths (none: quarters, and no rhythm to score) and
-  // the pitch of each index, keeping its storage.
+  // the pitch of each index, keeping its storage; the notes stay where they are.
   void assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
               const std::array<std::int8_t, 14>& indexPitches);
 };
@@ -73,12 +100,15 @@ class MelodicEval : public vendil::EvaluateOp {
   explicit MelodicEval(const Key& key = Key{}, bool rhythm = false);
   // A FitnessMax holding the melodic score of the melody in genotype 0.
   vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // Writes that score into the individual's own FitnessMax when no one else holds it; false otherwise.
+  bool evaluateInPlace(vendil::Individual& individual) override;
   // An evaluator of its own for another thread, since each refills its line.
   vendil::EvaluateOpP threadCopy() const override;
 
  private:
   // A melody as the memory knows it: a byte per note, its length in the high half and its index in
-  // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare.
+  // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare. A
+  // melody with lengths gives its bar words instead, a byte per eighth.
   static constexpr std::size_t keyNotes = 32;
   using MelodyKey = std::array<std::uint64_t, keyNotes / sizeof(std::uint64_t)>;
   // The key of a melody of 1 to 32 notes; none for others, which are measured every time.
@@ -101,6 +131,11 @@ class MelodicEval : public vendil::EvaluateOp {
   };
   static constexpr std::size_t rememberedRhythmSlots = 1024;
 
+  // The score of the melody in genotype 0, remembered or measured.
+  double melodyScore(const vendil::Individual& individual);
+  // The score remembered for the key, or measured and remembered now.
+  double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
+                  const std::vector<std::int8_t>& lengths);
   // The score of a melody measured afresh, its rhythm's contributions remembered.
   double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
 

@@ -60,6 +60,8 @@ vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double 
   return fitness;
 }
 
+bool ownsMaximisedFitness(const vendil::Individual& individual) { return isReusable(individual.fitness); }
+
 NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
 
 NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) {

@@ -47,6 +47,31 @@ const auto paddedPatterns = [] {
   return padded;
 }();
 
+// A pattern as a word with a byte per eighth of its bar: at each onset, the mask keeps the place's
+// note and the length is set in the high half.
+struct PatternWords {
+  std::uint64_t onsets = 0;
+  std::uint64_t lengths = 0;
+};
+const auto patternWords = [] {
+  static_assert(sizeof(std::uint64_t) == eighthsPerBar);
+  constexpr int lengthShift = 4;
+  std::vector<PatternWords> words(rhythmPatterns.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::array<std::uint8_t, eighthsPerBar> onsets{};
+    std::array<std::uint8_t, eighthsPerBar> lengths{};
+    std::size_t onset = 0;
+    for (const std::int8_t length : rhythmPatterns[i]) {
+      onsets[onset] = 0xFF;
+      lengths[onset] = static_cast<std::uint8_t>(length << lengthShift);
+      onset += static_cast<std::size_t>(length);
+    }
+    std::memcpy(&words[i].onsets, onsets.data(), eighthsPerBar);
+    std::memcpy(&words[i].lengths, lengths.data(), eighthsPerBar);
+  }
+  return words;
+}();
+
 // Whether two melodies' bars have the same patterns, compared as one word: the arrays' own
 // comparison calls a library routine, dearer than the four bytes.
 bool samePatterns(const std::array<std::int8_t, barsPerMelody>& some,
@@ -113,6 +138,19 @@ void RhythmicMelody::sound() {
     note = *place;
     place += *length++;
   }
+}
+
+std::array<std::uint64_t, barsPerMelody> RhythmicMelody::barWords() const {
+  std::array<std::uint64_t, barsPerMelody> words;
+  // Unrolled: it runs for every melody scored, and the loop's own counting would cost as much.
+#pragma GCC unroll 4
+  for (std::size_t bar = 0; bar < words.size(); ++bar) {
+    const PatternWords& pattern = patternWords[static_cast<std::size_t>(patterns[bar])];
+    std::uint64_t barPlaces = 0;
+    std::memcpy(&barPlaces, places.data() + bar * eighthsPerBar, eighthsPerBar);
+    words[bar] = (barPlaces & pattern.onsets) | pattern.lengths;
+  }
+  return words;
 }
 
 bool RhythmicMelody::initialize(const vendil::StateP& state) {

@@ -36,6 +36,9 @@ class RhythmicMelody : public NoteVector {
 
   // Remakes notes and lengths from places and patterns, after either changed.
   void sound();
+  // The melody as it sounds, a word per bar and a byte per eighth: the note that starts there with
+  // its length in the high half, zero where none starts. Melodies sound alike when these are equal.
+  std::array<std::uint64_t, barsPerMelody> barWords() const;
 
   std::array<std::int8_t, eighthsPerMelody> places{};  // note indices 0..13 by eighth
   std::array<std::int8_t, barsPerMelody> patterns{};      // indices into rhythmPatterns

@@ -227,9 +227,10 @@ TEST(MelodicEval, ScoreIsTheSumOfTheBreakdownAndTheEvaluatorGivesIt) {
 }
 
 // An evaluator keeps what it can from one melody to the next, whole scores included; each melody
-// still gets the score it gets alone, whatever came before it, and so does each from the evaluator
-// of another thread. The second turn sounds the first one's notes in other lengths; the last
-// repeats the first.
+// still gets the score it gets alone, whatever came before it, scored into a new fitness or in
+// place into the individual's own, and so does each from the evaluator of another thread, which
+// leaves a fitness that another holds too as it was. The second turn sounds the first one's notes
+// in other lengths; the last repeats the first.
 TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
   struct Bars {
     std::array<std::int8_t, tavrel::barsPerMelody> patterns;
@@ -251,7 +252,16 @@ TEST(MelodicEval, MelodiesScoredInTurnScoreAsAlone) {
     individual->push_back(genotype);
     const double alone = tavrel::melodicScore(genotype->notes, {}, genotype->lengths);
     EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
-    EXPECT_EQ(evaluator.evaluate(individual)->value, alone);
+    individual->fitness = std::make_shared<vendil::FitnessMax>();
+    const vendil::Fitness* const own = individual->fitness.get();
+    EXPECT_TRUE(evaluator.evaluateInPlace(*individual));
+    EXPECT_EQ(individual->fitness.get(), own);
+    EXPECT_TRUE(own->isValid());
+    EXPECT_EQ(own->value, alone);
+    const vendil::FitnessP heldToo = individual->fitness;
+    heldToo->valid = false;
+    EXPECT_FALSE(other->evaluateInPlace(*individual));
+    EXPECT_FALSE(heldToo->isValid());
     EXPECT_EQ(other->evaluate(individual)->value, alone);
   }
 }

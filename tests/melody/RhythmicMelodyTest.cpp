@@ -1,6 +1,7 @@
 #include "melody/RhythmicMelody.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -58,6 +59,39 @@ TEST(RhythmicMelody, SoundsThePlacesThePatternsStart) {
   EXPECT_EQ(line->notes, (Lengths{0, 4, 8, 9, 10, 11, 12, 2, 4, 6, 8, 10, 0}));
   EXPECT_EQ(line->lengths, (Lengths{4, 4, 1, 1, 1, 1, 4, 2, 2, 2, 2, 4, 4}));
   expectFourWholeBars(line->lengths, "sounded");
+}
+
+// The bar words give back the sounding notes and their lengths, every pattern in every bar, and
+// change with a sounding place but not with a place nobody hears.
+TEST(RhythmicMelody, BarWordsHoldWhatSoundsAndNothingElse) {
+  const auto patternCount = static_cast<std::int8_t>(tavrel::rhythmPatterns.size());
+  for (std::int8_t p = 0; p < patternCount; ++p) {
+    const auto line = melody({p, static_cast<std::int8_t>((p + 1) % patternCount),
+                              static_cast<std::int8_t>((p + 5) % patternCount),
+                              static_cast<std::int8_t>((p + 11) % patternCount)},
+                             p);
+    const auto words = line->barWords();
+    std::array<std::uint8_t, tavrel::eighthsPerMelody> bytes{};
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    Lengths notes, lengths;
+    for (const std::uint8_t byte : bytes) {
+      if (byte != 0) {
+        notes.push_back(static_cast<std::int8_t>(byte & 0x0F));
+        lengths.push_back(static_cast<std::int8_t>(byte >> 4));
+      }
+    }
+    EXPECT_EQ(notes, line->notes) << "patterns from " << int{p};
+    EXPECT_EQ(lengths, line->lengths) << "patterns from " << int{p};
+
+    auto changed = *line;
+    // The eighth after the onset of the first note longer than an eighth: held, not sounded.
+    std::size_t unheard = 1;
+    for (std::size_t i = 0; line->lengths[i] == tavrel::eighth; ++i) unheard += tavrel::eighth;
+    changed.places[unheard] = static_cast<std::int8_t>((changed.places[unheard] + 1) % 14);
+    EXPECT_EQ(changed.barWords(), words) << "patterns from " << int{p};
+    changed.places[0] = static_cast<std::int8_t>((changed.places[0] + 1) % 14);
+    EXPECT_NE(changed.barWords(), words) << "patterns from " << int{p};
+  }
 }
 
 // Seeded, the operators and the initialisation never leave the four bars, and a child's places
