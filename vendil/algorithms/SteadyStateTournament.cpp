@@ -40,8 +40,12 @@ bool SteadyStateTournament::initialize(const StateP& state) {
 
 bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) {
   ranked_ = rankDeme(*deme);
+  traceText_.clear();
   for (std::size_t step = 0; step < deme->size(); ++step) {
     holdTournament(state, *deme);
+  }
+  if (std::ostream* trace = state->trace()) {
+    traceText_.writeTo(*trace);  // the last step's new member
   }
   // Given back, so that what runs between generations (statistics, the hall of fame, migration)
   // does not find it still held.
@@ -64,11 +68,11 @@ bool SteadyStateTournament::rankDeme(const Deme& deme) {
 // The worst of the drawn members is overwritten in place by a child of the first two members left,
 // so the next tournament already sees it. The members are held as places in the deme, which no step
 // moves, so a step neither counts references nor allocates. The trace of the drawing is put together
-// first and written in one piece, before the child is made.
+// first and written in one piece, before the child is made; the child's own line waits to go out with
+// the next step's drawing (or at the generation's end), nothing being written between the two.
 void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
-    traceText_.clear();
     traceText_.append("Jedinke odabrane za krizanje: \n");
   }
   const std::int32_t last = static_cast<std::int32_t>(deme.size()) - 1;
@@ -97,6 +101,7 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   if (trace) {
     traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
     traceText_.writeTo(*trace);
+    traceText_.clear();
   }
   // The parents are the first two members other than the worst entry.
   const std::size_t first = worstPosition == 0 ? 1 : 0;
@@ -108,9 +113,7 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     ranked_ = worst->fitness->rankKey(ranks_[worstPlace]);
   }
   if (trace) {
-    traceText_.clear();
     traceText_.appendLine("Nova: ", worst->fitness->value);
-    traceText_.writeTo(*trace);
   }
 }
 
