@@ -296,7 +296,7 @@ bool Engine::evolve() {
     if (milestones_.dueAfter(state_.generation_)) {
       milestones_.write(state_, errors());
     }
-    flushOutput();
+    flushOutput(false);
     notifyObservers();
   }
   if (joinedToIslands(state_)) {
@@ -304,7 +304,7 @@ bool Engine::evolve() {
   }
   reportBestOfRun(state_);
   reportStatistics(self);
-  flushOutput();
+  flushOutput(true);
   if (milestones_.on()) {
     milestones_.write(state_, errors());
   }
@@ -369,10 +369,18 @@ void Engine::notifyObservers() {
 }
 
 // The trace is written line by line without flushing, so that a long run is not one system call per
-// line: it leaves the buffer once per generation here. Standard error is tied to standard output, so a
-// message there still comes after the trace written before it; on a terminal, standard output is
-// line-buffered, so each line still shows as soon as it is written.
-void Engine::flushOutput() {
+// line: it leaves the buffer here, between generations once a tenth of a second has passed (often
+// enough for anyone watching the file; a fast run's generations would otherwise each wait for their
+// own write), and at the end of the run. Standard error is tied to standard output, so a message there
+// still comes after the trace written before it; on a terminal, standard output is line-buffered, so
+// each line still shows as soon as it is written.
+void Engine::flushOutput(bool atOnce) {
+  constexpr std::chrono::milliseconds flushInterval(100);
+  const auto now = std::chrono::steady_clock::now();
+  if (!atOnce && now - lastFlush_ < flushInterval) {
+    return;
+  }
+  lastFlush_ = now;
   for (std::ostream* stream : {state_.trace(), state_.report()}) {
     if (stream != nullptr) {
       stream->flush();

@@ -106,7 +106,9 @@ class Engine {
                       const std::map<std::string, Kind>& known) const;
   void beginRun();
   void evaluatePopulation();
-  void flushOutput();
+  /// Flushes the trace and the report: at once, or, between generations, once a tenth of a second
+  /// has passed since they were last flushed.
+  void flushOutput(bool atOnce);
   void notifyObservers();
   std::ostream& errors() const { return state_.errors(); }
   const RegistryP& registry() const { return state_.registry(); }
@@ -131,6 +133,7 @@ class Engine {
   std::vector<GenotypeP> genotypes_;
   State::ConfigurationHook afterConfiguration_;
   std::chrono::steady_clock::time_point runStart_;
+  std::chrono::steady_clock::time_point lastFlush_;  // of the trace and the report
   std::string configurationText_;
   bool continuing_ = false;
   double secondsBefore_ = 0.0;  ///< of a continued run, before its checkpoint
