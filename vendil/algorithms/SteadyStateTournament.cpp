@@ -18,6 +18,14 @@
 
 namespace vendil {
 
+namespace {
+
+constexpr std::size_t cacheLineBytes = 64;
+// About what an individual of a small genotype takes with its parts (a melody: 256 bytes).
+constexpr std::size_t prefetchedBytes = 4 * cacheLineBytes;
+
+}  // namespace
+
 SteadyStateTournament::SteadyStateTournament() { name = "SteadyStateTournament"; }
 
 void SteadyStateTournament::declareParameters(const StateP& state) {
@@ -80,8 +88,12 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     member = static_cast<std::size_t>(randomizer_->drawInteger(0, last));
     // The ranks alone decide the worst, so the members' individuals are first read by the crossover;
     // asking for them now lets the rest of the draws and the comparisons hide the wait when a large
-    // deme has them far out in memory.
-    __builtin_prefetch(deme[member].get());
+    // deme has them far out in memory. An individual's genotypes and their contents were made just
+    // after it, so they usually follow it: the lines after it are asked for too.
+    const char* at = reinterpret_cast<const char*>(deme[member].get());
+    for (std::size_t offset = 0; offset < prefetchedBytes; offset += cacheLineBytes) {
+      __builtin_prefetch(at + offset);
+    }
     if (trace) {
       traceText_.appendLine("\t", deme[member]->fitness->value);
     }
