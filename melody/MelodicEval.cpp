@@ -581,27 +581,25 @@ double melodicScore(const std::vector<std::int8_t>& notes, const Key& key, const
 
 MelodicEval::MelodicEval(const Key& key, bool rhythm) : pitches_(keyPitches(key)), rhythm_(rhythm) {}
 
-std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::int8_t>& notes,
-                                                        const std::vector<std::int8_t>& lengths) {
+std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::int8_t>& notes) {
   const std::size_t count = notes.size();
-  if (count == 0 || count > keyNotes || !(lengths.empty() || lengths.size() == count)) {
+  if (count == 0 || count > keyNotes) {
     return std::nullopt;
   }
-  static const auto quarters = [] {
-    std::array<std::int8_t, keyNotes> all{};
-    all.fill(quarter);
+  // Every note a quarter, marked in the high half of its byte, so that no note's byte is zero.
+  static const auto quarterMarks = [] {
+    std::array<std::uint8_t, keyNotes> all{};
+    all.fill(static_cast<std::uint8_t>(quarter << lengthShift));
     return all;
   }();
   // Copied whole and joined a word at a time: a loop over the notes would cost more than the
-  // hash and comparison it serves. Every length is 1 or more, so every note's byte is nonzero.
-  MelodyKey noteWords{};
-  MelodyKey lengthWords{};
-  std::memcpy(noteWords.data(), notes.data(), count);
-  std::memcpy(lengthWords.data(), lengths.empty() ? quarters.data() : lengths.data(), count);
-  MelodyKey key;
-  constexpr int lengthShift = 4;
+  // hash and comparison it serves.
+  MelodyKey key{};
+  MelodyKey marks{};
+  std::memcpy(key.data(), notes.data(), count);
+  std::memcpy(marks.data(), quarterMarks.data(), count);
   for (std::size_t word = 0; word < key.size(); ++word) {
-    key[word] = noteWords[word] | lengthWords[word] << lengthShift;
+    key[word] |= marks[word];
   }
   return key;
 }
@@ -644,7 +642,7 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
     return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths);
   }
   static const std::vector<std::int8_t> noLengths;
-  const std::optional<MelodyKey> key = keyOf(melody.notes, noLengths);
+  const std::optional<MelodyKey> key = keyOf(melody.notes);
   return key ? recalled(*key, melody.notes, noLengths) : measured(melody.notes, noLengths);
 }
 

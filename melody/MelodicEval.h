@@ -108,12 +108,13 @@ class MelodicEval : public vendil::EvaluateOp {
  private:
   // A melody as the memory knows it: a byte per note, its length in the high half and its index in
   // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare. A
-  // melody with lengths gives its bar words instead, a byte per eighth.
+  // melody with lengths gives its bar words (RhythmicMelody::barWords), a byte per eighth.
   static constexpr std::size_t keyNotes = 32;
+  static constexpr int lengthShift = 4;
   using MelodyKey = std::array<std::uint64_t, keyNotes / sizeof(std::uint64_t)>;
-  // The key of a melody of 1 to 32 notes; none for others, which are measured every time.
-  static std::optional<MelodyKey> keyOf(const std::vector<std::int8_t>& notes,
-                                        const std::vector<std::int8_t>& lengths);
+  // The key of a melody without lengths of 1 to 32 notes; none for others, which are measured every
+  // time.
+  static std::optional<MelodyKey> keyOf(const std::vector<std::int8_t>& notes);
 
   // A melody scored lately and its score: a converging population breeds the same melodies again
   // and again, and a melody's score depends on nothing else. An empty slot's key is all zeros.
