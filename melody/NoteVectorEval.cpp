@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <typeinfo>
 
 #include "melody/NoteVector.h"
 #include <vendil/population/Fitness.h>
@@ -14,18 +13,6 @@ namespace tavrel {
 const std::array<std::int32_t, 12> intervalScores = {10, 5, 15, 50, 40, 30, -10, 35, 40, 45, 20, 1};
 
 namespace {
-
-// Inline, so that scoring in place has it without a call.
-inline bool isReusable(const vendil::FitnessP& fitness) {
-  if (!fitness || fitness.use_count() != 1) {
-    return false;
-  }
-  const vendil::Fitness& held = *fitness;
-  const std::type_info& type = typeid(held);
-  // A class has one description within a program, so comparing addresses settles the usual case;
-  // the names are compared only for a description another shared library may hold.
-  return &type == &typeid(vendil::FitnessMax) || type == typeid(vendil::FitnessMax);
-}
 
 // A note and the one after it as one number, so that a pair is found by a single load. It is read in
 // the machine's own byte order, and the table is laid out by this same function, so the order never
@@ -53,14 +40,17 @@ double intervalTotal(const std::int32_t* pairScores, const vendil::Individual& i
 }  // namespace
 
 vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value) {
-  vendil::FitnessP fitness =
-      isReusable(individual->fitness) ? individual->fitness : std::make_shared<vendil::FitnessMax>();
+  vendil::FitnessP fitness = vendil::rewritable<vendil::FitnessMax>(individual->fitness)
+                                 ? individual->fitness
+                                 : std::make_shared<vendil::FitnessMax>();
   fitness->valid = true;
   fitness->value = value;
   return fitness;
 }
 
-bool ownsMaximisedFitness(const vendil::Individual& individual) { return isReusable(individual.fitness); }
+bool ownsMaximisedFitness(const vendil::Individual& individual) {
+  return vendil::rewritable<vendil::FitnessMax>(individual.fitness);
+}
 
 NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
 
@@ -84,7 +74,7 @@ vendil::FitnessP NoteVectorEval::evaluate(const vendil::IndividualP& individual)
 }
 
 bool NoteVectorEval::evaluateInPlace(vendil::Individual& individual) {
-  if (!isReusable(individual.fitness)) {
+  if (!vendil::rewritable<vendil::FitnessMax>(individual.fitness)) {
     return false;
   }
   vendil::Fitness& fitness = *individual.fitness;

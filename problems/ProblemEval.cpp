@@ -72,12 +72,12 @@ Tree overTerminals(const Tree& tree, const PrimitiveSet& shared, const Primitive
 }
 
 // Maximise the set bits.
-class OneMax : public Problem {
+class OneMax : public ValueProblem {
  public:
+  OneMax() : ValueProblem(true) {}
   std::string genotypeKind() const override { return "BitString"; }
-  FitnessP evaluate(const IndividualP& individual) override {
-    return problemFitness(
-        true, static_cast<double>(static_cast<const BitString&>(*individual->front()).bits.count()));
+  double valueOf(Individual& individual) override {
+    return static_cast<double>(static_cast<const BitString&>(*individual.front()).bits.count());
   }
 };
 
@@ -93,18 +93,18 @@ const std::vector<double>& realsOf(const Genotype& genotype) {
 
 // Minimise a benchmark function of the real values of a Binary or FloatingPoint genotype.
 template <double (*function)(const std::vector<double>&)>
-class RealProblem : public Problem {
+class RealProblem : public ValueProblem {
  public:
+  RealProblem() : ValueProblem(false) {}
   std::string genotypeKind() const override { return "Binary or FloatingPoint"; }
   bool scores(const std::string& kind) const override { return kind == "Binary" || kind == "FloatingPoint"; }
-  FitnessP evaluate(const IndividualP& individual) override {
-    return problemFitness(false, function(realsOf(*individual->front())));
-  }
+  double valueOf(Individual& individual) override { return function(realsOf(*individual.front())); }
 };
 
 // Minimise the squared errors against regressionTarget at evenly spaced points of -1 ... 1.
-class Regression : public Problem {
+class Regression : public ValueProblem {
  public:
+  Regression() : ValueProblem(false) {}
   std::string genotypeKind() const override { return "Tree"; }
   void declareParameters(const StateP& state) override {
     state->registry()->declare(pointsKey, std::uint32_t{20});
@@ -132,13 +132,13 @@ class Regression : public Problem {
     copy->ownTerminals_ = withOwnTerminals(*sharedTerminals_);
     return copy;
   }
-  FitnessP evaluate(const IndividualP& individual) override {
-    auto& tree = static_cast<Tree&>(*individual->front());
+  double valueOf(Individual& individual) override {
+    auto& tree = static_cast<Tree&>(*individual.front());
     if (ownTerminals_) {
       Tree local = overTerminals(tree, *sharedTerminals_, ownTerminals_);
-      return problemFitness(false, squaredErrors(local, points_));
+      return squaredErrors(local, points_);
     }
-    return problemFitness(false, squaredErrors(tree, points_));
+    return squaredErrors(tree, points_);
   }
 
  private:
@@ -156,6 +156,24 @@ std::string namesOf(const KindTable<Problem>& table) {
 }
 
 }  // namespace
+
+FitnessP ValueProblem::evaluate(const IndividualP& individual) {
+  return problemFitness(maximised_, valueOf(*individual));
+}
+
+// Rewritten just as problemFitness makes a fitness: valid, the value, no violation.
+bool ValueProblem::evaluateInPlace(Individual& individual) {
+  if (maximised_ ? !rewritable<FitnessMax>(individual.fitness)
+                 : !rewritable<FitnessMin>(individual.fitness)) {
+    return false;
+  }
+  const double value = valueOf(individual);
+  Fitness& fitness = *individual.fitness;
+  fitness.valid = true;
+  fitness.value = value;
+  fitness.violation = 0.0;
+  return true;
+}
 
 FitnessP problemFitness(bool maximise, double value) {
   FitnessP fitness = maximise ? FitnessP(std::make_shared<FitnessMax>()) : std::make_shared<FitnessMin>();
@@ -290,6 +308,8 @@ EvaluateOpP ProblemEval::threadCopy() const {
 }
 
 FitnessP ProblemEval::evaluate(const IndividualP& individual) { return problem_->evaluate(individual); }
+
+bool ProblemEval::evaluateInPlace(Individual& individual) { return problem_->evaluateInPlace(individual); }
 
 std::vector<FitnessP> ProblemEval::evaluateBatch(const std::vector<IndividualP>& batch) {
   if (command_) {

@@ -23,6 +23,21 @@ class Problem : public EvaluateOp {
   virtual bool choosableByDefault() const { return true; }
 };
 
+// A problem scored by one value, maximised or minimised: its score is written into the individual's
+// own fitness when the individual alone holds one of the right kind, so that an evaluation allocates
+// nothing.
+class ValueProblem : public Problem {
+ public:
+  explicit ValueProblem(bool maximised) : maximised_(maximised) {}
+  // The value of the individual's genotype 0.
+  virtual double valueOf(Individual& individual) = 0;
+  FitnessP evaluate(const IndividualP& individual) final;
+  bool evaluateInPlace(Individual& individual) final;
+
+ private:
+  bool maximised_;
+};
+
 // The runner's problems under the names the parameter "problem" takes: onemax, sphere, rastrigin,
 // regression, rosenbrock, ackley, griewank and schwefel, then the problems of several objectives
 // (MultiObjectiveProblems.h), then command (CommandProblem.h), in that order; a host adds its own
@@ -43,6 +58,8 @@ class ProblemEval : public BatchEvaluateOp {
   // Fails with a message when the problem is unknown or does not fit genotype 0's kind.
   bool initialize(const StateP& state) override;
   FitnessP evaluate(const IndividualP& individual) override;
+  // In place when the chosen problem scores so.
+  bool evaluateInPlace(Individual& individual) override;
   // Only the command problem is handed whole batches: one exchange with its program per batch.
   bool scoresInBatches() const override { return command_ != nullptr; }
   // The command's answers for the batch; the other problems score it one by one.

@@ -1,6 +1,8 @@
 #pragma once
 /// @file
 /// The score of one individual and the direction in which it improves.
+#include <typeinfo>
+
 #include <vendil/framework/Forward.h>
 
 namespace vendil {
@@ -85,5 +87,19 @@ class FitnessMin : public Fitness {
 /// "FitnessMulti"), read
 /// from it; empty for any other element.
 FitnessP readFitness(const XmlElement& element);
+
+/// Whether nothing else holds the score and it is exactly a T, so that an evaluator may rewrite it in
+/// place (its value, validity and violation) rather than hand over a new one for each evaluation.
+template <typename T>
+bool rewritable(const FitnessP& fitness) {
+  if (!fitness || fitness.use_count() != 1) {
+    return false;
+  }
+  const Fitness& held = *fitness;
+  const std::type_info& type = typeid(held);
+  // A class has one description within a program, so comparing addresses settles the usual case;
+  // the names are compared only for a description another shared library may hold.
+  return &type == &typeid(T) || type == typeid(T);
+}
 
 }  // namespace vendil
