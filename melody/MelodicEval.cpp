@@ -509,25 +509,6 @@ std::uint64_t finished(std::uint64_t hash) {
   return hash ^ (hash >> 32);
 }
 
-// A hash of the values taken eight at a time: it runs for each rhythm not remembered. The last
-// word is read back from the end, over part of the one before when the count is no multiple of
-// eight; the count itself is hashed first.
-std::size_t hashOf(const std::vector<std::int8_t>& values) {
-  constexpr std::size_t wordBytes = sizeof(std::uint64_t);
-  std::uint64_t hash = values.size();
-  if (values.size() < wordBytes) {
-    for (const std::int8_t value : values) hash = folded(hash, static_cast<std::uint8_t>(value));
-    return static_cast<std::size_t>(finished(hash));
-  }
-  const auto wordAt = [&values](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, values.data() + at, wordBytes);
-    return word;
-  };
-  for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
-  return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
-}
-
 // Whether two keys are the same, word by word and without a branch: the arrays' own comparison
 // calls a library routine to compare bytes, dearer than four words.
 template <std::size_t words>
@@ -604,12 +585,22 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
   return key;
 }
 
-double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths) {
+double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
+                             const RhythmicMelody* rhythmic) {
   line_.assign(notes, lengths, pitches_);
-  // Keyed by the line's lengths, one per note, which are all the rhythm features read.
-  RememberedRhythm& rhythm = rhythms_[hashOf(lengths) % rememberedRhythmSlots];
-  if (rhythm.lengths != line_.lengths) {
-    rhythm.lengths = line_.lengths;
+  if (!rhythmic) {
+    std::vector<double> noRhythm;
+    return scoreOf(line_, noRhythm);
+  }
+  // Keyed by the bars' patterns, which make the lengths, all the rhythm features read: the word
+  // multiplied by an odd number carries every pattern into the top bits, which pick the slot.
+  PatternsKey patterns = 0;
+  static_assert(sizeof(patterns) == barsPerMelody);
+  std::memcpy(&patterns, rhythmic->patterns.data(), sizeof(patterns));
+  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
+  RememberedRhythm& rhythm = rhythms_[(patterns * oddMultiplier) >> (64 - rememberedRhythmBits)];
+  if (rhythm.patterns != patterns) {
+    rhythm.patterns = patterns;
     rhythm.contributions.clear();
   }
   return scoreOf(line_, rhythm.contributions);
@@ -639,19 +630,19 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
     // A melody with lengths has its key ready in its bar words, with no loop over its notes.
     static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
     const auto& rhythmic = static_cast<const RhythmicMelody&>(melody);
-    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths);
+    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths, &rhythmic);
   }
   static const std::vector<std::int8_t> noLengths;
   const std::optional<MelodyKey> key = keyOf(melody.notes);
-  return key ? recalled(*key, melody.notes, noLengths) : measured(melody.notes, noLengths);
+  return key ? recalled(*key, melody.notes, noLengths, nullptr) : measured(melody.notes, noLengths, nullptr);
 }
 
 double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                             const std::vector<std::int8_t>& lengths) {
+                             const std::vector<std::int8_t>& lengths, const RhythmicMelody* rhythmic) {
   Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
   if (!sameKey(remembered.key, key)) {
     remembered.key = key;
-    remembered.score = measured(notes, lengths);
+    remembered.score = measured(notes, lengths, rhythmic);
   }
   return remembered.score;
 }

@@ -14,6 +14,8 @@
 
 namespace tavrel {
 
+class RhythmicMelody;
+
 // Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
 constexpr std::size_t pitchKinds = 24;
 
@@ -124,27 +126,34 @@ class MelodicEval : public vendil::EvaluateOp {
   };
   static constexpr std::size_t rememberedSlots = 2048;
 
-  // The rhythm features' contributions for lengths scored lately: they read nothing but the
-  // lengths, and a population sounds each of its rhythms in many melodies.
+  // The rhythm features' contributions for the bars' patterns scored lately: they read nothing but
+  // the lengths, which the patterns make, and a population sounds each of its rhythms in many
+  // melodies. The patterns are a byte per bar, held as one word; an empty slot's are all ones,
+  // which no pattern number is.
+  using PatternsKey = std::uint32_t;
+  static constexpr PatternsKey noPatterns = ~PatternsKey{0};
   struct RememberedRhythm {
-    std::vector<std::int8_t> lengths;
+    PatternsKey patterns = noPatterns;
     std::vector<double> contributions;  // empty until measured
   };
-  static constexpr std::size_t rememberedRhythmSlots = 1024;
+  static constexpr int rememberedRhythmBits = 10;
+  static constexpr std::size_t rememberedRhythmSlots = std::size_t{1} << rememberedRhythmBits;
 
   // The score of the melody in genotype 0, remembered or measured.
   double melodyScore(const vendil::Individual& individual);
-  // The score remembered for the key, or measured and remembered now.
+  // The score remembered for the key, or measured and remembered now; the melody's bars' patterns
+  // when it has lengths, otherwise none.
   double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                  const std::vector<std::int8_t>& lengths);
-  // The score of a melody measured afresh, its rhythm's contributions remembered.
-  double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
+                  const std::vector<std::int8_t>& lengths, const RhythmicMelody* rhythmic);
+  // The score of a melody measured afresh, a rhythmic one's rhythm contributions remembered.
+  double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
+                  const RhythmicMelody* rhythmic);
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
   std::vector<Remembered> remembered_;       // by a hash of the key, made on first use
-  std::vector<RememberedRhythm> rhythms_;    // by a hash of lengths, made on first use
+  std::vector<RememberedRhythm> rhythms_;    // by a hash of the patterns, made on first use
 };
 
 }  // namespace tavrel
