@@ -586,7 +586,10 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
 }
 
 double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
-                             const RhythmicMelody* rhythmic) {
+                             RhythmicMelody* rhythmic) {
+  if (rhythmic) {
+    rhythmic->soundIfChanged();
+  }
   line_.assign(notes, lengths, pitches_);
   if (!rhythmic) {
     std::vector<double> noRhythm;
@@ -629,7 +632,7 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
   if (rhythm_) {
     // A melody with lengths has its key ready in its bar words, with no loop over its notes.
     static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
-    const auto& rhythmic = static_cast<const RhythmicMelody&>(melody);
+    auto& rhythmic = static_cast<RhythmicMelody&>(*individual[0]);
     return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths, &rhythmic);
   }
   static const std::vector<std::int8_t> noLengths;
@@ -638,7 +641,7 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
 }
 
 double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                             const std::vector<std::int8_t>& lengths, const RhythmicMelody* rhythmic) {
+                             const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic) {
   Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
   if (!sameKey(remembered.key, key)) {
     remembered.key = key;

@@ -141,13 +141,14 @@ class MelodicEval : public vendil::EvaluateOp {
 
   // The score of the melody in genotype 0, remembered or measured.
   double melodyScore(const vendil::Individual& individual);
-  // The score remembered for the key, or measured and remembered now; the melody's bars' patterns
-  // when it has lengths, otherwise none.
+  // The score remembered for the key, or measured and remembered now; rhythmic is the melody with
+  // lengths that the notes and lengths belong to, or none.
   double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                  const std::vector<std::int8_t>& lengths, const RhythmicMelody* rhythmic);
-  // The score of a melody measured afresh, a rhythmic one's rhythm contributions remembered.
+                  const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic);
+  // The score of a melody measured afresh; a melody with lengths is sounded first and its rhythm
+  // contributions remembered.
   double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
-                  const RhythmicMelody* rhythmic);
+                  RhythmicMelody* rhythmic);
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;

@@ -113,7 +113,14 @@ RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
   soundedPatterns_.fill(-1);
 }
 
+void RhythmicMelody::soundIfChanged() {
+  if (changed_) {
+    sound();
+  }
+}
+
 void RhythmicMelody::sound() {
+  changed_ = false;
   if (!samePatterns(patterns, soundedPatterns_)) {
     soundedPatterns_ = patterns;
     // Each bar's lengths are copied whole, padding and all, and the next bar's written over the
@@ -243,7 +250,7 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   offspring.places = spliced(head.places, tail.places, cut);
   // A bar that the cut splits takes its rhythm from the tail.
   offspring.patterns = spliced(head.patterns, tail.patterns, cut / eighthsPerBar);
-  offspring.sound();
+  offspring.changed_ = true;
   return true;
 }
 
@@ -253,9 +260,10 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
   if (random.drawInteger(1, mutationsPerRhythmChange) == 1) {
     const auto bar = static_cast<std::size_t>(random.drawInteger(0, barsPerMelody - 1));
     melody.patterns[bar] = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
-    melody.sound();
+    melody.changed_ = true;
     return true;
   }
+  melody.soundIfChanged();
   // A sounding note, so that no step is spent on a pitch nobody hears.
   const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1));
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;

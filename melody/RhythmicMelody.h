@@ -19,7 +19,8 @@ using RhythmPattern = std::vector<std::int8_t>;
 extern const std::vector<RhythmPattern> rhythmPatterns;
 
 // The inherited notes are the sounding ones, so that every melody evaluator reads them as it reads
-// a melody without lengths; lengths holds their lengths in eighths.
+// a melody without lengths; lengths holds their lengths in eighths. After crossover or mutation they
+// are made only when asked for (soundIfChanged).
 class RhythmicMelody : public NoteVector {
  public:
   RhythmicMelody();
@@ -36,6 +37,11 @@ class RhythmicMelody : public NoteVector {
 
   // Remakes notes and lengths from places and patterns, after either changed.
   void sound();
+  // Sounds the melody if an operator changed it since it last sounded. Crossover and mutation leave
+  // that to whoever reads the notes or lengths next: most of the melodies a converging population
+  // breeds are ones the evaluator remembers by their places and patterns, and nobody reads their
+  // notes.
+  void soundIfChanged();
   // The melody as it sounds, a word per bar and a byte per eighth: the note that starts there with
   // its length in the high half, zero where none starts. Melodies sound alike when these are equal.
   std::array<std::uint64_t, barsPerMelody> barWords() const;
@@ -48,6 +54,10 @@ class RhythmicMelody : public NoteVector {
   // The patterns that lengths were made from: a melody whose rhythm stayed as it was needs only
   // its notes read again from the places. None at first.
   std::array<std::int8_t, barsPerMelody> soundedPatterns_;
+  bool changed_ = false;  // by an operator since the melody last sounded
+
+  friend class RhythmicMelodyCrossover;
+  friend class RhythmicMelodyMutation;
 };
 
 // One cut at an eighth: the places before it and the bars that end by it from one parent, the rest
