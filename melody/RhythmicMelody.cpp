@@ -33,16 +33,21 @@ std::int8_t chordNote(vendil::Randomizer& random) {
   return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
 }
 
-// A pattern's lengths padded with zeros to the eighths of a bar, and how many notes it has.
+// A pattern's lengths padded with zeros to the eighths of a bar, how many notes it has, and the
+// eighth of the bar on which each starts.
 struct PaddedPattern {
   std::array<std::int8_t, eighthsPerBar> lengths{};
   std::size_t count = 0;
+  std::array<std::int8_t, eighthsPerBar> onsets{};
 };
 const auto paddedPatterns = [] {
   std::vector<PaddedPattern> padded(rhythmPatterns.size());
   for (std::size_t i = 0; i < padded.size(); ++i) {
     std::copy(rhythmPatterns[i].begin(), rhythmPatterns[i].end(), padded[i].lengths.begin());
     padded[i].count = rhythmPatterns[i].size();
+    for (std::size_t note = 1; note < padded[i].count; ++note) {
+      padded[i].onsets[note] = static_cast<std::int8_t>(padded[i].onsets[note - 1] + rhythmPatterns[i][note - 1]);
+    }
   }
   return padded;
 }();
@@ -263,17 +268,27 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
     melody.changed_ = true;
     return true;
   }
-  melody.soundIfChanged();
-  // A sounding note, so that no step is spent on a pitch nobody hears.
-  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1));
+  // A sounding note, so that no step is spent on a pitch nobody hears. It is found from the
+  // patterns, so that a melody an operator changed before need not be sounded for it.
+  std::array<std::size_t, barsPerMelody> firstNotes{};  // of each bar, by its number in the melody
+  std::size_t count = 0;
+  for (std::size_t bar = 0; bar < barsPerMelody; ++bar) {
+    firstNotes[bar] = count;
+    count += paddedPatterns[static_cast<std::size_t>(melody.patterns[bar])].count;
+  }
+  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(count) - 1));
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
-  int place = 0;
-  for (std::size_t i = 0; i < note; ++i) place += melody.lengths[i];
-  std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
+  // Counted rather than sought: which bar holds the note follows no pattern a branch could learn.
+  const std::size_t bar = (note >= firstNotes[1]) + (note >= firstNotes[2]) + (note >= firstNotes[3]);
+  const PaddedPattern& pattern = paddedPatterns[static_cast<std::size_t>(melody.patterns[bar])];
+  std::int8_t& pitch =
+      melody.places[bar * eighthsPerBar + static_cast<std::size_t>(pattern.onsets[note - firstNotes[bar]])];
   // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
   pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
-  // The rhythm stays, so this note alone sounds different and the melody need not be remade.
-  melody.notes[note] = pitch;
+  // The rhythm stays, so a melody that sounds as it is has this note alone sound different.
+  if (!melody.changed_) {
+    melody.notes[note] = pitch;
+  }
   return true;
 }
 
