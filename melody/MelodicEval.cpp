@@ -62,40 +62,56 @@ const auto gapTable = [] {
   return table;
 }();
 
-// Whether lengths are those given, cut or filled with quarters to count notes.
-bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
+}  // namespace
+
+bool MelodyTiming::holds(const std::vector<std::int8_t>& noteLengths, std::size_t count) const {
   if (lengths.size() != count) {
     return false;
   }
-  const auto kept = static_cast<std::ptrdiff_t>(std::min(given.size(), count));
-  return std::equal(given.begin(), given.begin() + kept, lengths.begin()) &&
+  const auto kept = static_cast<std::ptrdiff_t>(std::min(noteLengths.size(), count));
+  return std::equal(noteLengths.begin(), noteLengths.begin() + kept, lengths.begin()) &&
          std::all_of(lengths.begin() + kept, lengths.end(), [](std::int8_t length) { return length == quarter; });
 }
 
-}  // namespace
+void MelodyTiming::assign(const std::vector<std::int8_t>& noteLengths, std::size_t count) {
+  lengths = noteLengths;
+  lengths.resize(count, quarter);
+  // Each note's position is written over the longest length from its onset, and the next note
+  // writes over what it does not hold: the same stores for every length, where filling each
+  // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
+  heard.resize(std::max(heard.size(), count * longestLength));
+  std::size_t onset = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
+    onset += static_cast<std::size_t>(lengths[i]);
+  }
+  eighths = onset;
+}
 
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
   notes = &noteIndices;
   rhythm = !noteLengths.empty();
-  const std::size_t count = noteIndices.size();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
-  // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, count)) {
-    lengths = noteLengths;
-    lengths.resize(count, quarter);
-    // Each note's position is written over the longest length from its onset, and the next note
-    // writes over what it does not hold: the same stores for every length, where filling each
-    // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
-    heard.resize(std::max(heard.size(), count * longestLength));
-    std::size_t onset = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
-      onset += static_cast<std::size_t>(lengths[i]);
-    }
-    eighths = onset;
+  // to the next.
+  if (!ownTiming.holds(noteLengths, noteIndices.size())) {
+    ownTiming.assign(noteLengths, noteIndices.size());
   }
+  timing = &ownTiming;
+  tally(indexPitches);
+}
 
+void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const MelodyTiming& noteTiming,
+                        const std::array<std::int8_t, 14>& indexPitches) {
+  notes = &noteIndices;
+  rhythm = true;
+  timing = &noteTiming;
+  tally(indexPitches);
+}
+
+void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
+  const std::vector<std::int8_t>& noteIndices = *notes;
+  const std::size_t count = noteIndices.size();
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
   // and what three features count from motion to motion.
   std::array<int, pitchKinds> pitchCounts{};
@@ -233,13 +249,13 @@ double stepIntoTonic(const MelodyLine& line) {
 
 // The note of the melody heard at the eighth, by its position.
 std::int8_t noteAt(const MelodyLine& line, std::size_t eighthFromStart) {
-  return (*line.notes)[line.heard[eighthFromStart]];
+  return (*line.notes)[line.timing->heard[eighthFromStart]];
 }
 
 // The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
 double halfCadence(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  if (line.eighths <= endOfBar2) {
+  if (line.timing->eighths <= endOfBar2) {
     return 0.0;
   }
   const int d = degree(noteAt(line, endOfBar2));
@@ -265,7 +281,7 @@ const auto shareAChord = [] {
 
 // The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
 double strongBeatHarmony(const MelodyLine& line) {
-  const std::size_t bars = line.eighths / eighthsPerBar;
+  const std::size_t bars = line.timing->eighths / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
   }
@@ -347,7 +363,7 @@ double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalR
 // or a sequence of the opening.
 double barRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.eighths < bar3 + eighthsPerBar) {
+  if (line.timing->eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   int same = 0;
@@ -362,7 +378,7 @@ double barRepeat(const MelodyLine& line) {
 // Rhythm: the kinds of length used, up to three; one kind throughout is a drill.
 double lengthVariety(const MelodyLine& line) {
   std::array<bool, half + 1> used{};
-  for (const std::int8_t length : line.lengths) {
+  for (const std::int8_t length : line.timing->lengths) {
     used[static_cast<std::size_t>(std::min(length, half))] = true;
   }
   constexpr std::ptrdiff_t enoughKinds = 3;
@@ -372,26 +388,26 @@ double lengthVariety(const MelodyLine& line) {
 // The share of neighbouring notes of different lengths beyond a half: a rhythm that changes at
 // almost every note has no pulse.
 double rhythmChaos(const MelodyLine& line) {
-  if (line.lengths.size() < 2) {
+  if (line.timing->lengths.size() < 2) {
     return 0.0;
   }
   std::size_t changes = 0;
-  for (std::size_t i = 1; i < line.lengths.size(); ++i) {
-    changes += line.lengths[i] != line.lengths[i - 1];
+  for (std::size_t i = 1; i < line.timing->lengths.size(); ++i) {
+    changes += line.timing->lengths[i] != line.timing->lengths[i - 1];
   }
   constexpr double calmShare = 0.5;
-  return std::max(0.0, static_cast<double>(changes) / static_cast<double>(line.lengths.size() - 1) - calmShare);
+  return std::max(0.0, static_cast<double>(changes) / static_cast<double>(line.timing->lengths.size() - 1) - calmShare);
 }
 
 // The last note's length in half notes (at most 1): the melody comes to rest.
 double longEnding(const MelodyLine& line) {
-  return line.lengths.empty() ? 0.0 : std::min<double>(line.lengths.back(), half) / half;
+  return line.timing->lengths.empty() ? 0.0 : std::min<double>(line.timing->lengths.back(), half) / half;
 }
 
 // The note heard at the end of bar 2 lasting at least a quarter: the first phrase breathes.
 double phraseBreath(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  return line.eighths > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
+  return line.timing->eighths > endOfBar2 && line.timing->lengths[line.timing->heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
 }
 
 // The share of beats 1 and 3 on which a note starts rather than being held over from before.
@@ -399,9 +415,9 @@ double strongBeatOnsets(const MelodyLine& line) {
   constexpr std::size_t beat3 = eighthsPerBar / 2;
   std::size_t beats = 0;
   std::size_t onsets = 0;
-  for (std::size_t t = 0; t < line.eighths; t += beat3) {
+  for (std::size_t t = 0; t < line.timing->eighths; t += beat3) {
     ++beats;
-    onsets += t == 0 || line.heard[t] != line.heard[t - 1];
+    onsets += t == 0 || line.timing->heard[t] != line.timing->heard[t - 1];
   }
   return beats == 0 ? 0.0 : static_cast<double>(onsets) / static_cast<double>(beats);
 }
@@ -409,12 +425,12 @@ double strongBeatOnsets(const MelodyLine& line) {
 // Bar 3 in the rhythm of bar 1, note for note.
 double barRhythmRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.eighths < bar3 + eighthsPerBar) {
+  if (line.timing->eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   for (std::size_t t = 1; t < eighthsPerBar; ++t) {
-    const bool startsInBar1 = line.heard[t] != line.heard[t - 1];
-    const bool startsInBar3 = line.heard[bar3 + t] != line.heard[bar3 + t - 1];
+    const bool startsInBar1 = line.timing->heard[t] != line.timing->heard[t - 1];
+    const bool startsInBar3 = line.timing->heard[bar3 + t] != line.timing->heard[bar3 + t - 1];
     if (startsInBar1 != startsInBar3) return 0.0;
   }
   return 1.0;
@@ -493,22 +509,6 @@ double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions)
   return score;
 }
 
-// Folds a word into a hash: multiplied by an odd number, each bit of the word moves up into the
-// higher bits, and the upper half is folded back down.
-std::uint64_t folded(std::uint64_t hash, std::uint64_t word) {
-  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
-  hash = (hash ^ word) * oddMultiplier;
-  return hash ^ (hash >> 32);
-}
-
-// Mixes the hash once more at the end, so that the high bits of the last word reach the low bits,
-// which pick the slot.
-std::uint64_t finished(std::uint64_t hash) {
-  constexpr std::uint64_t oddMultiplier = 0xBF58476D1CE4E5B9u;
-  hash = (hash ^ (hash >> 29)) * oddMultiplier;
-  return hash ^ (hash >> 32);
-}
-
 // Whether two keys are the same, word by word and without a branch: the arrays' own comparison
 // calls a library routine to compare bytes, dearer than four words.
 template <std::size_t words>
@@ -518,18 +518,21 @@ bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std:
   return differences == 0;
 }
 
-// A hash of a key's words: it runs for every melody scored, remembered or not, so the words are
-// folded in one expression rather than a loop.
-template <std::size_t words, std::size_t... word>
-std::size_t hashOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
-  std::uint64_t hash = 0;
-  ((hash = folded(hash, key[word])), ...);
-  return static_cast<std::size_t>(finished(hash));
+// The slot of a key among 2^bits: each word multiplied by an odd number of its own carries every
+// one of its bits into the top bits of the product, and the top bits of the products' sum pick the
+// slot. It runs for every melody scored, remembered or not, so the words are taken in one
+// expression rather than a loop.
+template <int bits, std::size_t words, std::size_t... word>
+std::size_t slotOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
+  constexpr std::array<std::uint64_t, 4> oddMultipliers = {0x9E3779B97F4A7C15u, 0xBF58476D1CE4E5B9u,
+                                                           0x94D049BB133111EBu, 0xD6E8FEB86659FD93u};
+  static_assert(words <= oddMultipliers.size());
+  return static_cast<std::size_t>(((key[word] * oddMultipliers[word]) + ...) >> (64 - bits));
 }
 
-template <std::size_t words>
-std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
-  return hashOf(key, std::make_index_sequence<words>{});
+template <int bits, std::size_t words>
+std::size_t slotOf(const std::array<std::uint64_t, words>& key) {
+  return slotOf<bits>(key, std::make_index_sequence<words>{});
 }
 
 }  // namespace
@@ -587,14 +590,12 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
 
 double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
                              RhythmicMelody* rhythmic) {
-  if (rhythmic) {
-    rhythmic->soundIfChanged();
-  }
-  line_.assign(notes, lengths, pitches_);
   if (!rhythmic) {
+    line_.assign(notes, lengths, pitches_);
     std::vector<double> noRhythm;
     return scoreOf(line_, noRhythm);
   }
+  rhythmic->soundIfChanged();
   // Keyed by the bars' patterns, which make the lengths, all the rhythm features read: the word
   // multiplied by an odd number carries every pattern into the top bits, which pick the slot.
   PatternsKey patterns = 0;
@@ -604,8 +605,10 @@ double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::v
   RememberedRhythm& rhythm = rhythms_[(patterns * oddMultiplier) >> (64 - rememberedRhythmBits)];
   if (rhythm.patterns != patterns) {
     rhythm.patterns = patterns;
+    rhythm.timing.assign(lengths, notes.size());
     rhythm.contributions.clear();
   }
+  line_.assign(notes, rhythm.timing, pitches_);
   return scoreOf(line_, rhythm.contributions);
 }
 
@@ -642,7 +645,7 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
 
 double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
                              const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic) {
-  Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
+  Remembered& remembered = remembered_[slotOf<rememberedBits>(key)];
   if (!sameKey(remembered.key, key)) {
     remembered.key = key;
     remembered.score = measured(notes, lengths, rhythmic);

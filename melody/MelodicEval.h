@@ -38,17 +38,31 @@ struct RankedCounts {
   int kinds() const { return atLeast[1]; }
 };
 
-// A melody as the features see it: its note indices and in time, the note heard at each eighth;
-// with what the features read of its pitches and intervals, counted once.
-struct MelodyLine {
-  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
-  // where they are rather than copied, so they must outlive the line's use.
-  const std::vector<std::int8_t>* notes = nullptr;
+// A melody's notes in time: their lengths and the note heard at each eighth.
+struct MelodyTiming {
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::size_t eighths = 0;           // how long the melody lasts
   // By eighth from the start, the position of the note sounding; room beyond the last eighth.
   std::vector<std::uint32_t> heard;
-  bool rhythm = false;               // whether the lengths are the melody's own, to be scored
+
+  // Refills the timing for that many notes of those lengths (none or too few: quarters from there
+  // on), keeping its storage.
+  void assign(const std::vector<std::int8_t>& noteLengths, std::size_t count);
+  // Whether these are the timing of that many notes of those lengths.
+  bool holds(const std::vector<std::int8_t>& noteLengths, std::size_t count) const;
+};
+
+// A melody as the features see it: its note indices and its timing, with what the features read of
+// its pitches and intervals, counted once.
+struct MelodyLine {
+  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
+  // where they are rather than copied, so they must outlive the line's use.
+  const std::vector<std::int8_t>* notes = nullptr;
+  // The notes' timing: the line's own, or one kept elsewhere for the melody's rhythm, which must
+  // then outlive the line's use.
+  const MelodyTiming* timing = nullptr;
+  MelodyTiming ownTiming;
+  bool rhythm = false;  // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
   RankedCounts intervalRanks;  // the same of the interval sizes
@@ -67,6 +81,14 @@ struct MelodyLine {
   // the pitch of each index, keeping its storage; the notes stay where they are.
   void assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
               const std::array<std::int8_t, 14>& indexPitches);
+  // Refills the line from note indices with lengths to score, in the timing given, which stays
+  // where it is.
+  void assign(const std::vector<std::int8_t>& noteIndices, const MelodyTiming& noteTiming,
+              const std::array<std::int8_t, 14>& indexPitches);
+
+ private:
+  // Counts what the features read of the notes' pitches and intervals.
+  void tally(const std::array<std::int8_t, 14>& indexPitches);
 };
 
 // One feature: its measure of a melody and the weight the score gives it.
@@ -124,7 +146,8 @@ class MelodicEval : public vendil::EvaluateOp {
     MelodyKey key{};
     double score = 0.0;
   };
-  static constexpr std::size_t rememberedSlots = 2048;
+  static constexpr int rememberedBits = 11;
+  static constexpr std::size_t rememberedSlots = std::size_t{1} << rememberedBits;
 
   // The rhythm features' contributions for the bars' patterns scored lately: they read nothing but
   // the lengths, which the patterns make, and a population sounds each of its rhythms in many
@@ -134,6 +157,7 @@ class MelodicEval : public vendil::EvaluateOp {
   static constexpr PatternsKey noPatterns = ~PatternsKey{0};
   struct RememberedRhythm {
     PatternsKey patterns = noPatterns;
+    MelodyTiming timing;                // of the notes the patterns start
     std::vector<double> contributions;  // empty until measured
   };
   static constexpr int rememberedRhythmBits = 10;
