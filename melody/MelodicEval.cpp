@@ -626,6 +626,17 @@ bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
   return true;
 }
 
+// Inline, as it runs for every melody scored: the call would cost a good part of what it does.
+inline double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
+                             const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic) {
+  Remembered& remembered = remembered_[slotOf<rememberedBits>(key)];
+  if (!sameKey(remembered.key, key)) {
+    remembered.key = key;
+    remembered.score = measured(notes, lengths, rhythmic);
+  }
+  return remembered.score;
+}
+
 double MelodicEval::melodyScore(const vendil::Individual& individual) {
   const auto& melody = static_cast<const NoteVector&>(*individual[0]);
   if (remembered_.empty()) {
@@ -643,15 +654,6 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
   return key ? recalled(*key, melody.notes, noLengths, nullptr) : measured(melody.notes, noLengths, nullptr);
 }
 
-double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                             const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic) {
-  Remembered& remembered = remembered_[slotOf<rememberedBits>(key)];
-  if (!sameKey(remembered.key, key)) {
-    remembered.key = key;
-    remembered.score = measured(notes, lengths, rhythmic);
-  }
-  return remembered.score;
-}
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }
 

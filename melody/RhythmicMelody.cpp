@@ -52,13 +52,9 @@ const auto paddedPatterns = [] {
   return padded;
 }();
 
-// A pattern as a word with a byte per eighth of its bar: at each onset, the mask keeps the place's
-// note and the length is set in the high half.
-struct PatternWords {
-  std::uint64_t onsets = 0;
-  std::uint64_t lengths = 0;
-};
-const auto patternWords = [] {
+}  // namespace
+
+const std::vector<PatternWords> patternWords = [] {
   static_assert(sizeof(std::uint64_t) == eighthsPerBar);
   constexpr int lengthShift = 4;
   std::vector<PatternWords> words(rhythmPatterns.size());
@@ -76,6 +72,8 @@ const auto patternWords = [] {
   }
   return words;
 }();
+
+namespace {
 
 // Whether two melodies' bars have the same patterns, compared as one word: the arrays' own
 // comparison calls a library routine, dearer than the four bytes.
@@ -152,19 +150,6 @@ void RhythmicMelody::sound() {
   }
 }
 
-std::array<std::uint64_t, barsPerMelody> RhythmicMelody::barWords() const {
-  std::array<std::uint64_t, barsPerMelody> words;
-  // Unrolled: it runs for every melody scored, and the loop's own counting would cost as much.
-#pragma GCC unroll 4
-  for (std::size_t bar = 0; bar < words.size(); ++bar) {
-    const PatternWords& pattern = patternWords[static_cast<std::size_t>(patterns[bar])];
-    std::uint64_t barPlaces = 0;
-    std::memcpy(&barPlaces, places.data() + bar * eighthsPerBar, eighthsPerBar);
-    words[bar] = (barPlaces & pattern.onsets) | pattern.lengths;
-  }
-  return words;
-}
-
 bool RhythmicMelody::initialize(const vendil::StateP& state) {
   vendil::Randomizer& random = *state->randomizer();
   for (std::int8_t& pattern : patterns) {
@@ -219,11 +204,11 @@ bool RhythmicMelody::read(const vendil::XmlElement& element) {
   if (!vendil::hasName(element, "RhythmicMelody") || !numbers || names.size() != places.size()) {
     return false;
   }
-  const std::vector<std::string_view> patternWords = vendil::wordsOf(numbers);
-  if (patternWords.size() != patterns.size()) return false;
+  const std::vector<std::string_view> patternNumbers = vendil::wordsOf(numbers);
+  if (patternNumbers.size() != patterns.size()) return false;
   decltype(patterns) readPatterns{};
   for (std::size_t bar = 0; bar < patterns.size(); ++bar) {
-    const auto number = vendil::toWholeNumber(std::string(patternWords[bar]).c_str());
+    const auto number = vendil::toWholeNumber(std::string(patternNumbers[bar]).c_str());
     if (!number || *number < 0 || *number > lastPattern) return false;
     readPatterns[bar] = static_cast<std::int8_t>(*number);
   }

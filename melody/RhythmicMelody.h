@@ -6,6 +6,7 @@
 // every melody fills the four bars exactly.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ namespace tavrel {
 // A bar's note lengths in eighths, summing to a bar; each starts a note on beats 1 and 3.
 using RhythmPattern = std::vector<std::int8_t>;
 extern const std::vector<RhythmPattern> rhythmPatterns;
+
+// A pattern as words with a byte per eighth of its bar: at each onset, onsets keeps the place's
+// note and lengths sets the length in the high half.
+struct PatternWords {
+  std::uint64_t onsets = 0;   // all ones in the byte of each onset
+  std::uint64_t lengths = 0;  // each note's length in the high half of its onset's byte
+};
+extern const std::vector<PatternWords> patternWords;  // by pattern number
 
 // The inherited notes are the sounding ones, so that every melody evaluator reads them as it reads
 // a melody without lengths; lengths holds their lengths in eighths. After crossover or mutation they
@@ -73,5 +82,20 @@ class RhythmicMelodyMutation : public vendil::MutationOp {
  public:
   bool mutate(const vendil::GenotypeP& genotype) override;
 };
+
+// Inline, as it runs for every melody the evaluator is asked for: the call would cost a good part
+// of what it does.
+inline std::array<std::uint64_t, barsPerMelody> RhythmicMelody::barWords() const {
+  std::array<std::uint64_t, barsPerMelody> words;
+  // Unrolled: it runs for every melody scored, and the loop's own counting would cost as much.
+#pragma GCC unroll 4
+  for (std::size_t bar = 0; bar < words.size(); ++bar) {
+    const PatternWords& pattern = patternWords[static_cast<std::size_t>(patterns[bar])];
+    std::uint64_t barPlaces = 0;
+    std::memcpy(&barPlaces, places.data() + bar * eighthsPerBar, eighthsPerBar);
+    words[bar] = (barPlaces & pattern.onsets) | pattern.lengths;
+  }
+  return words;
+}
 
 }  // namespace tavrel
