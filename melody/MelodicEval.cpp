@@ -588,27 +588,31 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
   return key;
 }
 
-double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
-                             RhythmicMelody* rhythmic) {
-  if (!rhythmic) {
-    line_.assign(notes, lengths, pitches_);
-    std::vector<double> noRhythm;
-    return scoreOf(line_, noRhythm);
+double MelodicEval::measured(NoteVector& melody) {
+  if (rhythm_) {
+    return measuredWithLengths(static_cast<RhythmicMelody&>(melody));
   }
-  rhythmic->soundIfChanged();
+  static const std::vector<std::int8_t> noLengths;
+  line_.assign(melody.notes, noLengths, pitches_);
+  std::vector<double> noRhythm;
+  return scoreOf(line_, noRhythm);
+}
+
+double MelodicEval::measuredWithLengths(RhythmicMelody& melody) {
   // Keyed by the bars' patterns, which make the lengths, all the rhythm features read: the word
   // multiplied by an odd number carries every pattern into the top bits, which pick the slot.
   PatternsKey patterns = 0;
   static_assert(sizeof(patterns) == barsPerMelody);
-  std::memcpy(&patterns, rhythmic->patterns.data(), sizeof(patterns));
+  std::memcpy(&patterns, melody.patterns.data(), sizeof(patterns));
   constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
   RememberedRhythm& rhythm = rhythms_[(patterns * oddMultiplier) >> (64 - rememberedRhythmBits)];
+  melody.soundIfChanged();
   if (rhythm.patterns != patterns) {
     rhythm.patterns = patterns;
-    rhythm.timing.assign(lengths, notes.size());
+    rhythm.timing.assign(melody.lengths, melody.notes.size());
     rhythm.contributions.clear();
   }
-  line_.assign(notes, rhythm.timing, pitches_);
+  line_.assign(melody.notes, rhythm.timing, pitches_);
   return scoreOf(line_, rhythm.contributions);
 }
 
@@ -627,18 +631,17 @@ bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
 }
 
 // Inline, as it runs for every melody scored: the call would cost a good part of what it does.
-inline double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                             const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic) {
+inline double MelodicEval::recalled(const MelodyKey& key, NoteVector& melody) {
   Remembered& remembered = remembered_[slotOf<rememberedBits>(key)];
   if (!sameKey(remembered.key, key)) {
     remembered.key = key;
-    remembered.score = measured(notes, lengths, rhythmic);
+    remembered.score = measured(melody);
   }
   return remembered.score;
 }
 
 double MelodicEval::melodyScore(const vendil::Individual& individual) {
-  const auto& melody = static_cast<const NoteVector&>(*individual[0]);
+  auto& melody = static_cast<NoteVector&>(*individual[0]);
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
@@ -646,14 +649,11 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
   if (rhythm_) {
     // A melody with lengths has its key ready in its bar words, with no loop over its notes.
     static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
-    auto& rhythmic = static_cast<RhythmicMelody&>(*individual[0]);
-    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths, &rhythmic);
+    return recalled(static_cast<const RhythmicMelody&>(melody).barWords(), melody);
   }
-  static const std::vector<std::int8_t> noLengths;
   const std::optional<MelodyKey> key = keyOf(melody.notes);
-  return key ? recalled(*key, melody.notes, noLengths, nullptr) : measured(melody.notes, noLengths, nullptr);
+  return key ? recalled(*key, melody) : measured(melody);
 }
-
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }
 

@@ -14,6 +14,7 @@
 
 namespace tavrel {
 
+class NoteVector;
 class RhythmicMelody;
 
 // Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
@@ -165,14 +166,13 @@ class MelodicEval : public vendil::EvaluateOp {
 
   // The score of the melody in genotype 0, remembered or measured.
   double melodyScore(const vendil::Individual& individual);
-  // The score remembered for the key, or measured and remembered now; rhythmic is the melody with
-  // lengths that the notes and lengths belong to, or none.
-  double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                  const std::vector<std::int8_t>& lengths, RhythmicMelody* rhythmic);
-  // The score of a melody measured afresh; a melody with lengths is sounded first and its rhythm
+  // The score remembered for the melody's key, or measured and remembered now.
+  double recalled(const MelodyKey& key, NoteVector& melody);
+  // The score of a melody measured afresh.
+  double measured(NoteVector& melody);
+  // The score of a melody with lengths measured afresh, sounded first, its rhythm's timing and
   // contributions remembered.
-  double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths,
-                  RhythmicMelody* rhythmic);
+  double measuredWithLengths(RhythmicMelody& melody);
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
