@@ -173,11 +173,21 @@ void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
 }
 
 void RankedCounts::start(std::size_t total) {
-  byRank.fill(0);
-  // Grown only, and cleared whole: a length that changed with every melody would make the
-  // clearing mispredict its end. Index 1 is there even when nothing is counted.
-  atLeast.resize(std::max(atLeast.size(), std::max<std::size_t>(total, 1) + 1));
-  std::fill(atLeast.begin(), atLeast.end(), 0);
+  // Grown only, with room for counts up to the total and for the first few always.
+  constexpr std::size_t fewCounts = 16;
+  const std::size_t needed = std::max(total + 2, fewCounts);
+  if (atLeast.size() < needed) {
+    atLeast.resize(needed);
+  }
+  // The last counting raised the counts from 1 up to the highest, byRank[0]. Those are cleared
+  // as a fixed few, which takes a handful of stores where clearing up to the highest would
+  // mispredict its end, unless some kind occurred more often than that (a long melody).
+  if (static_cast<std::size_t>(byRank[0]) < fewCounts) {
+    std::fill_n(atLeast.begin(), fewCounts, 0);
+  } else {
+    std::fill(atLeast.begin(), atLeast.end(), 0);
+  }
+  byRank = {};
 }
 
 namespace {
