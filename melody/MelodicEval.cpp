@@ -128,10 +128,10 @@ void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
   int runExcess = 0;
   int alternationCount = 0;
   int previousPitch = firstPitch;
-  // The motions before and the one before that; before the first, none, which is no leap and
-  // no alternation.
+  // The motion before, and whether it turned straight back; before the first, none, which is no
+  // leap and no turn.
   int previous = 0;
-  int beforePrevious = 0;
+  bool turnedBack = false;
   int run = 0;  // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
@@ -147,10 +147,12 @@ void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
                           [static_cast<std::size_t>(motion + widestInterval)];
       run = motion == previous ? run + 1 : 1;
       runExcess += run > longestFreeRun;
-      // Two notes alternate when three motions go there and back and there again; pitches rise
-      // with the note index, so equal pitches are equal notes.
-      alternationCount += (motion == beforePrevious) & (motion == -previous) & (motion != 0);
-      beforePrevious = previous;
+      // Two notes alternate when a motion turns straight back after one that did: three motions
+      // go there and back and there again. Pitches rise with the note index, so equal pitches are
+      // equal notes.
+      const bool turnsBack = (motion == -previous) & (motion != 0);
+      alternationCount += turnedBack & turnsBack;
+      turnedBack = turnsBack;
       previous = motion;
     }
     previousPitch = pitch;
