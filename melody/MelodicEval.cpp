@@ -50,9 +50,12 @@ constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
 constexpr std::size_t intervalValues = 2 * widestInterval + 1;
 
 // gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
-// goes, follow no pattern a branch could learn.
+// goes, follow no pattern a branch could learn. A row is padded to 64 entries, so that a row is
+// found by a shift rather than a multiplication.
+constexpr std::size_t paddedRow = 64;
+static_assert(intervalValues <= paddedRow);
 const auto gapTable = [] {
-  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
+  std::array<std::array<std::int8_t, paddedRow>, intervalValues> table{};
   for (int now = -widestInterval; now <= widestInterval; ++now) {
     for (int next = -widestInterval; next <= widestInterval; ++next) {
       table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
