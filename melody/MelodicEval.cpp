@@ -19,6 +19,15 @@ namespace tavrel {
 
 namespace {
 
+// Clears a small array of counts by copying zeros over it: the compiler then writes a few wide
+// stores, where clearing it in place becomes a string instruction that takes longer to start than
+// the stores take.
+template <typename Counts>
+void clearCounts(Counts& counts) {
+  static constexpr Counts zeros{};
+  std::memcpy(&counts, &zeros, sizeof counts);
+}
+
 // Counts one more of a kind. Inline, since it runs twice for each note measured and the call
 // would cost as much as the counting.
 inline void countKind(std::array<int, pitchKinds>& counts, RankedCounts& ranks, std::size_t kind) {
@@ -117,8 +126,9 @@ void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
   const std::size_t count = noteIndices.size();
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
   // and what three features count from motion to motion.
-  std::array<int, pitchKinds> pitchCounts{};
-  intervalCounts.fill(0);
+  std::array<int, pitchKinds> pitchCounts;
+  clearCounts(pitchCounts);
+  clearCounts(intervalCounts);
   pitchRanks.start(count);
   intervalRanks.start(count == 0 ? 0 : count - 1);
   // Counted in locals and stored at the end: the members are ints that the stores into the
@@ -192,7 +202,7 @@ void RankedCounts::start(std::size_t total) {
   } else {
     std::fill(atLeast.begin(), atLeast.end(), 0);
   }
-  byRank = {};
+  clearCounts(byRank);
 }
 
 namespace {
