@@ -48,6 +48,31 @@ TEST(RouletteWheel, OneGenerationDrawsAndTracesExactly) {
   }
 }
 
+// A crossed pair's parents leave the deme; once the generation is over nothing of the wheel's may
+// keep them (at large populations they would double the memory until the next generation).
+TEST(RouletteWheel, LetsGoOfTheIndividualsThatLeftTheDeme) {
+  for (const bool traced : {true, false}) {
+    Rig rig(std::make_shared<SimpleRandomizer>(3), demeOfTen(), 0.3);
+    declareDouble(rig.state, "RouletteWheel.crxprob", 1.0);
+    if (!traced) {
+      rig.state->useTrace(nullptr);
+    }
+    std::vector<std::weak_ptr<Individual>> before(rig.deme().begin(), rig.deme().end());
+    ASSERT_TRUE(rig.prepare());
+    rig.algorithm.advanceDeme(rig.state, rig.state->population()->front());
+
+    const std::set<IndividualP> now(rig.deme().begin(), rig.deme().end());
+    std::size_t gone = 0;
+    for (const std::weak_ptr<Individual>& individual : before) {
+      const IndividualP held = individual.lock();
+      gone += held ? 0 : 1;
+      EXPECT_TRUE(!held || now.count(held) == 1) << (traced ? "traced" : "quiet");
+    }
+    EXPECT_GT(gone, 0u) << "five pairs replace parents";
+    EXPECT_EQ(countLines(rig.lines(), "Roditelji: "), traced ? 5u : 0u);
+  }
+}
+
 TEST(RouletteWheel, PairCountFollowsTheCrossoverProbability) {
   struct Case {
     double crossoverProbability;

@@ -93,10 +93,13 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
   crossings_.clear();
   waiting_.clear();
   for (std::uint32_t pair = 0; pair < pairs; ++pair) {
-    crossPair(*deme);
+    crossPair(*deme, trace != nullptr);
   }
   evaluateAll(waiting_);
   traceCrossings(trace, crossings_);
+  // The parents are let go now rather than with the next generation's pairs: they are no longer
+  // in the deme, and a large deme's worth of them would stay held through the rest of the run.
+  crossings_.clear();
 
   mutation->mutate(*deme);
   waiting_.clear();
@@ -112,8 +115,8 @@ bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
 
 // Both children come from the same two parents, in the same order, and take the parents' places;
 // when one individual was drawn twice, the second child ends up in its place. A child may be a
-// parent of a later pair.
-void RouletteWheel::crossPair(Deme& deme) {
+// parent of a later pair. Only a traced run keeps the pair, to show it once the children are scored.
+void RouletteWheel::crossPair(Deme& deme, bool traced) {
   const IndividualP first = randomSelector->select(deme);
   const IndividualP second = randomSelector->select(deme);
   const IndividualP child1 = first->clone();
@@ -122,7 +125,9 @@ void RouletteWheel::crossPair(Deme& deme) {
   crossover->mate(first, second, child2);
   deme.replace(first->index, child1);
   deme.replace(second->index, child2);
-  crossings_.push_back({first, second, child1, child2});
+  if (traced) {
+    crossings_.push_back({first, second, child1, child2});
+  }
   waiting_.push_back(child1);
   waiting_.push_back(child2);
 }

@@ -44,11 +44,12 @@ class RouletteWheel : public Algorithm {
   };
 
   /// One pair: two random parents, two children in their places; the children wait for evaluation.
-  void crossPair(Deme& deme);
+  /// A traced run keeps the pair in crossings_.
+  void crossPair(Deme& deme, bool traced);
   /// The pairs of the generation, once their children are evaluated.
   static void traceCrossings(std::ostream* trace, const std::vector<Crossing>& crossings);
 
-  std::vector<Crossing> crossings_;   ///< this generation's, reused
+  std::vector<Crossing> crossings_;   ///< this generation's while traced, reused
   std::vector<IndividualP> waiting_;  ///< individuals to evaluate together, reused
   std::vector<IndividualP> chosen_;   ///< this generation's choices of the wheel, reused (a list this
                                       ///< long, made anew, would cost the allocator more than its size)
