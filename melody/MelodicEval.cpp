@@ -194,9 +194,9 @@ void RankedCounts::start(std::size_t total) {
   if (atLeast.size() < needed) {
     atLeast.resize(needed);
   }
-  // The last counting raised the counts from 1 up to the highest, byRank[0]. Those are cleared
-  // as a fixed few, which takes a handful of stores where clearing up to the highest would
-  // mispredict its end, unless some kind occurred more often than that (a long melody).
+  // The last counting raised atLeast from index 1 up to its highest count, byRank[0]. A fixed
+  // few are cleared, a handful of stores where clearing up to the highest count would mispredict
+  // its end, unless some kind occurred more often than that (a long melody).
   if (static_cast<std::size_t>(byRank[0]) < fewCounts) {
     std::fill_n(atLeast.begin(), fewCounts, 0);
   } else {

@@ -62,7 +62,7 @@ struct MelodyLine {
   // The notes' timing: the line's own, or one kept elsewhere for the melody's rhythm, which must
   // then outlive the line's use.
   const MelodyTiming* timing = nullptr;
-  MelodyTiming ownTiming;
+  MelodyTiming ownTiming;  // the timing of a melody whose lengths are given with its notes
   bool rhythm = false;  // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
