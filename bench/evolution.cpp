@@ -290,7 +290,7 @@ int measureSpeed(const Settings& settings, const std::string& folder) {
   }
 
   // The wheel at two populations, each over a shorter and a longer run.
-  const std::uint32_t small = 10000 / tenth, large = 80000 / tenth, shorter = 1, longer = 4;
+  const std::uint32_t small = 10000 / tenth, large = 80000 / tenth, shorter = 1, longer = 7;
   std::array<std::size_t, 4> wheel{};
   std::size_t w = 0;
   for (const std::uint32_t population : {small, large}) {

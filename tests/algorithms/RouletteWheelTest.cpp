@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,39 @@ TEST(RouletteWheel, EachChosenIndividualIsPlacedItselfOnceAndCopiedForItsLaterCh
   counterOf(rig.deme()[1]) = 7;
   EXPECT_EQ(counterOf(rig.deme()[0]), 3) << "the copy is independent of its original";
   EXPECT_TRUE(randomizer->exhausted());
+}
+
+// A test genotype whose copies run out after a set number.
+class Scarce : public Counter {
+ public:
+  using Counter::Counter;
+  GenotypeP copy() const override {
+    if (copiesLeft == 0) {
+      throw std::bad_alloc();
+    }
+    --copiesLeft;
+    return std::make_shared<Scarce>(*this);
+  }
+  static inline int copiesLeft = 0;
+};
+
+// The individuals left out are let go before the later choices are copied; when a copy fails, the
+// deme must still hold an individual at every place.
+TEST(RouletteWheel, ACopyThatRunsOutOfMemoryLeavesNoPlaceEmpty) {
+  auto randomizer = scripted({}, {1.0, 1.0, 1.0, 0.0});
+  auto deme = demeOf({1, 2, 3, 4});
+  for (const IndividualP& individual : *deme) {
+    individual->front() = std::make_shared<Scarce>(static_cast<int>(individual->fitness->value));
+  }
+  Rig rig(randomizer, deme, 0.0);
+  declareDouble(rig.state, "RouletteWheel.crxprob", 0.0);
+  ASSERT_TRUE(rig.prepare());
+  Scarce::copiesLeft = 1;
+  EXPECT_THROW(rig.algorithm.advanceDeme(rig.state, rig.state->population()->front()), std::bad_alloc);
+  for (const IndividualP& individual : rig.deme()) {
+    ASSERT_NE(individual, nullptr);
+    EXPECT_FALSE(individual->empty());
+  }
 }
 
 TEST(RouletteWheel, ReadsItsParametersAndHandsThePressureOnOnlyAboveOne) {

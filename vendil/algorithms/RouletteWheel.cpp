@@ -58,28 +58,54 @@ bool RouletteWheel::initialize(const StateP& state) {
   return true;
 }
 
+// One wheel over the current deme; an individual chosen k times becomes k independent
+// individuals. The first choice takes the individual itself and only the later ones are copies:
+// no variation has touched the deme yet, so the copies equal their original, and the individuals'
+// first choices (most of the places) cost neither an allocation nor a copy.
+void RouletteWheel::spinWheel(Deme& deme) {
+  const std::size_t n = deme.size();
+  wheelSelector->selectSeveral(deme, static_cast<std::uint32_t>(n), chosen_);
+  // Each individual's old place is read before any is moved to its new one.
+  taken_.assign(n, false);
+  for (const IndividualP& individual : chosen_) {
+    taken_[individual->index] = true;
+  }
+  // The individuals left out go first, so that the copies are made in the memory they just gave
+  // back, which is still at hand, rather than wherever the allocator kept older memory.
+  for (std::uint32_t k = 0; k < n; ++k) {
+    if (!taken_[k]) {
+      deme[k].reset();
+    }
+  }
+  try {
+    for (IndividualP& individual : chosen_) {
+      const std::uint32_t from = individual->index;
+      if (taken_[from]) {
+        taken_[from] = false;  // its first choice: the individual itself
+      } else {
+        individual = individual->clone();
+      }
+    }
+  } catch (...) {
+    // Out of memory: the places left empty take the choices for them, some an individual that
+    // stands elsewhere too, so that whoever goes on with the deme finds no place without one.
+    for (std::uint32_t k = 0; k < n; ++k) {
+      if (!deme[k]) {
+        deme[k] = chosen_[k];
+      }
+    }
+    throw;
+  }
+  for (std::uint32_t j = 0; j < n; ++j) {
+    deme.replace(j, std::move(chosen_[j]));
+  }
+}
+
 bool RouletteWheel::advanceDeme(const StateP& state, const DemeP& deme) {
   std::ostream* trace = state->trace();
   const std::size_t n = deme->size();
 
-  // One wheel over the current deme; an individual chosen k times becomes k independent
-  // individuals. The first choice takes the individual itself and only the later ones are copies:
-  // no variation has touched the deme yet, so the copies equal their original, and the individuals
-  // first choices (most of the places) cost neither an allocation nor a copy.
-  wheelSelector->selectSeveral(*deme, static_cast<std::uint32_t>(n), chosen_);
-  // Each individual's old place is read before any is moved to its new one.
-  taken_.assign(n, false);
-  for (IndividualP& individual : chosen_) {
-    const std::uint32_t from = individual->index;
-    if (!taken_[from]) {
-      taken_[from] = true;
-    } else {
-      individual = individual->clone();
-    }
-  }
-  for (std::uint32_t j = 0; j < n; ++j) {
-    deme->replace(j, std::move(chosen_[j]));
-  }
+  spinWheel(*deme);
   if (trace) {
     *trace << "Selected:\n";
     for (const IndividualP& individual : *deme) {

@@ -43,6 +43,8 @@ class RouletteWheel : public Algorithm {
     IndividualP first, second, child1, child2;
   };
 
+  /// Fills the deme anew with the wheel's choices.
+  void spinWheel(Deme& deme);
   /// One pair: two random parents, two children in their places; the children wait for evaluation.
   /// A traced run keeps the pair in crossings_.
   void crossPair(Deme& deme, bool traced);
