@@ -46,11 +46,12 @@ const vendil::Individual& bestOf(const vendil::State& state) {
 }
 
 Melody melodyOf(const vendil::Individual& individual, bool rhythm) {
-  Melody melody{static_cast<const NoteVector&>(*individual[0]).notes, individual.fitness->value, {}};
   if (rhythm) {
-    melody.lengths = static_cast<const RhythmicMelody&>(*individual[0]).lengths;
+    auto& rhythmic = static_cast<RhythmicMelody&>(*individual[0]);
+    rhythmic.soundIfChanged();
+    return {rhythmic.notes, individual.fitness->value, rhythmic.lengths};
   }
-  return melody;
+  return {static_cast<const NoteVector&>(*individual[0]).notes, individual.fitness->value, {}};
 }
 
 // A start melody is sixteen quarter notes, so it has no place among melodies with lengths.

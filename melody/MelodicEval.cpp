@@ -19,6 +19,15 @@ namespace tavrel {
 
 namespace {
 
+// Clears a small array of counts by copying zeros over it: the compiler then writes a few wide
+// stores, where clearing it in place becomes a string instruction that takes longer to start than
+// the stores take.
+template <typename Counts>
+void clearCounts(Counts& counts) {
+  static constexpr Counts zeros{};
+  std::memcpy(&counts, &zeros, sizeof counts);
+}
+
 // Counts one more of a kind. Inline, since it runs twice for each note measured and the call
 // would cost as much as the counting.
 inline void countKind(std::array<int, pitchKinds>& counts, RankedCounts& ranks, std::size_t kind) {
@@ -50,9 +59,12 @@ constexpr int widestInterval = static_cast<int>(pitchKinds) - 1;
 constexpr std::size_t intervalValues = 2 * widestInterval + 1;
 
 // gapsAt for every pair of motions, looked up: whether a motion is a leap, and which way the next
-// goes, follow no pattern a branch could learn.
+// goes, follow no pattern a branch could learn. A row is padded to 64 entries, so that a row is
+// found by a shift rather than a multiplication.
+constexpr std::size_t paddedRow = 64;
+static_assert(intervalValues <= paddedRow);
 const auto gapTable = [] {
-  std::array<std::array<std::int8_t, intervalValues>, intervalValues> table{};
+  std::array<std::array<std::int8_t, paddedRow>, intervalValues> table{};
   for (int now = -widestInterval; now <= widestInterval; ++now) {
     for (int next = -widestInterval; next <= widestInterval; ++next) {
       table[static_cast<std::size_t>(now + widestInterval)][static_cast<std::size_t>(next + widestInterval)] =
@@ -62,44 +74,61 @@ const auto gapTable = [] {
   return table;
 }();
 
-// Whether lengths are those given, cut or filled with quarters to count notes.
-bool lengthsAre(const std::vector<std::int8_t>& lengths, const std::vector<std::int8_t>& given, std::size_t count) {
+}  // namespace
+
+bool MelodyTiming::holds(const std::vector<std::int8_t>& noteLengths, std::size_t count) const {
   if (lengths.size() != count) {
     return false;
   }
-  const auto kept = static_cast<std::ptrdiff_t>(std::min(given.size(), count));
-  return std::equal(given.begin(), given.begin() + kept, lengths.begin()) &&
+  const auto kept = static_cast<std::ptrdiff_t>(std::min(noteLengths.size(), count));
+  return std::equal(noteLengths.begin(), noteLengths.begin() + kept, lengths.begin()) &&
          std::all_of(lengths.begin() + kept, lengths.end(), [](std::int8_t length) { return length == quarter; });
 }
 
-}  // namespace
+void MelodyTiming::assign(const std::vector<std::int8_t>& noteLengths, std::size_t count) {
+  lengths = noteLengths;
+  lengths.resize(count, quarter);
+  // Each note's position is written over the longest length from its onset, and the next note
+  // writes over what it does not hold: the same stores for every length, where filling each
+  // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
+  heard.resize(std::max(heard.size(), count * longestLength));
+  std::size_t onset = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
+    onset += static_cast<std::size_t>(lengths[i]);
+  }
+  eighths = onset;
+}
 
 void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
                         const std::array<std::int8_t, 14>& indexPitches) {
   notes = &noteIndices;
   rhythm = !noteLengths.empty();
-  const std::size_t count = noteIndices.size();
   // The notes heard in time stay as they are while the lengths do: from one melody without rhythm
-  // to the next, and often between melodies with it.
-  if (!lengthsAre(lengths, noteLengths, count)) {
-    lengths = noteLengths;
-    lengths.resize(count, quarter);
-    // Each note's position is written over the longest length from its onset, and the next note
-    // writes over what it does not hold: the same stores for every length, where filling each
-    // note's own eighths would branch on its length. Grown only, heard keeps room for the last.
-    heard.resize(std::max(heard.size(), count * longestLength));
-    std::size_t onset = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::fill_n(heard.begin() + static_cast<std::ptrdiff_t>(onset), longestLength, static_cast<std::uint32_t>(i));
-      onset += static_cast<std::size_t>(lengths[i]);
-    }
-    eighths = onset;
+  // to the next.
+  if (!ownTiming.holds(noteLengths, noteIndices.size())) {
+    ownTiming.assign(noteLengths, noteIndices.size());
   }
+  timing = &ownTiming;
+  tally(indexPitches);
+}
 
+void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const MelodyTiming& noteTiming,
+                        const std::array<std::int8_t, 14>& indexPitches) {
+  notes = &noteIndices;
+  rhythm = true;
+  timing = &noteTiming;
+  tally(indexPitches);
+}
+
+void MelodyLine::tally(const std::array<std::int8_t, 14>& indexPitches) {
+  const std::vector<std::int8_t>& noteIndices = *notes;
+  const std::size_t count = noteIndices.size();
   // One pass gives the pitches and intervals, their counts, the lowest pitch and the first highest,
   // and what three features count from motion to motion.
-  std::array<int, pitchKinds> pitchCounts{};
-  intervalCounts.fill(0);
+  std::array<int, pitchKinds> pitchCounts;
+  clearCounts(pitchCounts);
+  clearCounts(intervalCounts);
   pitchRanks.start(count);
   intervalRanks.start(count == 0 ? 0 : count - 1);
   // Counted in locals and stored at the end: the members are ints that the stores into the
@@ -112,10 +141,10 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
   int runExcess = 0;
   int alternationCount = 0;
   int previousPitch = firstPitch;
-  // The motions before and the one before that; before the first, none, which is no leap and
-  // no alternation.
+  // The motion before, and whether it turned straight back; before the first, none, which is no
+  // leap and no turn.
   int previous = 0;
-  int beforePrevious = 0;
+  bool turnedBack = false;
   int run = 0;  // motions in a row equal to the last
   for (std::size_t i = 0; i < count; ++i) {
     const int pitch = indexPitches[static_cast<std::size_t>(noteIndices[i])];
@@ -131,10 +160,12 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
                           [static_cast<std::size_t>(motion + widestInterval)];
       run = motion == previous ? run + 1 : 1;
       runExcess += run > longestFreeRun;
-      // Two notes alternate when three motions go there and back and there again; pitches rise
-      // with the note index, so equal pitches are equal notes.
-      alternationCount += (motion == beforePrevious) & (motion == -previous) & (motion != 0);
-      beforePrevious = previous;
+      // Two notes alternate when a motion turns straight back after one that did: three motions
+      // go there and back and there again. Pitches rise with the note index, so equal pitches are
+      // equal notes.
+      const bool turnsBack = (motion == -previous) & (motion != 0);
+      alternationCount += turnedBack & turnsBack;
+      turnedBack = turnsBack;
       previous = motion;
     }
     previousPitch = pitch;
@@ -157,11 +188,21 @@ void MelodyLine::assign(const std::vector<std::int8_t>& noteIndices, const std::
 }
 
 void RankedCounts::start(std::size_t total) {
-  byRank.fill(0);
-  // Grown only, and cleared whole: a length that changed with every melody would make the
-  // clearing mispredict its end. Index 1 is there even when nothing is counted.
-  atLeast.resize(std::max(atLeast.size(), std::max<std::size_t>(total, 1) + 1));
-  std::fill(atLeast.begin(), atLeast.end(), 0);
+  // Grown only, with room for counts up to the total and for the first few always.
+  constexpr std::size_t fewCounts = 16;
+  const std::size_t needed = std::max(total + 2, fewCounts);
+  if (atLeast.size() < needed) {
+    atLeast.resize(needed);
+  }
+  // The last counting raised atLeast from index 1 up to its highest count, byRank[0]. A fixed
+  // few are cleared, a handful of stores where clearing up to the highest count would mispredict
+  // its end, unless some kind occurred more often than that (a long melody).
+  if (static_cast<std::size_t>(byRank[0]) < fewCounts) {
+    std::fill_n(atLeast.begin(), fewCounts, 0);
+  } else {
+    std::fill(atLeast.begin(), atLeast.end(), 0);
+  }
+  clearCounts(byRank);
 }
 
 namespace {
@@ -233,13 +274,13 @@ double stepIntoTonic(const MelodyLine& line) {
 
 // The note of the melody heard at the eighth, by its position.
 std::int8_t noteAt(const MelodyLine& line, std::size_t eighthFromStart) {
-  return (*line.notes)[line.heard[eighthFromStart]];
+  return (*line.notes)[line.timing->heard[eighthFromStart]];
 }
 
 // The last note of bar 2 on a tone of the dominant (degrees 5, 7 and 2).
 double halfCadence(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  if (line.eighths <= endOfBar2) {
+  if (line.timing->eighths <= endOfBar2) {
     return 0.0;
   }
   const int d = degree(noteAt(line, endOfBar2));
@@ -265,7 +306,7 @@ const auto shareAChord = [] {
 
 // The share of whole bars whose beats 1 and 3 both belong to one of the chords i, iv and V.
 double strongBeatHarmony(const MelodyLine& line) {
-  const std::size_t bars = line.eighths / eighthsPerBar;
+  const std::size_t bars = line.timing->eighths / eighthsPerBar;
   if (bars == 0) {
     return 0.0;
   }
@@ -347,7 +388,7 @@ double intervalZipf(const MelodyLine& line) { return zipfDistance(line.intervalR
 // or a sequence of the opening.
 double barRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.eighths < bar3 + eighthsPerBar) {
+  if (line.timing->eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   int same = 0;
@@ -362,7 +403,7 @@ double barRepeat(const MelodyLine& line) {
 // Rhythm: the kinds of length used, up to three; one kind throughout is a drill.
 double lengthVariety(const MelodyLine& line) {
   std::array<bool, half + 1> used{};
-  for (const std::int8_t length : line.lengths) {
+  for (const std::int8_t length : line.timing->lengths) {
     used[static_cast<std::size_t>(std::min(length, half))] = true;
   }
   constexpr std::ptrdiff_t enoughKinds = 3;
@@ -372,26 +413,26 @@ double lengthVariety(const MelodyLine& line) {
 // The share of neighbouring notes of different lengths beyond a half: a rhythm that changes at
 // almost every note has no pulse.
 double rhythmChaos(const MelodyLine& line) {
-  if (line.lengths.size() < 2) {
+  if (line.timing->lengths.size() < 2) {
     return 0.0;
   }
   std::size_t changes = 0;
-  for (std::size_t i = 1; i < line.lengths.size(); ++i) {
-    changes += line.lengths[i] != line.lengths[i - 1];
+  for (std::size_t i = 1; i < line.timing->lengths.size(); ++i) {
+    changes += line.timing->lengths[i] != line.timing->lengths[i - 1];
   }
   constexpr double calmShare = 0.5;
-  return std::max(0.0, static_cast<double>(changes) / static_cast<double>(line.lengths.size() - 1) - calmShare);
+  return std::max(0.0, static_cast<double>(changes) / static_cast<double>(line.timing->lengths.size() - 1) - calmShare);
 }
 
 // The last note's length in half notes (at most 1): the melody comes to rest.
 double longEnding(const MelodyLine& line) {
-  return line.lengths.empty() ? 0.0 : std::min<double>(line.lengths.back(), half) / half;
+  return line.timing->lengths.empty() ? 0.0 : std::min<double>(line.timing->lengths.back(), half) / half;
 }
 
 // The note heard at the end of bar 2 lasting at least a quarter: the first phrase breathes.
 double phraseBreath(const MelodyLine& line) {
   constexpr std::size_t endOfBar2 = 2 * eighthsPerBar - 1;
-  return line.eighths > endOfBar2 && line.lengths[line.heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
+  return line.timing->eighths > endOfBar2 && line.timing->lengths[line.timing->heard[endOfBar2]] >= quarter ? 1.0 : 0.0;
 }
 
 // The share of beats 1 and 3 on which a note starts rather than being held over from before.
@@ -399,9 +440,9 @@ double strongBeatOnsets(const MelodyLine& line) {
   constexpr std::size_t beat3 = eighthsPerBar / 2;
   std::size_t beats = 0;
   std::size_t onsets = 0;
-  for (std::size_t t = 0; t < line.eighths; t += beat3) {
+  for (std::size_t t = 0; t < line.timing->eighths; t += beat3) {
     ++beats;
-    onsets += t == 0 || line.heard[t] != line.heard[t - 1];
+    onsets += t == 0 || line.timing->heard[t] != line.timing->heard[t - 1];
   }
   return beats == 0 ? 0.0 : static_cast<double>(onsets) / static_cast<double>(beats);
 }
@@ -409,12 +450,12 @@ double strongBeatOnsets(const MelodyLine& line) {
 // Bar 3 in the rhythm of bar 1, note for note.
 double barRhythmRepeat(const MelodyLine& line) {
   constexpr std::size_t bar3 = 2 * eighthsPerBar;
-  if (line.eighths < bar3 + eighthsPerBar) {
+  if (line.timing->eighths < bar3 + eighthsPerBar) {
     return 0.0;
   }
   for (std::size_t t = 1; t < eighthsPerBar; ++t) {
-    const bool startsInBar1 = line.heard[t] != line.heard[t - 1];
-    const bool startsInBar3 = line.heard[bar3 + t] != line.heard[bar3 + t - 1];
+    const bool startsInBar1 = line.timing->heard[t] != line.timing->heard[t - 1];
+    const bool startsInBar3 = line.timing->heard[bar3 + t] != line.timing->heard[bar3 + t - 1];
     if (startsInBar1 != startsInBar3) return 0.0;
   }
   return 1.0;
@@ -493,41 +534,6 @@ double scoreOf(const MelodyLine& line, std::vector<double>& rhythmContributions)
   return score;
 }
 
-// Folds a word into a hash: multiplied by an odd number, each bit of the word moves up into the
-// higher bits, and the upper half is folded back down.
-std::uint64_t folded(std::uint64_t hash, std::uint64_t word) {
-  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
-  hash = (hash ^ word) * oddMultiplier;
-  return hash ^ (hash >> 32);
-}
-
-// Mixes the hash once more at the end, so that the high bits of the last word reach the low bits,
-// which pick the slot.
-std::uint64_t finished(std::uint64_t hash) {
-  constexpr std::uint64_t oddMultiplier = 0xBF58476D1CE4E5B9u;
-  hash = (hash ^ (hash >> 29)) * oddMultiplier;
-  return hash ^ (hash >> 32);
-}
-
-// A hash of the values taken eight at a time: it runs for each rhythm not remembered. The last
-// word is read back from the end, over part of the one before when the count is no multiple of
-// eight; the count itself is hashed first.
-std::size_t hashOf(const std::vector<std::int8_t>& values) {
-  constexpr std::size_t wordBytes = sizeof(std::uint64_t);
-  std::uint64_t hash = values.size();
-  if (values.size() < wordBytes) {
-    for (const std::int8_t value : values) hash = folded(hash, static_cast<std::uint8_t>(value));
-    return static_cast<std::size_t>(finished(hash));
-  }
-  const auto wordAt = [&values](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, values.data() + at, wordBytes);
-    return word;
-  };
-  for (std::size_t at = 0; at + wordBytes < values.size(); at += wordBytes) hash = folded(hash, wordAt(at));
-  return static_cast<std::size_t>(finished(folded(hash, wordAt(values.size() - wordBytes))));
-}
-
 // Whether two keys are the same, word by word and without a branch: the arrays' own comparison
 // calls a library routine to compare bytes, dearer than four words.
 template <std::size_t words>
@@ -537,18 +543,21 @@ bool sameKey(const std::array<std::uint64_t, words>& some, const std::array<std:
   return differences == 0;
 }
 
-// A hash of a key's words: it runs for every melody scored, remembered or not, so the words are
-// folded in one expression rather than a loop.
-template <std::size_t words, std::size_t... word>
-std::size_t hashOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
-  std::uint64_t hash = 0;
-  ((hash = folded(hash, key[word])), ...);
-  return static_cast<std::size_t>(finished(hash));
+// The slot of a key among 2^bits: each word multiplied by an odd number of its own carries every
+// one of its bits into the top bits of the product, and the top bits of the products' sum pick the
+// slot. It runs for every melody scored, remembered or not, so the words are taken in one
+// expression rather than a loop.
+template <int bits, std::size_t words, std::size_t... word>
+std::size_t slotOf(const std::array<std::uint64_t, words>& key, std::index_sequence<word...>) {
+  constexpr std::array<std::uint64_t, 4> oddMultipliers = {0x9E3779B97F4A7C15u, 0xBF58476D1CE4E5B9u,
+                                                           0x94D049BB133111EBu, 0xD6E8FEB86659FD93u};
+  static_assert(words <= oddMultipliers.size());
+  return static_cast<std::size_t>(((key[word] * oddMultipliers[word]) + ...) >> (64 - bits));
 }
 
-template <std::size_t words>
-std::size_t hashOf(const std::array<std::uint64_t, words>& key) {
-  return hashOf(key, std::make_index_sequence<words>{});
+template <int bits, std::size_t words>
+std::size_t slotOf(const std::array<std::uint64_t, words>& key) {
+  return slotOf<bits>(key, std::make_index_sequence<words>{});
 }
 
 }  // namespace
@@ -604,14 +613,31 @@ std::optional<MelodicEval::MelodyKey> MelodicEval::keyOf(const std::vector<std::
   return key;
 }
 
-double MelodicEval::measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths) {
-  line_.assign(notes, lengths, pitches_);
-  // Keyed by the line's lengths, one per note, which are all the rhythm features read.
-  RememberedRhythm& rhythm = rhythms_[hashOf(lengths) % rememberedRhythmSlots];
-  if (rhythm.lengths != line_.lengths) {
-    rhythm.lengths = line_.lengths;
+double MelodicEval::measured(NoteVector& melody) {
+  if (rhythm_) {
+    return measuredWithLengths(static_cast<RhythmicMelody&>(melody));
+  }
+  static const std::vector<std::int8_t> noLengths;
+  line_.assign(melody.notes, noLengths, pitches_);
+  std::vector<double> noRhythm;
+  return scoreOf(line_, noRhythm);
+}
+
+double MelodicEval::measuredWithLengths(RhythmicMelody& melody) {
+  // Keyed by the bars' patterns, which make the lengths, all the rhythm features read: the word
+  // multiplied by an odd number carries every pattern into the top bits, which pick the slot.
+  PatternsKey patterns = 0;
+  static_assert(sizeof(patterns) == barsPerMelody);
+  std::memcpy(&patterns, melody.patterns.data(), sizeof(patterns));
+  constexpr std::uint64_t oddMultiplier = 0x9E3779B97F4A7C15u;
+  RememberedRhythm& rhythm = rhythms_[(patterns * oddMultiplier) >> (64 - rememberedRhythmBits)];
+  melody.soundIfChanged();
+  if (rhythm.patterns != patterns) {
+    rhythm.patterns = patterns;
+    rhythm.timing.assign(melody.lengths, melody.notes.size());
     rhythm.contributions.clear();
   }
+  line_.assign(melody.notes, rhythm.timing, pitches_);
   return scoreOf(line_, rhythm.contributions);
 }
 
@@ -629,8 +655,18 @@ bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
   return true;
 }
 
+// Inline, as it runs for every melody scored: the call would cost a good part of what it does.
+inline double MelodicEval::recalled(const MelodyKey& key, NoteVector& melody) {
+  Remembered& remembered = remembered_[slotOf<rememberedBits>(key)];
+  if (!sameKey(remembered.key, key)) {
+    remembered.key = key;
+    remembered.score = measured(melody);
+  }
+  return remembered.score;
+}
+
 double MelodicEval::melodyScore(const vendil::Individual& individual) {
-  const auto& melody = static_cast<const NoteVector&>(*individual[0]);
+  auto& melody = static_cast<NoteVector&>(*individual[0]);
   if (remembered_.empty()) {
     remembered_.resize(rememberedSlots);
     rhythms_.resize(rememberedRhythmSlots);
@@ -638,22 +674,10 @@ double MelodicEval::melodyScore(const vendil::Individual& individual) {
   if (rhythm_) {
     // A melody with lengths has its key ready in its bar words, with no loop over its notes.
     static_assert(std::tuple_size_v<MelodyKey> == barsPerMelody);
-    const auto& rhythmic = static_cast<const RhythmicMelody&>(melody);
-    return recalled(rhythmic.barWords(), rhythmic.notes, rhythmic.lengths);
+    return recalled(static_cast<const RhythmicMelody&>(melody).barWords(), melody);
   }
-  static const std::vector<std::int8_t> noLengths;
   const std::optional<MelodyKey> key = keyOf(melody.notes);
-  return key ? recalled(*key, melody.notes, noLengths) : measured(melody.notes, noLengths);
-}
-
-double MelodicEval::recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                             const std::vector<std::int8_t>& lengths) {
-  Remembered& remembered = remembered_[hashOf(key) % rememberedSlots];
-  if (!sameKey(remembered.key, key)) {
-    remembered.key = key;
-    remembered.score = measured(notes, lengths);
-  }
-  return remembered.score;
+  return key ? recalled(*key, melody) : measured(melody);
 }
 
 vendil::EvaluateOpP MelodicEval::threadCopy() const { return std::make_shared<MelodicEval>(*this); }

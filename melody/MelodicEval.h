@@ -14,6 +14,9 @@
 
 namespace tavrel {
 
+class NoteVector;
+class RhythmicMelody;
+
 // Pitches and interval sizes in semitones within two octaves less a semitone: 0..23 in every mode.
 constexpr std::size_t pitchKinds = 24;
 
@@ -36,17 +39,31 @@ struct RankedCounts {
   int kinds() const { return atLeast[1]; }
 };
 
-// A melody as the features see it: its note indices and in time, the note heard at each eighth;
-// with what the features read of its pitches and intervals, counted once.
-struct MelodyLine {
-  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
-  // where they are rather than copied, so they must outlive the line's use.
-  const std::vector<std::int8_t>* notes = nullptr;
+// A melody's notes in time: their lengths and the note heard at each eighth.
+struct MelodyTiming {
   std::vector<std::int8_t> lengths;  // in eighths; a quarter each for a melody without rhythm
   std::size_t eighths = 0;           // how long the melody lasts
   // By eighth from the start, the position of the note sounding; room beyond the last eighth.
   std::vector<std::uint32_t> heard;
-  bool rhythm = false;               // whether the lengths are the melody's own, to be scored
+
+  // Refills the timing for that many notes of those lengths (none or too few: quarters from there
+  // on), keeping its storage.
+  void assign(const std::vector<std::int8_t>& noteLengths, std::size_t count);
+  // Whether these are the timing of that many notes of those lengths.
+  bool holds(const std::vector<std::int8_t>& noteLengths, std::size_t count) const;
+};
+
+// A melody as the features see it: its note indices and its timing, with what the features read of
+// its pitches and intervals, counted once.
+struct MelodyLine {
+  // Scale indices 0..13 (index mod 7 is the scale degree, 0 the tonic): the melody's own, read
+  // where they are rather than copied, so they must outlive the line's use.
+  const std::vector<std::int8_t>* notes = nullptr;
+  // The notes' timing: the line's own, or one kept elsewhere for the melody's rhythm, which must
+  // then outlive the line's use.
+  const MelodyTiming* timing = nullptr;
+  MelodyTiming ownTiming;  // the timing of a melody whose lengths are given with its notes
+  bool rhythm = false;  // whether the lengths are the melody's own, to be scored
   std::array<int, pitchKinds> intervalCounts{};  // how often each interval size occurs, up or down
   RankedCounts pitchRanks;     // how often the pitches occur, from the most frequent down
   RankedCounts intervalRanks;  // the same of the interval sizes
@@ -65,6 +82,14 @@ struct MelodyLine {
   // the pitch of each index, keeping its storage; the notes stay where they are.
   void assign(const std::vector<std::int8_t>& noteIndices, const std::vector<std::int8_t>& noteLengths,
               const std::array<std::int8_t, 14>& indexPitches);
+  // Refills the line from note indices with lengths to score, in the timing given, which stays
+  // where it is.
+  void assign(const std::vector<std::int8_t>& noteIndices, const MelodyTiming& noteTiming,
+              const std::array<std::int8_t, 14>& indexPitches);
+
+ private:
+  // Counts what the features read of the notes' pitches and intervals.
+  void tally(const std::array<std::int8_t, 14>& indexPitches);
 };
 
 // One feature: its measure of a melody and the weight the score gives it.
@@ -122,29 +147,38 @@ class MelodicEval : public vendil::EvaluateOp {
     MelodyKey key{};
     double score = 0.0;
   };
-  static constexpr std::size_t rememberedSlots = 2048;
+  static constexpr int rememberedBits = 11;
+  static constexpr std::size_t rememberedSlots = std::size_t{1} << rememberedBits;
 
-  // The rhythm features' contributions for lengths scored lately: they read nothing but the
-  // lengths, and a population sounds each of its rhythms in many melodies.
+  // The rhythm features' contributions for the bars' patterns scored lately: they read nothing but
+  // the lengths, which the patterns make, and a population sounds each of its rhythms in many
+  // melodies. The patterns are a byte per bar, held as one word; an empty slot's are all ones,
+  // which no pattern number is.
+  using PatternsKey = std::uint32_t;
+  static constexpr PatternsKey noPatterns = ~PatternsKey{0};
   struct RememberedRhythm {
-    std::vector<std::int8_t> lengths;
+    PatternsKey patterns = noPatterns;
+    MelodyTiming timing;                // of the notes the patterns start
     std::vector<double> contributions;  // empty until measured
   };
-  static constexpr std::size_t rememberedRhythmSlots = 1024;
+  static constexpr int rememberedRhythmBits = 10;
+  static constexpr std::size_t rememberedRhythmSlots = std::size_t{1} << rememberedRhythmBits;
 
   // The score of the melody in genotype 0, remembered or measured.
   double melodyScore(const vendil::Individual& individual);
-  // The score remembered for the key, or measured and remembered now.
-  double recalled(const MelodyKey& key, const std::vector<std::int8_t>& notes,
-                  const std::vector<std::int8_t>& lengths);
-  // The score of a melody measured afresh, its rhythm's contributions remembered.
-  double measured(const std::vector<std::int8_t>& notes, const std::vector<std::int8_t>& lengths);
+  // The score remembered for the melody's key, or measured and remembered now.
+  double recalled(const MelodyKey& key, NoteVector& melody);
+  // The score of a melody measured afresh.
+  double measured(NoteVector& melody);
+  // The score of a melody with lengths measured afresh, sounded first, its rhythm's timing and
+  // contributions remembered.
+  double measuredWithLengths(RhythmicMelody& melody);
 
   std::array<std::int8_t, 14> pitches_;  // of each note index in the key
   bool rhythm_;
   MelodyLine line_;  // reused from one melody to the next, so that scoring allocates nothing
   std::vector<Remembered> remembered_;       // by a hash of the key, made on first use
-  std::vector<RememberedRhythm> rhythms_;    // by a hash of lengths, made on first use
+  std::vector<RememberedRhythm> rhythms_;    // by a hash of the patterns, made on first use
 };
 
 }  // namespace tavrel

@@ -25,6 +25,9 @@ vendil::EvaluateOpP makeEvaluator(MelodyStyle style, const Key& key, bool rhythm
   if (style == MelodyStyle::melodic) {
     return std::make_shared<MelodicEval>(key, rhythm);
   }
+  if (rhythm) {
+    return std::make_shared<RhythmicIntervalEval>(keyPitches(key));
+  }
   return std::make_shared<NoteVectorEval>(keyPitches(key));
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "melody/NoteVector.h"
+#include "melody/RhythmicMelody.h"
 #include <vendil/population/Fitness.h>
 #include <vendil/population/Individual.h>
 
@@ -81,6 +82,19 @@ bool NoteVectorEval::evaluateInPlace(vendil::Individual& individual) {
   fitness.valid = true;
   fitness.value = intervalTotal(pairScores_.data(), individual);
   return true;
+}
+
+RhythmicIntervalEval::RhythmicIntervalEval(const std::array<std::int8_t, 14>& indexPitches)
+    : NoteVectorEval(indexPitches) {}
+
+vendil::FitnessP RhythmicIntervalEval::evaluate(const vendil::IndividualP& individual) {
+  static_cast<RhythmicMelody&>(*(*individual)[0]).soundIfChanged();
+  return NoteVectorEval::evaluate(individual);
+}
+
+bool RhythmicIntervalEval::evaluateInPlace(vendil::Individual& individual) {
+  static_cast<RhythmicMelody&>(*individual[0]).soundIfChanged();
+  return NoteVectorEval::evaluateInPlace(individual);
 }
 
 }  // namespace tavrel

@@ -39,4 +39,16 @@ class NoteVectorEval : public vendil::EvaluateOp {
   std::array<std::int32_t, pairKeyCount> pairScores_{};
 };
 
+// The interval score of a melody with lengths (a RhythmicMelody in genotype 0), sounded first: its
+// operators leave that to whoever reads its notes.
+class RhythmicIntervalEval : public NoteVectorEval {
+ public:
+  // Intervals between the pitches of each note index given.
+  explicit RhythmicIntervalEval(const std::array<std::int8_t, 14>& indexPitches);
+  // Sounds the melody, then scores it as NoteVectorEval::evaluate does.
+  vendil::FitnessP evaluate(const vendil::IndividualP& individual) override;
+  // Sounds the melody, then scores it as NoteVectorEval::evaluateInPlace does.
+  bool evaluateInPlace(vendil::Individual& individual) override;
+};
+
 }  // namespace tavrel

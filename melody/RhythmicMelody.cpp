@@ -33,27 +33,28 @@ std::int8_t chordNote(vendil::Randomizer& random) {
   return chordNotes[static_cast<std::size_t>(random.drawInteger(0, 3))];
 }
 
-// A pattern's lengths padded with zeros to the eighths of a bar, and how many notes it has.
+// A pattern's lengths padded with zeros to the eighths of a bar, how many notes it has, and the
+// eighth of the bar on which each starts.
 struct PaddedPattern {
   std::array<std::int8_t, eighthsPerBar> lengths{};
   std::size_t count = 0;
+  std::array<std::int8_t, eighthsPerBar> onsets{};
 };
 const auto paddedPatterns = [] {
   std::vector<PaddedPattern> padded(rhythmPatterns.size());
   for (std::size_t i = 0; i < padded.size(); ++i) {
     std::copy(rhythmPatterns[i].begin(), rhythmPatterns[i].end(), padded[i].lengths.begin());
     padded[i].count = rhythmPatterns[i].size();
+    for (std::size_t note = 1; note < padded[i].count; ++note) {
+      padded[i].onsets[note] = static_cast<std::int8_t>(padded[i].onsets[note - 1] + rhythmPatterns[i][note - 1]);
+    }
   }
   return padded;
 }();
 
-// A pattern as a word with a byte per eighth of its bar: at each onset, the mask keeps the place's
-// note and the length is set in the high half.
-struct PatternWords {
-  std::uint64_t onsets = 0;
-  std::uint64_t lengths = 0;
-};
-const auto patternWords = [] {
+}  // namespace
+
+const std::vector<PatternWords> patternWords = [] {
   static_assert(sizeof(std::uint64_t) == eighthsPerBar);
   constexpr int lengthShift = 4;
   std::vector<PatternWords> words(rhythmPatterns.size());
@@ -71,6 +72,8 @@ const auto patternWords = [] {
   }
   return words;
 }();
+
+namespace {
 
 // Whether two melodies' bars have the same patterns, compared as one word: the arrays' own
 // comparison calls a library routine, dearer than the four bytes.
@@ -113,7 +116,14 @@ RhythmicMelody::RhythmicMelody() : NoteVector(eighthsPerMelody) {
   soundedPatterns_.fill(-1);
 }
 
+void RhythmicMelody::soundIfChanged() {
+  if (changed_) {
+    sound();
+  }
+}
+
 void RhythmicMelody::sound() {
+  changed_ = false;
   if (!samePatterns(patterns, soundedPatterns_)) {
     soundedPatterns_ = patterns;
     // Each bar's lengths are copied whole, padding and all, and the next bar's written over the
@@ -138,19 +148,6 @@ void RhythmicMelody::sound() {
     note = *place;
     place += *length++;
   }
-}
-
-std::array<std::uint64_t, barsPerMelody> RhythmicMelody::barWords() const {
-  std::array<std::uint64_t, barsPerMelody> words;
-  // Unrolled: it runs for every melody scored, and the loop's own counting would cost as much.
-#pragma GCC unroll 4
-  for (std::size_t bar = 0; bar < words.size(); ++bar) {
-    const PatternWords& pattern = patternWords[static_cast<std::size_t>(patterns[bar])];
-    std::uint64_t barPlaces = 0;
-    std::memcpy(&barPlaces, places.data() + bar * eighthsPerBar, eighthsPerBar);
-    words[bar] = (barPlaces & pattern.onsets) | pattern.lengths;
-  }
-  return words;
 }
 
 bool RhythmicMelody::initialize(const vendil::StateP& state) {
@@ -207,11 +204,11 @@ bool RhythmicMelody::read(const vendil::XmlElement& element) {
   if (!vendil::hasName(element, "RhythmicMelody") || !numbers || names.size() != places.size()) {
     return false;
   }
-  const std::vector<std::string_view> patternWords = vendil::wordsOf(numbers);
-  if (patternWords.size() != patterns.size()) return false;
+  const std::vector<std::string_view> patternNumbers = vendil::wordsOf(numbers);
+  if (patternNumbers.size() != patterns.size()) return false;
   decltype(patterns) readPatterns{};
   for (std::size_t bar = 0; bar < patterns.size(); ++bar) {
-    const auto number = vendil::toWholeNumber(std::string(patternWords[bar]).c_str());
+    const auto number = vendil::toWholeNumber(std::string(patternNumbers[bar]).c_str());
     if (!number || *number < 0 || *number > lastPattern) return false;
     readPatterns[bar] = static_cast<std::int8_t>(*number);
   }
@@ -243,7 +240,7 @@ bool RhythmicMelodyCrossover::mate(const vendil::GenotypeP& parent1, const vendi
   offspring.places = spliced(head.places, tail.places, cut);
   // A bar that the cut splits takes its rhythm from the tail.
   offspring.patterns = spliced(head.patterns, tail.patterns, cut / eighthsPerBar);
-  offspring.sound();
+  offspring.changed_ = true;
   return true;
 }
 
@@ -253,19 +250,30 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
   if (random.drawInteger(1, mutationsPerRhythmChange) == 1) {
     const auto bar = static_cast<std::size_t>(random.drawInteger(0, barsPerMelody - 1));
     melody.patterns[bar] = static_cast<std::int8_t>(random.drawInteger(0, lastPattern));
-    melody.sound();
+    melody.changed_ = true;
     return true;
   }
-  // A sounding note, so that no step is spent on a pitch nobody hears.
-  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(melody.notes.size()) - 1));
+  // A sounding note, so that no step is spent on a pitch nobody hears. It is found from the
+  // patterns, so that a melody an operator changed before need not be sounded for it.
+  std::array<std::size_t, barsPerMelody> firstNotes{};  // of each bar, by its number in the melody
+  std::size_t count = 0;
+  for (std::size_t bar = 0; bar < barsPerMelody; ++bar) {
+    firstNotes[bar] = count;
+    count += paddedPatterns[static_cast<std::size_t>(melody.patterns[bar])].count;
+  }
+  const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(count) - 1));
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
-  int place = 0;
-  for (std::size_t i = 0; i < note; ++i) place += melody.lengths[i];
-  std::int8_t& pitch = melody.places[static_cast<std::size_t>(place)];
+  // Counted rather than sought: which bar holds the note follows no pattern a branch could learn.
+  const std::size_t bar = (note >= firstNotes[1]) + (note >= firstNotes[2]) + (note >= firstNotes[3]);
+  const PaddedPattern& pattern = paddedPatterns[static_cast<std::size_t>(melody.patterns[bar])];
+  std::int8_t& pitch =
+      melody.places[bar * eighthsPerBar + static_cast<std::size_t>(pattern.onsets[note - firstNotes[bar]])];
   // Modulo 13 as for melodies without lengths: the top g2 is reached only by crossover or the start.
   pitch = static_cast<std::int8_t>((pitch + direction + 13) % 13);
-  // The rhythm stays, so this note alone sounds different and the melody need not be remade.
-  melody.notes[note] = pitch;
+  // The rhythm stays, so a melody that sounds as it is has this note alone sound different.
+  if (!melody.changed_) {
+    melody.notes[note] = pitch;
+  }
   return true;
 }
 

@@ -295,13 +295,18 @@ TEST(MelodicEval, ManyMelodiesScoredTwiceScoreAsAlone) {
 }
 
 // Melodies the evaluator's memory might confuse: one that ends on the lowest note and the same
-// melody without it, and melodies longer than its key holds, which it measures every time. Each,
-// scored in turn and twice over, gets the score it gets alone.
+// melody without it, and melodies longer than its key holds, which it measures every time, two of
+// them sounding one note so often that its count outgrows what the evaluator clears by default.
+// Each, scored in turn and twice over, gets the score it gets alone.
 TEST(MelodicEval, MelodiesOfOtherLengthsKeepTheirOwnScores) {
   const std::string opening = "e1 f1 g1 a2 h2 c2 h2 g1 a2 h2 c2 d2 e2 c2 h2 ";
+  std::string manyA;
+  std::string manyC;
+  for (int i = 0; i < 20; ++i) manyA += "a1 ";
+  for (int i = 0; i < 18; ++i) manyC += "c1 ";
   const std::vector<std::string> turns = {
       opening + "a1", opening, opening + "a1", opening + opening + opening,
-      opening + opening + opening + "a1", "a1 a1", "a1 a1 a1",
+      opening + opening + opening + "a1", "a1 a1", "a1 a1 a1", manyA + opening, manyC + opening,
   };
   tavrel::MelodicEval evaluator;
   for (int round = 0; round < 2; ++round) {

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "melody/MelodyStyle.h"
 #include "support/Context.h"
 #include "support/XmlRoundTrip.h"
+#include <vendil/framework/Operator.h>
 #include <vendil/framework/Randomizer.h>
 #include <vendil/framework/State.h>
+#include <vendil/population/Fitness.h>
+#include <vendil/population/Individual.h>
 #include <vendil/xml/xmlparser.h>
 
 namespace {
@@ -121,6 +125,8 @@ TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
     const auto before = child->patterns;
     ASSERT_TRUE(mutation.mutate(child));
     rhythmChanged = rhythmChanged || child->patterns != before;
+    // The operators leave the sounding to the reader.
+    child->soundIfChanged();
     expectFourWholeBars(child->lengths, "round " + std::to_string(round));
     // Whatever the operators remade or kept, the notes and lengths are those a melody made afresh
     // from the same places and patterns sounds.
@@ -133,6 +139,42 @@ TEST(RhythmicMelody, OperatorsKeepFourWholeBars) {
     pool[static_cast<std::size_t>((round + 3) % 6)] = child;
   }
   EXPECT_TRUE(rhythmChanged);
+}
+
+// Children bred by the operators are sounded by the evaluators of both styles before they are
+// scored: each scores a child as the melody made afresh from its places and patterns.
+TEST(RhythmicMelody, EvaluatorsScoreTheMelodyABredChildSounds) {
+  const vendil::StateP state = testsupport::makeState();
+  state->useRandomizer(std::make_shared<vendil::SimpleRandomizer>(3));
+  auto crossover = bound<tavrel::RhythmicMelodyCrossover>(state);
+  auto mutation = bound<tavrel::RhythmicMelodyMutation>(state);
+  const tavrel::Key key{2, tavrel::Mode::harmonicMinor};  // D harmonic minor
+  for (const tavrel::MelodyStyle style : tavrel::melodyStyles) {
+    const vendil::EvaluateOpP evaluator = tavrel::makeEvaluator(style, key, true);
+    std::vector<std::shared_ptr<tavrel::RhythmicMelody>> pool(4);
+    for (auto& member : pool) {
+      member = std::make_shared<tavrel::RhythmicMelody>();
+      ASSERT_TRUE(member->initialize(state));
+    }
+    for (int round = 0; round < 200; ++round) {
+      auto child = std::make_shared<tavrel::RhythmicMelody>();
+      ASSERT_TRUE(crossover.mate(pool[static_cast<std::size_t>(round % 4)],
+                                 pool[static_cast<std::size_t>((round + 1) % 4)], child));
+      if (round % 2 == 0) {
+        ASSERT_TRUE(mutation.mutate(child));
+      }
+      tavrel::RhythmicMelody resounded;
+      resounded.places = child->places;
+      resounded.patterns = child->patterns;
+      resounded.sound();
+      auto individual = std::make_shared<vendil::Individual>();
+      individual->push_back(child);
+      EXPECT_EQ(evaluator->evaluate(individual)->value,
+                tavrel::scoreMelody(resounded.notes, style, key, resounded.lengths).score)
+          << tavrel::styleName(style) << ", round " << round;
+      pool[static_cast<std::size_t>((round + 2) % 4)] = child;
+    }
+  }
 }
 
 // With parents that differ at every place and in every bar, a child shows where the cut fell: its
