@@ -646,7 +646,7 @@ vendil::FitnessP MelodicEval::evaluate(const vendil::IndividualP& individual) {
 }
 
 bool MelodicEval::evaluateInPlace(vendil::Individual& individual) {
-  if (!ownsMaximisedFitness(individual)) {
+  if (!vendil::rewritable<vendil::FitnessMax>(individual.fitness)) {
     return false;
   }
   vendil::Fitness& fitness = *individual.fitness;

@@ -49,10 +49,6 @@ vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double 
   return fitness;
 }
 
-bool ownsMaximisedFitness(const vendil::Individual& individual) {
-  return vendil::rewritable<vendil::FitnessMax>(individual.fitness);
-}
-
 NoteVectorEval::NoteVectorEval() : NoteVectorEval(scalePitches) {}
 
 NoteVectorEval::NoteVectorEval(const std::array<std::int8_t, 14>& indexPitches) {

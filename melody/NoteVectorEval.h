@@ -14,9 +14,6 @@ extern const std::array<std::int32_t, 12> intervalScores;
 // A valid FitnessMax with the value for the individual: its own one when no one else holds it (so
 // that a step of a run allocates nothing; nobody else can see the change), else a new one.
 vendil::FitnessP maximisedFitness(const vendil::IndividualP& individual, double value);
-// Whether the individual's fitness is a FitnessMax that no one else holds, so that a score may be
-// written into it in place.
-bool ownsMaximisedFitness(const vendil::Individual& individual);
 
 class NoteVectorEval : public vendil::EvaluateOp {
  public:
