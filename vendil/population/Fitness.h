@@ -90,8 +90,9 @@ FitnessP readFitness(const XmlElement& element);
 
 /// Whether nothing else holds the score and it is exactly a T, so that an evaluator may rewrite it in
 /// place (its value, validity and violation) rather than hand over a new one for each evaluation.
+/// Declared inline, so that an evaluation asks it without a call.
 template <typename T>
-bool rewritable(const FitnessP& fitness) {
+inline bool rewritable(const FitnessP& fitness) {
   if (!fitness || fitness.use_count() != 1) {
     return false;
   }
