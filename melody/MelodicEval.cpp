@@ -10,6 +10,7 @@
 #include "melody/NoteVectorEval.h"
 #include <memory>
 
+#include "melody/NoteLength.h"
 #include "melody/NoteVector.h"
 #include "melody/RhythmicMelody.h"
 #include <vendil/population/Fitness.h>

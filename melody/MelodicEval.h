@@ -135,7 +135,6 @@ class MelodicEval : public vendil::EvaluateOp {
   // the low (so never zero, lengths being 1 to 8), then zeros; four words to hash and compare. A
   // melody with lengths gives its bar words (RhythmicMelody::barWords), a byte per eighth.
   static constexpr std::size_t keyNotes = 32;
-  static constexpr int lengthShift = 4;
   using MelodyKey = std::array<std::uint64_t, keyNotes / sizeof(std::uint64_t)>;
   // The key of a melody without lengths of 1 to 32 notes; none for others, which are measured every
   // time.

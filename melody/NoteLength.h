@@ -20,6 +20,9 @@ constexpr std::int8_t eighth = 1;
 constexpr std::int8_t quarter = 2;
 constexpr std::int8_t dottedQuarter = 3;
 constexpr std::int8_t half = 4;
+// Where a note's length goes in the byte that keys it by index and length (the melodic evaluator's
+// memory, a melody's bar words): the high half, the index taking the low.
+constexpr int lengthShift = 4;
 
 // The length in eighths of each note: the lengths given, or a quarter for every note when there
 // are none (a melody composed without rhythm).

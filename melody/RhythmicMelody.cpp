@@ -56,7 +56,6 @@ const auto paddedPatterns = [] {
 
 const std::vector<PatternWords> patternWords = [] {
   static_assert(sizeof(std::uint64_t) == eighthsPerBar);
-  constexpr int lengthShift = 4;
   std::vector<PatternWords> words(rhythmPatterns.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::array<std::uint8_t, eighthsPerBar> onsets{};
@@ -264,6 +263,7 @@ bool RhythmicMelodyMutation::mutate(const vendil::GenotypeP& genotype) {
   const auto note = static_cast<std::size_t>(random.drawInteger(0, static_cast<std::int32_t>(count) - 1));
   const int direction = random.drawInteger(0, 1) == 1 ? 1 : -1;
   // Counted rather than sought: which bar holds the note follows no pattern a branch could learn.
+  static_assert(barsPerMelody == 4, "the count below compares with the first note of each later bar");
   const std::size_t bar = (note >= firstNotes[1]) + (note >= firstNotes[2]) + (note >= firstNotes[3]);
   const PaddedPattern& pattern = paddedPatterns[static_cast<std::size_t>(melody.patterns[bar])];
   std::int8_t& pitch =
