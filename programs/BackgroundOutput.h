@@ -13,9 +13,11 @@ namespace vendil {
 // program printing a long trace to a file goes on working while the system takes the previous block.
 // The thread starts with the first full block: a short output is written by the program itself when
 // it is flushed. A flush returns once everything so far is written, and fails once any write failed.
+// A block of a megabyte keeps the hand-overs, each of which wakes the thread, to a few hundred in a
+// trace of two hundred megabytes; its pages cost nothing until text reaches them.
 class BackgroundOutput : public std::streambuf {
  public:
-  explicit BackgroundOutput(int descriptor, std::size_t blockSize = 256 * 1024);
+  explicit BackgroundOutput(int descriptor, std::size_t blockSize = 1024 * 1024);
   ~BackgroundOutput() override;
   BackgroundOutput(const BackgroundOutput&) = delete;
   BackgroundOutput& operator=(const BackgroundOutput&) = delete;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,35 +140,95 @@ TEST(SteadyStateTournament, DeclaresItsTournamentSize) {
   EXPECT_EQ(rig.algorithm.name, "SteadyStateTournament");
 }
 
-// A seeded generation of ten: ten tournaments of six lines, then the ten positions. The trace only
-// reports: the same seed without a trace leaves the deme exactly the same.
-TEST(SteadyStateTournament, SeededGenerationOfTenTracesSixtyStepLinesAndTenPositions) {
-  std::vector<std::vector<int>> outcomes;
-  for (bool traced : {true, false}) {
-    Rig rig(std::make_shared<SimpleRandomizer>(7), demeOf({3, 1, 4, 1, 5, 9, 2, 6, 5, 3}), 0.3);
-    if (!traced) rig.state->useTrace(nullptr);
-    ASSERT_TRUE(rig.prepare());
-    rig.algorithm.advancePopulation(rig.state);
-    outcomes.push_back(rig.counters());
-    if (!traced) {
-      EXPECT_TRUE(rig.trace.str().empty());
-      continue;
+namespace {
+
+// A deme of the counters 0, 1, 2, ... up to the size, each its own fitness.
+DemeP countingDeme(int size) {
+  auto deme = std::make_shared<Deme>();
+  for (int k = 0; k < size; ++k) {
+    deme->push_back(individualOf<FitnessMax>(k, k));
+    deme->back()->index = static_cast<std::uint32_t>(k);
+  }
+  deme->nominalSize = static_cast<std::uint32_t>(size);
+  return deme;
+}
+
+// Checks that the lines are whole steps of six lines, in order, from the first.
+void expectSteps(const std::vector<std::string>& lines, std::size_t steps) {
+  for (std::size_t step = 0; step < steps; ++step) {
+    EXPECT_EQ(lines[6 * step], "Jedinke odabrane za krizanje: ") << "step " << step;
+    for (std::size_t member = 1; member <= 3; ++member) {
+      EXPECT_EQ(lines[6 * step + member].at(0), '\t') << "step " << step;
     }
-    const std::vector<std::string> lines = rig.lines();
-    ASSERT_EQ(lines.size(), 70u);
-    for (std::size_t step = 0; step < 10; ++step) {
-      EXPECT_EQ(lines[6 * step], "Jedinke odabrane za krizanje: ");
-      for (std::size_t member = 1; member <= 3; ++member) {
-        EXPECT_EQ(lines[6 * step + member].at(0), '\t');
-      }
-      EXPECT_EQ(lines[6 * step + 4].rfind("Najgora od odabranih: ", 0), 0u);
-      EXPECT_EQ(lines[6 * step + 5].rfind("Nova: ", 0), 0u);
-    }
-    for (std::size_t k = 0; k < 10; ++k) {
-      EXPECT_EQ(lines[60 + k], "deme[" + std::to_string(k) + "]: " + std::to_string(rig.counters()[k]));
+    EXPECT_EQ(lines[6 * step + 4].rfind("Najgora od odabranih: ", 0), 0u) << "step " << step;
+    if (6 * step + 5 < lines.size()) {
+      EXPECT_EQ(lines[6 * step + 5].rfind("Nova: ", 0), 0u) << "step " << step;
     }
   }
-  EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
+}  // namespace
+
+// A seeded generation: a tournament of six lines per member, then the positions. The trace only
+// reports: the same seed without a trace leaves the deme exactly the same. A long generation's trace
+// goes out in several pieces, with nothing lost or written twice where they meet.
+TEST(SteadyStateTournament, SeededGenerationTracesSixLinesAStepAndThePositions) {
+  for (const int size : {10, 800}) {
+    std::vector<std::vector<int>> outcomes;
+    for (const bool traced : {true, false}) {
+      Rig rig(std::make_shared<SimpleRandomizer>(7), countingDeme(size), 0.3);
+      if (!traced) rig.state->useTrace(nullptr);
+      ASSERT_TRUE(rig.prepare());
+      rig.algorithm.advancePopulation(rig.state);
+      outcomes.push_back(rig.counters());
+      if (!traced) {
+        EXPECT_TRUE(rig.trace.str().empty());
+        continue;
+      }
+      const auto steps = static_cast<std::size_t>(size);
+      const std::vector<std::string> lines = rig.lines();
+      ASSERT_EQ(lines.size(), 7 * steps);
+      expectSteps(lines, steps);
+      for (std::size_t k = 0; k < steps; ++k) {
+        EXPECT_EQ(lines[6 * steps + k], "deme[" + std::to_string(k) + "]: " + std::to_string(rig.counters()[k]));
+      }
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]) << "deme of " << size;
+  }
+}
+
+namespace {
+
+// The counter evaluator, failing at its given call.
+class FailingCounterEval : public CounterEval<FitnessMax> {
+ public:
+  explicit FailingCounterEval(int failingCall) : failingCall_(failingCall) {}
+  FitnessP evaluate(const IndividualP& individual) override {
+    if (calls + 1 == failingCall_) {
+      throw std::runtime_error("evaluation failed");
+    }
+    return CounterEval::evaluate(individual);
+  }
+
+ private:
+  int failingCall_;
+};
+
+}  // namespace
+
+// An evaluation that fails part way through a long generation leaves every line up to the failing
+// step's drawing on the trace, each once, as a step-by-step writer would.
+TEST(SteadyStateTournament, AFailedStepLeavesTheTraceUpToItsDrawing) {
+  for (const int failingStep : {1, 500}) {
+    Rig rig(std::make_shared<SimpleRandomizer>(7), countingDeme(800), 0.3);
+    rig.algorithm.evaluator = std::make_shared<FailingCounterEval>(failingStep);
+    ASSERT_TRUE(rig.prepare());
+    EXPECT_THROW(rig.algorithm.advancePopulation(rig.state), std::runtime_error);
+    const std::vector<std::string> lines = rig.lines();
+    const auto steps = static_cast<std::size_t>(failingStep);
+    ASSERT_EQ(lines.size(), 6 * steps - 1) << "failing at step " << failingStep;
+    expectSteps(lines, steps);
+  }
 }
 
 TEST(SteadyStateTournament, StandaloneRunsTheRunsGenerationCountThenReports) {

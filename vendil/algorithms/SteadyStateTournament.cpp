@@ -23,6 +23,11 @@ namespace {
 constexpr std::size_t cacheLineBytes = 64;
 // About what an individual of a small genotype takes with its parts (a melody: 256 bytes).
 constexpr std::size_t prefetchedBytes = 4 * cacheLineBytes;
+// The trace of the steps goes to the stream in pieces of at least this many characters. Handed over
+// step by step, each hundred characters would land in lines of the stream's buffer that are not at
+// hand, and the step's own work would wait behind those stores; a piece this size stays in the
+// nearest cache while it grows and is copied in one go.
+constexpr std::size_t tracePieceChars = 16 * 1024;
 
 }  // namespace
 
@@ -47,37 +52,65 @@ bool SteadyStateTournament::initialize(const StateP& state) {
 }
 
 bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) {
-  ranked_ = rankDeme(*deme);
+  std::ostream* trace = state->trace();
+  ranked_ = rankDeme(*deme, trace != nullptr);
   traceText_.clear();
-  for (std::size_t step = 0; step < deme->size(); ++step) {
-    holdTournament(state, *deme);
+  try {
+    for (std::size_t step = 0; step < deme->size(); ++step) {
+      holdTournament(state, *deme);
+    }
+  } catch (...) {
+    // A step that fails leaves the trace as a step-by-step writer would: every line up to its drawing.
+    if (trace) {
+      writeTrace(*trace);
+    }
+    throw;
   }
-  if (std::ostream* trace = state->trace()) {
-    traceText_.writeTo(*trace);  // the last step's new member
+  if (trace) {
+    writeTrace(*trace);  // what is left, ending with the last step's new member
   }
   // Given back, so that what runs between generations (statistics, the hall of fame, migration)
   // does not find it still held.
   ranked_ = false;
   std::vector<double>().swap(ranks_);
+  std::vector<double>().swap(values_);
   traceDeme(state->trace(), *deme);
   return true;
 }
 
-bool SteadyStateTournament::rankDeme(const Deme& deme) {
+void SteadyStateTournament::writeTrace(std::ostream& trace) {
+  // Emptied even when the stream throws, so that no line is written twice.
+  struct Emptied {
+    TraceText& text;
+    ~Emptied() { text.clear(); }
+  } emptied{traceText_};
+  traceText_.writeTo(trace);
+}
+
+bool SteadyStateTournament::rankDeme(const Deme& deme, bool traced) {
   ranks_.resize(deme.size());
+  values_.resize(traced ? deme.size() : 0);
   for (std::size_t k = 0; k < deme.size(); ++k) {
-    if (!deme[k]->fitness->rankKey(ranks_[k])) {
+    const Fitness& fitness = *deme[k]->fitness;
+    if (!fitness.rankKey(ranks_[k])) {
       return false;
+    }
+    if (traced) {
+      values_[k] = fitness.value;
     }
   }
   return true;
 }
 
+double SteadyStateTournament::valueAt(const Deme& deme, std::size_t place) const {
+  return ranked_ ? values_[place] : deme[place]->fitness->value;
+}
+
 // The worst of the drawn members is overwritten in place by a child of the first two members left,
 // so the next tournament already sees it. The members are held as places in the deme, which no step
-// moves, so a step neither counts references nor allocates. The trace of the drawing is put together
-// first and written in one piece, before the child is made; the child's own line waits to go out with
-// the next step's drawing (or at the generation's end), nothing being written between the two.
+// moves, so a step neither counts references nor allocates. The trace is put together over the steps
+// and written in pieces of tracePieceChars, each ending with a step's drawing, before that step's
+// child is made; the rest goes out at the generation's end, or when a step fails.
 void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
@@ -95,7 +128,7 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
       __builtin_prefetch(at + offset);
     }
     if (trace) {
-      traceText_.appendLine("\t", deme[member]->fitness->value);
+      traceText_.appendLine("\t", valueAt(deme, member));
     }
   }
   // The first of the equally worst, in draw order; only that entry goes, so a worst member drawn
@@ -111,9 +144,10 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   const std::size_t worstPlace = tournament_[worstPosition];
   const IndividualP& worst = deme[worstPlace];
   if (trace) {
-    traceText_.appendLine("Najgora od odabranih: ", worst->fitness->value);
-    traceText_.writeTo(*trace);
-    traceText_.clear();
+    traceText_.appendLine("Najgora od odabranih: ", valueAt(deme, worstPlace));
+    if (traceText_.view().size() >= tracePieceChars) {
+      writeTrace(*trace);
+    }
   }
   // The parents are the first two members other than the worst entry.
   const std::size_t first = worstPosition == 0 ? 1 : 0;
@@ -125,7 +159,11 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
     ranked_ = worst->fitness->rankKey(ranks_[worstPlace]);
   }
   if (trace) {
-    traceText_.appendLine("Nova: ", worst->fitness->value);
+    const double value = worst->fitness->value;
+    if (ranked_) {
+      values_[worstPlace] = value;
+    }
+    traceText_.appendLine("Nova: ", value);
   }
 }
 

@@ -3,6 +3,7 @@
 /// The default algorithm: per step, a tournament's worst member is overwritten by a child of two others.
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 #include <vendil/algorithms/Algorithm.h>
@@ -24,8 +25,13 @@ class SteadyStateTournament : public Algorithm {
 
  private:
   void holdTournament(const StateP& state, const Deme& deme);
-  /// Fills ranks_ from the deme's scores; false, with ranks_ unusable, when one score has no key.
-  bool rankDeme(const Deme& deme);
+  /// Fills ranks_ from the deme's scores, and values_ when the run is traced; false, with both
+  /// unusable, when one score has no key.
+  bool rankDeme(const Deme& deme, bool traced);
+  /// The fitness value of the member at the place, as the trace shows it.
+  double valueAt(const Deme& deme, std::size_t place) const;
+  /// Writes traceText_ to the stream and empties it.
+  void writeTrace(std::ostream& trace);
 
   RandomizerP randomizer_;
   /// The drawn members' places in the deme; sized once at initialize, so that a step allocates nothing.
@@ -34,8 +40,11 @@ class SteadyStateTournament : public Algorithm {
   /// here instead of going to each member's individual and score, which at large populations lie
   /// far apart in memory. Only the step's child changes a score, and its key is taken at once.
   std::vector<double> ranks_;
+  /// The deme's fitness values, by place, beside the ranks in a traced run: the trace shows each
+  /// drawn member's value, which is then read here rather than from the member's score.
+  std::vector<double> values_;
   bool ranked_ = false;
-  TraceText traceText_;  // the trace of one step, put together before it is written
+  TraceText traceText_;  // the trace of the steps not yet written
 };
 
 }  // namespace vendil
