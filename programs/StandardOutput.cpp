@@ -21,10 +21,12 @@ struct InstalledOutput {
 }  // namespace
 
 void bufferStandardOutput() {
-  if (isatty(STDOUT_FILENO) == 0) {
-    std::ios::sync_with_stdio(false);
-    static InstalledOutput installed;
+  if (isatty(STDOUT_FILENO) != 0) {
+    std::cout << std::unitbuf;
+    return;
   }
+  std::ios::sync_with_stdio(false);
+  static InstalledOutput installed;
 }
 
 }  // namespace vendil

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,51 @@ TEST(SteadyStateTournament, SeededGenerationTracesSixLinesAStepAndThePositions) 
     }
     EXPECT_EQ(outcomes[0], outcomes[1]) << "deme of " << size;
   }
+}
+
+namespace {
+
+// Keeps what is written to it and counts the writes.
+struct CountingBuffer : std::streambuf {
+  std::streamsize xsputn(const char* characters, std::streamsize count) override {
+    text.append(characters, static_cast<std::size_t>(count));
+    ++writes;
+    return count;
+  }
+  int_type overflow(int_type character) override {
+    if (!traits_type::eq_int_type(character, traits_type::eof())) {
+      text.push_back(traits_type::to_char_type(character));
+      ++writes;
+    }
+    return traits_type::not_eof(character);
+  }
+  std::string text;
+  int writes = 0;
+};
+
+}  // namespace
+
+// A stream that flushes every write, as a terminal's does, gets each step as it is made; any other
+// gets the trace in a few pieces. The text is the same.
+TEST(SteadyStateTournament, AStreamThatFlushesEveryWriteGetsEachStepAsItIsMade) {
+  std::vector<std::string> texts;
+  for (const bool flushesEveryWrite : {false, true}) {
+    Rig rig(std::make_shared<SimpleRandomizer>(7), countingDeme(800), 0.3);
+    CountingBuffer buffer;
+    std::ostream stream(&buffer);
+    if (flushesEveryWrite) stream << std::unitbuf;
+    rig.state->useTrace(&stream);
+    ASSERT_TRUE(rig.prepare());
+    rig.algorithm.advancePopulation(rig.state);
+    if (flushesEveryWrite) {
+      EXPECT_GE(buffer.writes, 800);
+    } else {
+      EXPECT_LT(buffer.writes, 20);
+    }
+    texts.push_back(buffer.text);
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(linesOf(texts[0]).size(), 7u * 800);
 }
 
 namespace {

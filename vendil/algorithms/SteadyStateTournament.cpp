@@ -26,7 +26,8 @@ constexpr std::size_t prefetchedBytes = 4 * cacheLineBytes;
 // The trace of the steps goes to the stream in pieces of at least this many characters. Handed over
 // step by step, each hundred characters would land in lines of the stream's buffer that are not at
 // hand, and the step's own work would wait behind those stores; a piece this size stays in the
-// nearest cache while it grows and is copied in one go.
+// nearest cache while it grows and is copied in one go. A stream that flushes every write (unitbuf,
+// as a terminal's is) gets each step as it is made instead, so that a slow run shows every step.
 constexpr std::size_t tracePieceChars = 16 * 1024;
 
 }  // namespace
@@ -109,8 +110,9 @@ double SteadyStateTournament::valueAt(const Deme& deme, std::size_t place) const
 // The worst of the drawn members is overwritten in place by a child of the first two members left,
 // so the next tournament already sees it. The members are held as places in the deme, which no step
 // moves, so a step neither counts references nor allocates. The trace is put together over the steps
-// and written in pieces of tracePieceChars, each ending with a step's drawing, before that step's
-// child is made; the rest goes out at the generation's end, or when a step fails.
+// and written in pieces of tracePieceChars (a step at a time to a stream that flushes every write),
+// each ending with a step's drawing, before that step's child is made; the rest goes out at the
+// generation's end, or when a step fails.
 void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme) {
   std::ostream* trace = state->trace();
   if (trace) {
@@ -145,7 +147,7 @@ void SteadyStateTournament::holdTournament(const StateP& state, const Deme& deme
   const IndividualP& worst = deme[worstPlace];
   if (trace) {
     traceText_.appendLine("Najgora od odabranih: ", valueAt(deme, worstPlace));
-    if (traceText_.view().size() >= tracePieceChars) {
+    if (traceText_.view().size() >= tracePieceChars || (trace->flags() & std::ios::unitbuf) != 0) {
       writeTrace(*trace);
     }
   }
