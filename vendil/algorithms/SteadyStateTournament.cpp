@@ -61,7 +61,7 @@ bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) 
       holdTournament(state, *deme);
     }
   } catch (...) {
-    // A step that fails leaves the trace as a step-by-step writer would: every line up to its drawing.
+    // A step that fails leaves the trace as a line-by-line writer would: every line made before it.
     if (trace) {
       writeTrace(*trace);
     }
