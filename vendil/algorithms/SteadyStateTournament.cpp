@@ -75,7 +75,7 @@ bool SteadyStateTournament::advanceDeme(const StateP& state, const DemeP& deme) 
   ranked_ = false;
   std::vector<double>().swap(ranks_);
   std::vector<double>().swap(values_);
-  traceDeme(state->trace(), *deme);
+  traceDeme(trace, *deme);
   return true;
 }
 

@@ -20,8 +20,8 @@ void TraceText::grow(std::size_t count) {
 void TraceText::writeTo(std::ostream& stream) const {
   const auto count = static_cast<std::streamsize>(size_);
   // Straight into the stream's buffer when the stream's own write would do nothing more: it is good,
-  // flushes no other stream first and none after. A traced run writes once a step, and the guard
-  // object the stream's write builds each time costs about as much as the copy.
+  // flushes no other stream first and none after. A traced run writes many times a generation, and
+  // the guard object the stream's write builds each time costs about as much as a step's copy.
   if (!stream.good() || stream.tie() != nullptr || (stream.flags() & std::ios::unitbuf) != 0 ||
       stream.rdbuf() == nullptr) {
     stream.write(buffer_.get(), count);
