@@ -8,7 +8,7 @@
 # Writes output.png (after the run), output-choices.png, output-during.png, output-plot.png and
 # output-history.png (the list of melodies after two runs).
 # The program is build/bin/tavrel (built when missing) unless TAVREL_BIN names another;
-# TAVREL_GENERATIONS sets the run's length (default 30000).
+# TAVREL_GENERATIONS sets the run's length (default 300000, about three seconds).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 output="$(realpath -m "${1:-screenshot.png}")"
@@ -16,7 +16,7 @@ during="${output%.png}-during.png"
 choices="${output%.png}-choices.png"
 plot="${output%.png}-plot.png"
 history="${output%.png}-history.png"
-generations="${TAVREL_GENERATIONS:-30000}"
+generations="${TAVREL_GENERATIONS:-300000}"
 program="${TAVREL_BIN:-$root/build/bin/tavrel}"
 if [ ! -x "$program" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
